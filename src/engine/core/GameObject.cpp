@@ -1,0 +1,65 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/World.h"
+
+namespace soccer {
+
+GameObject::GameObject(World& world, ObjectId id, std::string name)
+    : world_(world), id_(id), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::ActiveInHierarchy() const {
+  for (const Transform* t = &transform_; t; t = t->Parent())
+    if (!t->gameObject().active_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active == active_) return;
+  const bool wasActive = ActiveInHierarchy();
+  active_ = active;
+  const bool isActive = ActiveInHierarchy();
+  if (wasActive != isActive) Activate(isActive);
+}
+
+// Walks this object and the children whose own flag is on, as their
+// hierarchy state just flipped with ours.
+void GameObject::Activate(bool becameActive) {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    if (c.destroyed_) continue;
+    if (becameActive) {
+      if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+      }
+      if (c.enabled_ && !c.enableNotified_) {
+        c.enableNotified_ = true;
+        c.OnEnable();
+      }
+    } else if (c.enableNotified_) {
+      c.enableNotified_ = false;
+      c.OnDisable();
+    }
+  }
+  for (Transform* child : transform_.Children())
+    if (child->gameObject().active_) child->gameObject().Activate(becameActive);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> owned) {
+  Component& c = *owned;
+  c.gameObject_ = this;
+  components_.push_back(std::move(owned));
+  world_.RegisterComponent(c);
+  if (ActiveInHierarchy()) {
+    c.awoken_ = true;
+    c.Awake();
+    if (c.enabled_ && !c.destroyed_) {
+      c.enableNotified_ = true;
+      c.OnEnable();
+    }
+  }
+}
+
+}  // namespace soccer

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldSystem.h"
+#include "engine/log/Log.h"
+#include "engine/random/Random.h"
+
+namespace soccer {
+
+class SceneRegistry;
+class TemplateRegistry;
+
+struct WorldSettings {
+  std::string name;                     // prefixes log lines ("peer 2")
+  float fixedDeltaTime = 1.0f / 60.0f;  // physics step
+  int maxFixedStepsPerFrame = 8;        // a long frame must not spiral
+  uint64_t seed = 1;
+};
+
+// One peer: its objects, clocks, log, random generator, scheduler, services
+// and the layers hooked into its step. Several Worlds may live in one
+// process; nothing is shared between them.
+//
+// One frame, World::Step(dt):
+//   queued main-thread work → Start of new components →
+//   fixed steps from the accumulator (FixedUpdate of every component, then
+//   each system's FixedStep) → systems' NetworkStep → Update → due timers and
+//   coroutines → systems' RenderStep → LateUpdate → systems' DrawStep →
+//   destruction of what was destroyed → a requested scene load.
+class World {
+ public:
+  explicit World(WorldSettings settings = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The World being stepped on this thread (or entered with a Scope); null outside.
+  static World* Current();
+  // Makes this World current for code that runs outside Step (tests, set-up).
+  class Scope {
+   public:
+    explicit Scope(World& w);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    World* previous_;
+  };
+
+  // --- objects ---
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // Removed at the end of the frame, with its children; OnDestroy runs then.
+  void Destroy(GameObject& object);
+  void Destroy(Component& component);
+  // Kept when a scene is loaded.
+  void DontDestroyOnLoad(GameObject& object);
+  GameObject* FindById(ObjectId id) const;
+  // First active root-level or nested object with this name, in creation order.
+  GameObject* Find(std::string_view name) const;
+  const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+
+  // Active and enabled components of type T, in creation order.
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_) {
+      if (c->IsDestroyed()) continue;
+      if (!includeInactive && !c->IsActiveAndEnabled()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : components_) {
+      if (c->IsDestroyed()) continue;
+      if (!includeInactive && !c->IsActiveAndEnabled()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+  }
+
+  // --- stepping ---
+  void Step(float frameDeltaTime);
+  void StepFrames(int frames, float frameDeltaTime);
+  // Steps whole frames of frameDeltaTime until `seconds` more have passed.
+  void RunFor(float seconds, float frameDeltaTime);
+  // Thread-safe: fn runs on the main thread at the start of the next frame.
+  void Post(std::function<void()> fn);
+
+  const Time& time() const { return time_; }
+  void SetFixedDeltaTime(float dt) { time_.fixedDeltaTime = dt; }
+  const WorldSettings& settings() const { return settings_; }
+  Log& log() { return log_; }
+  Random& random() { return random_; }
+  Scheduler& scheduler() { return scheduler_; }
+
+  // --- layers hooked into the step, run in ascending order ---
+  void AddSystem(WorldSystem& system, int order);
+  void RemoveSystem(WorldSystem& system);
+
+  // --- per-World services: one T(World&) each, made on first use, destroyed
+  // with the World in reverse order of creation ---
+  template <class T>
+  T& Service() {
+    auto it = services_.find(typeid(T));
+    if (it != services_.end()) return *static_cast<T*>(it->second);
+    auto owned = std::make_shared<T>(*this);
+    T* raw = owned.get();
+    serviceOrder_.push_back(owned);
+    services_.emplace(typeid(T), raw);
+    return *raw;
+  }
+  template <class T>
+  T* FindService() const {
+    auto it = services_.find(typeid(T));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // --- scene singletons reached through a static Instance ---
+  template <class T>
+  void SetInstance(T* instance) {
+    instances_[typeid(T)] = instance;
+  }
+  template <class T>
+  void ClearInstance(T* instance) {
+    auto it = instances_.find(typeid(T));
+    if (it != instances_.end() && it->second == instance) instances_.erase(it);
+  }
+  template <class T>
+  T* GetInstance() const {
+    auto it = instances_.find(typeid(T));
+    return it == instances_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // --- scenes and templates ---
+  SceneRegistry& scenes();
+  TemplateRegistry& templates();
+  // Loads at the end of this frame (or at once when no frame is running):
+  // every object not kept by DontDestroyOnLoad is destroyed, then the
+  // scene's builder runs.
+  void LoadScene(int buildIndex);
+  void ReloadScene() { LoadScene(activeScene_); }
+  int ActiveScene() const { return activeScene_; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  void RegisterComponent(Component& c) { components_.push_back(&c); }
+  void RunStarts();
+  void RunFixedStep();
+  template <class Hook>
+  void ForEachActive(Hook hook);
+  void FlushDestroyed();
+  void DoLoadScene(int buildIndex);
+  void DestroyNow(GameObject& object);
+
+  WorldSettings settings_;
+  Log log_;
+  Random random_;
+  Scheduler scheduler_;
+  Time time_;
+  double accumulator_ = 0.0;
+  bool stepping_ = false;
+  bool flushing_ = false;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> components_;  // creation order
+  std::vector<GameObject*> pendingDestroy_;
+  std::vector<Component*> pendingComponentDestroy_;
+  ObjectId nextId_ = 1;
+
+  std::vector<std::pair<int, WorldSystem*>> systems_;
+  std::unordered_map<std::type_index, void*> services_;
+  std::vector<std::shared_ptr<void>> serviceOrder_;
+  std::unordered_map<std::type_index, void*> instances_;
+
+  std::unique_ptr<SceneRegistry> scenes_;
+  std::unique_ptr<TemplateRegistry> templates_;
+  int activeScene_ = -1;
+  int pendingScene_ = -1;
+
+  std::mutex postMutex_;
+  std::vector<std::function<void()>> posted_;
+};
+
+}  // namespace soccer

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/math/Vector3.h"
+
+namespace soccer {
+
+// Unit quaternion rotation. Angles are degrees; Euler angles are applied
+// about z, then x, then y (so Euler(x, y, z) = AngleAxis(y, up) * AngleAxis(x, right) * AngleAxis(z, forward)).
+struct Quaternion {
+  float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+
+  constexpr Quaternion() = default;
+  constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+  static constexpr Quaternion Identity() { return {0, 0, 0, 1}; }
+  static Quaternion Euler(float xDeg, float yDeg, float zDeg);
+  static Quaternion Euler(const Vector3& deg) { return Euler(deg.x, deg.y, deg.z); }
+  static Quaternion AngleAxis(float degrees, const Vector3& axis);
+  // Rotation whose forward is `forward` and whose up is as close to `up` as it can be.
+  // A zero forward gives the identity.
+  static Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vector3::Up());
+  static Quaternion FromToRotation(const Vector3& from, const Vector3& to);
+  static Quaternion Inverse(const Quaternion& q) { return {-q.x, -q.y, -q.z, q.w}; }
+  static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
+  static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);
+  static Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
+  static float Dot(const Quaternion& a, const Quaternion& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  }
+  // Angle in degrees between two rotations, 0 … 180.
+  static float Angle(const Quaternion& a, const Quaternion& b);
+
+  // Euler angles in degrees, each in [0, 360), such that Euler(EulerAngles()) is this rotation.
+  Vector3 EulerAngles() const;
+  Quaternion Normalized() const;
+
+  Quaternion operator*(const Quaternion& o) const;
+  Vector3 operator*(const Vector3& v) const;
+  bool operator==(const Quaternion& o) const { return Dot(*this, o) > 1.0f - 1e-6f; }
+  bool operator!=(const Quaternion& o) const { return !(*this == o); }
+};
+
+}  // namespace soccer
