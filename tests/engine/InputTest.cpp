@@ -6,7 +6,13 @@
 
 #include "engine/core/World.h"
 #include "engine/input/InputService.h"
+#include "engine/input/OnScreenButton.h"
+#include "engine/input/OnScreenLookPad.h"
+#include "engine/input/OnScreenStick.h"
 #include "engine/input/TouchRestMarker.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiBuilder.h"
 
 namespace soccer {
 namespace {
@@ -235,6 +241,127 @@ TEST(Input, CursorAndKeyNames) {
   in.SetKey(KeyCode::Count, true);
   in.BeginFrame();
   EXPECT_FALSE(in.GetKey(KeyCode::Count));
+}
+
+// --- on-screen controls ---
+
+// A match HUD on a 1280 x 720 screen: the left half steers with a dynamic
+// stick that rests at a marker, the right half looks around, and two
+// buttons sit inside the look area.
+struct Hud {
+  World world;
+  InputService& in = world.Service<InputService>();
+  Canvas& canvas = UiBuilder::AddCanvas(world, "HUD");
+  OnScreenStick& stick = Area("MoveArea", {0, 0}, {0.5f, 1}).gameObject().AddComponent<OnScreenStick>();
+  OnScreenLookPad& look = Area("LookArea", {0.5f, 0}, {1, 1}).gameObject().AddComponent<OnScreenLookPad>();
+  OnScreenButton& shoot = Button("ShootGame", {1100, 200});
+  OnScreenButton& sprint = Button("SprintGame", {1100, 350});
+  GameObject& rest = world.CreateObject("JoystickMove", &canvas.transform());
+
+  Hud() {
+    stick.restMarker = "JoystickMove";
+    shoot.buttonName = "Fire1";
+    sprint.key = KeyCode::C;
+    rest.AddComponent<TouchRestMarker>();
+    rest.transform().SetPosition({200, 150, 0});
+    in.BeginFrame();
+  }
+  RectTransform& Area(const char* name, Vector2 min, Vector2 max) {
+    RectTransform& r = UiBuilder::AddRect(canvas.transform(), name, {}, {});
+    r.SetAnchors(min, max);
+    r.SetSizeDelta({0, 0});
+    r.SetAnchoredPosition({0, 0});
+    return r;
+  }
+  OnScreenButton& Button(const char* name, Vector2 at) {
+    RectTransform& r = UiBuilder::AddRect(canvas.transform(), name, {}, {100, 100});
+    r.transform().SetPosition({at.x, at.y, 0});
+    return r.gameObject().AddComponent<OnScreenButton>();
+  }
+};
+
+TEST(InputOnScreen, StickSteersInTheSameFrameAndKeepsItsFinger) {
+  Hud h;
+  EXPECT_EQ(h.stick.Origin(), Vector2(200, 150));  // at rest on its marker
+  EXPECT_EQ(h.stick.Knob(), Vector2(200, 150));
+
+  h.in.TouchDown(7, {300, 300});
+  h.in.BeginFrame();
+  EXPECT_TRUE(h.stick.IsHeld());
+  EXPECT_EQ(h.stick.Origin(), Vector2(300, 300));  // dynamic: under the thumb
+  EXPECT_FLOAT_EQ(h.in.GetAxis("Horizontal"), 0.0f);
+
+  h.in.TouchMove(7, {330, 340});
+  h.in.BeginFrame();
+  EXPECT_NEAR(h.in.GetAxis("Horizontal"), 0.4f, 1e-5f);
+  EXPECT_NEAR(h.in.GetAxis("Vertical"), 40.0f / 75.0f, 1e-5f);
+
+  // Sliding over the look area still steers, clamped to a full deflection.
+  h.in.TouchMove(7, {700, 300});
+  h.in.BeginFrame();
+  EXPECT_FLOAT_EQ(h.in.GetAxis("Horizontal"), 1.0f);
+  EXPECT_EQ(h.stick.Knob(), Vector2(375, 300));
+  EXPECT_FLOAT_EQ(h.in.GetAxis("Mouse X"), 0.0f);
+
+  h.in.TouchUp(7, {700, 300});
+  h.in.BeginFrame();
+  EXPECT_FALSE(h.stick.IsHeld());
+  EXPECT_FLOAT_EQ(h.in.GetAxis("Horizontal"), 0.0f);
+  EXPECT_EQ(h.stick.Knob(), Vector2(200, 150));
+
+  // The layout editor moved the marker and made the stick twice as big.
+  EXPECT_TRUE(h.in.SetStickRestPosition("JoystickMove", {250, 200}));
+  h.stick.transform().SetLocalScale({2, 2, 1});
+  h.in.TouchDown(8, {100, 100});
+  h.in.BeginFrame();
+  h.in.TouchMove(8, {175, 100});
+  h.in.BeginFrame();
+  EXPECT_NEAR(h.in.GetAxis("Horizontal"), 0.5f, 1e-5f);
+  h.in.TouchUp(8, {175, 100});
+  h.in.BeginFrame();
+  EXPECT_EQ(h.stick.Origin(), Vector2(250, 200));
+}
+
+TEST(InputOnScreen, ButtonsHoldTheirButtonOrKey) {
+  Hud h;
+  h.in.TouchDown(1, {1100, 200});
+  h.in.BeginFrame();
+  EXPECT_TRUE(h.in.GetButtonDown("Fire1"));
+  h.in.TouchDown(2, {1090, 360});
+  h.in.TouchMove(1, {1000, 260});  // a held button keeps its finger, and does not look
+  h.in.BeginFrame();
+  EXPECT_TRUE(h.in.GetButton("Fire1"));
+  EXPECT_TRUE(h.in.GetKeyDown(KeyCode::C));
+  EXPECT_FLOAT_EQ(h.in.GetAxis("Mouse X"), 0.0f);
+  h.in.TouchUp(2, {1090, 360});
+  h.in.BeginFrame();
+  EXPECT_TRUE(h.in.GetKeyUp(KeyCode::C));  // the release the sprint waits for
+  EXPECT_TRUE(h.in.GetButton("Fire1"));
+  h.in.TouchUp(1, {1000, 260});
+  h.in.BeginFrame();
+  EXPECT_TRUE(h.in.GetButtonUp("Fire1"));
+
+  // A hidden button takes nothing; the touch falls through to the look area.
+  h.shoot.gameObject().SetActive(false);
+  h.in.TouchDown(3, {1100, 200});
+  h.in.BeginFrame();
+  EXPECT_FALSE(h.in.GetButton("Fire1"));
+  EXPECT_TRUE(h.look.IsHeld());
+}
+
+TEST(InputOnScreen, LookPadMovesLikeTheMouse) {
+  Hud h;
+  h.look.sensitivity = 2.0f;
+  h.in.TouchDown(4, {900, 400});
+  h.in.AddMouseMovement({5, 0});
+  h.in.BeginFrame();
+  EXPECT_FLOAT_EQ(h.in.GetAxis("Mouse X"), 0.5f);  // only the mouse moved yet
+  h.in.TouchMove(4, {920, 390});
+  h.in.BeginFrame();
+  EXPECT_FLOAT_EQ(h.in.GetAxis("Mouse X"), 4.0f);
+  EXPECT_FLOAT_EQ(h.in.GetAxis("Mouse Y"), -2.0f);
+  h.in.BeginFrame();  // the finger rests
+  EXPECT_FLOAT_EQ(h.in.GetAxis("Mouse X"), 0.0f);
 }
 
 }  // namespace

@@ -3,7 +3,12 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "engine/input/OnScreenButton.h"
+#include "engine/input/OnScreenLookPad.h"
+#include "engine/input/OnScreenStick.h"
 #include "engine/input/TouchRestMarker.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace soccer {
 
@@ -120,23 +125,34 @@ void InputService::SetKey(KeyCode key, bool down) {
   if (ValidKey(key)) keys_[static_cast<size_t>(key)].Feed(down);
 }
 
-void InputService::SetButton(std::string_view name, bool down) {
+InputService::Button* InputService::ButtonNamed(std::string_view name) {
   auto it = buttons_.find(name);
   if (it == buttons_.end()) {
-    if (!down || !AcceptName(name, buttons_.size())) return;
+    if (!AcceptName(name, buttons_.size())) return nullptr;
     it = buttons_.emplace(std::string(name), Button{}).first;
   }
-  it->second.level.Feed(down);
+  return &it->second;
+}
+
+InputService::Axis* InputService::AxisNamed(std::string_view name) {
+  auto it = axes_.find(name);
+  if (it == axes_.end()) {
+    if (!AcceptName(name, axes_.size())) return nullptr;
+    it = axes_.emplace(std::string(name), Axis{}).first;
+  }
+  return &it->second;
+}
+
+void InputService::SetButton(std::string_view name, bool down) {
+  // Releasing a name nobody pressed need not remember it.
+  if (!down && !FindButton(name)) return;
+  if (Button* b = ButtonNamed(name)) b->level.Feed(down);
 }
 
 void InputService::SetAxis(std::string_view name, float value) {
   if (!std::isfinite(value)) value = 0.0f;
-  auto it = axes_.find(name);
-  if (it == axes_.end()) {
-    if (value == 0.0f || !AcceptName(name, axes_.size())) return;
-    it = axes_.emplace(std::string(name), Axis{}).first;
-  }
-  it->second.fed = value;
+  if (value == 0.0f && axes_.find(name) == axes_.end()) return;
+  if (Axis* a = AxisNamed(name)) a->fed = value;
 }
 
 void InputService::SetMousePosition(const Vector2& screenPosition) {
@@ -204,24 +220,33 @@ void InputService::ReleaseAll() {
 }
 
 void InputService::BeginFrame() {
-  for (Level& k : keys_) k.Latch(false);
+  LatchTouches();
+  UpdateOnScreenControls();
+
+  for (size_t i = 0; i < kKeyCodeCount; ++i) keys_[i].Latch(screenKeys_[i]);
   for (auto& [name, b] : buttons_) {
-    bool keyHeld = false;
+    bool keyHeld = b.screen;
     for (KeyCode key : b.keys) keyHeld = keyHeld || Key(key).held;
     b.level.Latch(keyHeld);
   }
 
   mousePosition_ = mousePositionFed_;
-  mouseMovement_ = mouseMovementFed_;
+  mouseMovement_ = mouseMovementFed_ + screenLook_;
   mouseMovementFed_ = {};
   for (auto& [name, a] : axes_) {
     float value = a.fed;
     for (const auto& [negative, positive] : a.keys)
       KeepStrongest(value, (Key(positive).held ? 1.0f : 0.0f) - (Key(negative).held ? 1.0f : 0.0f));
     if (a.mouseAxis >= 0) KeepStrongest(value, (a.mouseAxis == 0 ? mouseMovement_.x : mouseMovement_.y) * mouseAxisScale);
+    KeepStrongest(value, a.screen);
     a.value = value;
   }
 
+  inputString_.swap(inputStringFed_);
+  inputStringFed_.clear();
+}
+
+void InputService::LatchTouches() {
   touches_.clear();
   size_t kept = 0;
   for (TouchFeed& t : touchFeeds_) {
@@ -244,31 +269,112 @@ void InputService::BeginFrame() {
     if (!finished) touchFeeds_[kept++] = t;
   }
   touchFeeds_.erase(touchFeeds_.begin() + static_cast<std::ptrdiff_t>(kept), touchFeeds_.end());
+}
 
-  inputString_.swap(inputStringFed_);
-  inputStringFed_.clear();
+// Each finger belongs to the control it came down on until it lifts, so a
+// thumb that slides off the joystick keeps steering. Buttons are tried
+// before sticks and sticks before look pads: the small controls sit inside
+// the big areas.
+void InputService::UpdateOnScreenControls() {
+  screenKeys_.fill(false);
+  for (auto& [name, b] : buttons_) b.screen = false;
+  for (auto& [name, a] : axes_) a.screen = 0.0f;
+  screenLook_ = {};
+
+  const std::vector<OnScreenButton*> buttons = world_.FindObjectsOfType<OnScreenButton>();
+  const std::vector<OnScreenStick*> sticks = world_.FindObjectsOfType<OnScreenStick>();
+  const std::vector<OnScreenLookPad*> pads = world_.FindObjectsOfType<OnScreenLookPad>();
+  if (buttons.empty() && sticks.empty() && pads.empty()) return;
+
+  const auto touchOf = [this](int fingerId) -> const Touch* {
+    for (const Touch& t : touches_)
+      if (t.fingerId == fingerId) return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled ? nullptr : &t;
+    return nullptr;
+  };
+  const auto pivot = [](const Component& c) {
+    const Vector3 p = c.transform().Position();
+    return Vector2{p.x, p.y};
+  };
+  const auto restOf = [&](const OnScreenStick& s) {
+    if (s.dynamic && !s.restMarker.empty())
+      if (const std::optional<Vector2> rest = StickRestPosition(s.restMarker)) return *rest;
+    return pivot(s);
+  };
+
+  // Let go of fingers that lifted.
+  for (OnScreenButton* b : buttons)
+    if (b->fingerId_ >= 0 && !touchOf(b->fingerId_)) b->fingerId_ = -1;
+  for (OnScreenStick* s : sticks)
+    if (s->fingerId_ >= 0 && !touchOf(s->fingerId_)) s->fingerId_ = -1;
+  for (OnScreenLookPad* p : pads)
+    if (p->fingerId_ >= 0 && !touchOf(p->fingerId_)) p->fingerId_ = -1;
+
+  // Give new fingers to what they landed on.
+  UiSystem& ui = world_.Service<UiSystem>();
+  const auto hit = [&](const Component& c, const Vector2& point) {
+    const RectTransform* rt = c.GetComponent<RectTransform>();
+    return rt && ui.RectangleContainsScreenPoint(*rt, point);
+  };
+  for (const Touch& t : touches_) {
+    if (t.phase != TouchPhase::Began) continue;
+    const auto claim = [&]<class Control>(const std::vector<Control*>& controls) -> Control* {
+      for (Control* c : controls)
+        if (c->fingerId_ < 0 && hit(*c, t.position)) {
+          c->fingerId_ = t.fingerId;
+          return c;
+        }
+      return nullptr;
+    };
+    if (claim(buttons)) continue;
+    if (OnScreenStick* s = claim(sticks)) {
+      s->origin_ = s->dynamic ? t.position : pivot(*s);
+      continue;
+    }
+    claim(pads);
+  }
+
+  // What the held controls say this frame.
+  for (const OnScreenButton* b : buttons) {
+    if (!b->IsHeld()) continue;
+    if (!b->buttonName.empty())
+      if (Button* named = ButtonNamed(b->buttonName)) named->screen = true;
+    if (ValidKey(b->key)) screenKeys_[static_cast<size_t>(b->key)] = true;
+  }
+  for (OnScreenStick* s : sticks) {
+    const Touch* t = s->IsHeld() ? touchOf(s->fingerId_) : nullptr;
+    if (!t) {
+      s->origin_ = s->knob_ = restOf(*s);
+      s->value_ = {};
+      continue;
+    }
+    const float scale = std::fabs(s->transform().LossyScale().x);
+    const float reach = s->radius * scale;
+    if (!(reach > 0.0f) || !std::isfinite(reach)) {
+      s->knob_ = s->origin_;
+      s->value_ = {};
+      continue;
+    }
+    const Vector2 offset = Vector2::ClampMagnitude(t->position - s->origin_, reach);
+    s->knob_ = s->origin_ + offset;
+    s->value_ = offset / reach;
+    if (Axis* h = AxisNamed(s->horizontalAxis)) KeepStrongest(h->screen, s->value_.x);
+    if (Axis* v = AxisNamed(s->verticalAxis)) KeepStrongest(v->screen, s->value_.y);
+  }
+  for (const OnScreenLookPad* p : pads)
+    if (const Touch* t = p->IsHeld() ? touchOf(p->fingerId_) : nullptr)
+      if (std::isfinite(p->sensitivity)) screenLook_ += t->deltaPosition * p->sensitivity;
 }
 
 // --- bindings ---
 
 void InputService::BindButton(std::string_view name, KeyCode key) {
   if (!ValidKey(key)) return;
-  auto it = buttons_.find(name);
-  if (it == buttons_.end()) {
-    if (!AcceptName(name, buttons_.size())) return;
-    it = buttons_.emplace(std::string(name), Button{}).first;
-  }
-  it->second.keys.push_back(key);
+  if (Button* b = ButtonNamed(name)) b->keys.push_back(key);
 }
 
 void InputService::BindAxis(std::string_view name, KeyCode negative, KeyCode positive) {
   if (!ValidKey(negative) || !ValidKey(positive)) return;
-  auto it = axes_.find(name);
-  if (it == axes_.end()) {
-    if (!AcceptName(name, axes_.size())) return;
-    it = axes_.emplace(std::string(name), Axis{}).first;
-  }
-  it->second.keys.emplace_back(negative, positive);
+  if (Axis* a = AxisNamed(name)) a->keys.emplace_back(negative, positive);
 }
 
 }  // namespace soccer

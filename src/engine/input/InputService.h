@@ -34,9 +34,12 @@ enum class CursorLockMode {
 // one frame. A press that starts and ends between two frames still holds
 // for one frame and releases in the next, so a quick tap is never lost.
 //
-// Names merge devices: a button is held while any key bound to it or its
-// own fed state is held; an axis is the strongest (largest magnitude) of its
-// fed value, its bound keys and the mouse. Bound by default:
+// Names merge devices: a button is held while any key bound to it, its own
+// fed state or an on-screen button holds it; an axis is the strongest
+// (largest magnitude) of its fed value, its bound keys, the mouse and the
+// on-screen sticks. On-screen controls (OnScreenButton, OnScreenStick,
+// OnScreenLookPad on HUD elements) take the touches that begin on them and
+// act in the same frame. Bound by default:
 //   "Horizontal"  A/D, Left/Right arrows     "Jump"   Space
 //   "Vertical"    S/W, Down/Up arrows         "Fire1"  Mouse0
 //   "Mouse X", "Mouse Y"  mouse movement      "Fire2"  Mouse1
@@ -136,9 +139,11 @@ class InputService {
   struct Button {
     Level level;
     std::vector<KeyCode> keys;
+    bool screen = false;  // held by an on-screen button this frame
   };
   struct Axis {
     float fed = 0.0f;
+    float screen = 0.0f;  // from on-screen sticks this frame
     float value = 0.0f;  // latched, all sources merged
     std::vector<std::pair<KeyCode, KeyCode>> keys;
     int mouseAxis = -1;  // 0 x, 1 y
@@ -153,12 +158,17 @@ class InputService {
   };
 
   bool AcceptName(std::string_view name, size_t known) const;
+  Button* ButtonNamed(std::string_view name);
+  Axis* AxisNamed(std::string_view name);
+  void LatchTouches();
+  void UpdateOnScreenControls();
   const Level* FindButton(std::string_view name) const;
   const Level& Key(KeyCode key) const;
   TouchFeed* FindTouch(int fingerId);
 
   World& world_;
   std::array<Level, kKeyCodeCount> keys_{};
+  std::array<bool, kKeyCodeCount> screenKeys_{};  // held by on-screen buttons this frame
   std::map<std::string, Button, std::less<>> buttons_;
   std::map<std::string, Axis, std::less<>> axes_;
 
@@ -166,6 +176,7 @@ class InputService {
   Vector2 mousePositionFed_;
   Vector2 mouseMovementFed_;
   Vector2 mouseMovement_;
+  Vector2 screenLook_;  // look-pad movement this frame, in pixels
 
   std::vector<TouchFeed> touchFeeds_;
   std::vector<Touch> touches_;

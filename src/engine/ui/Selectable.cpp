@@ -15,7 +15,9 @@ void Selectable::Awake() {
 }
 
 void Selectable::OnDisable() {
-  if (UiSystem* system = world().FindService<UiSystem>()) system->Forget(*this, false);
+  // An object on its way out (a scene load, the World closing) ends no
+  // edit: the listeners would run into a half-destroyed scene.
+  if (UiSystem* system = world().FindService<UiSystem>()) system->Forget(*this, gameObject().IsDestroyed());
 }
 
 void Selectable::OnDestroy() {
