@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/World.h"
+#include "engine/ui/ComponentRef.h"
 
 namespace soccer {
+
+class Component;
 
 // The change and click events of UI elements: a list of listeners called in
 // the order they were added.
@@ -25,13 +26,11 @@ class UiEvent {
   using Listener = std::function<void(Args...)>;
   using ListenerId = uint32_t;
 
-  ListenerId AddListener(Listener fn) { return Add(std::move(fn), nullptr, 0); }
+  ListenerId AddListener(Listener fn) { return Add(std::move(fn), std::nullopt); }
   // A listener that belongs to a component: it is skipped once that
   // component or its object has been destroyed, so a UI element that
   // outlives the code listening to it never calls into freed memory.
-  ListenerId AddListener(const Component& owner, Listener fn) {
-    return Add(std::move(fn), &owner.world(), owner.gameObject().Id(), &owner);
-  }
+  ListenerId AddListener(const Component& owner, Listener fn) { return Add(std::move(fn), ComponentRef(owner)); }
   void RemoveListener(ListenerId id) {
     auto next = std::make_shared<List>(*list_);
     std::erase_if(*next, [id](const Entry& e) { return e.id == id; });
@@ -50,26 +49,16 @@ class UiEvent {
   struct Entry {
     ListenerId id;
     Listener fn;
-    World* world;
-    ObjectId objectId;
-    const Component* owner;
+    std::optional<ComponentRef> owner;
 
-    bool Alive() const {
-      if (!owner) return true;
-      // Only compares addresses: a freed owner is never dereferenced.
-      const GameObject* object = world->FindById(objectId);
-      if (!object) return false;
-      for (const auto& c : object->Components())
-        if (c.get() == owner) return !c->IsDestroyed();
-      return false;
-    }
+    bool Alive() const { return !owner || owner->Alive(); }
   };
   using List = std::vector<Entry>;
 
-  ListenerId Add(Listener fn, World* world, ObjectId objectId, const Component* owner = nullptr) {
+  ListenerId Add(Listener fn, std::optional<ComponentRef> owner) {
     auto next = std::make_shared<List>(*list_);
     const ListenerId id = nextId_++;
-    next->push_back(Entry{id, std::move(fn), world, objectId, owner});
+    next->push_back(Entry{id, std::move(fn), owner});
     list_ = std::move(next);
     return id;
   }

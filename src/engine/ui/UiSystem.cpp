@@ -176,23 +176,15 @@ Selectable* UiSystem::HandlerAt(const Vector2& screenPoint) const {
   return nullptr;
 }
 
-bool UiSystem::Alive(const Selectable* s, ObjectId object) const {
+Selectable* UiSystem::Release(Pointer& p, int pointerId) {
   // Listeners run between the events of one press and may destroy what was
-  // pressed; compare addresses only, never touch a freed one.
-  if (!s) return false;
-  const GameObject* o = world_.FindById(object);
-  if (!o) return false;
-  for (const auto& c : o->Components())
-    if (c.get() == static_cast<const Component*>(s)) return !c->IsDestroyed();
-  return false;
-}
-
-void UiSystem::Release(Pointer& p, int pointerId) {
-  Selectable* s = p.pressed;
+  // pressed, so every use goes through the pointer's liveness check.
+  Selectable* s = p.Live();
   p.pressed = nullptr;
-  if (!Alive(s, p.pressedObject)) return;
+  if (!s) return nullptr;
   if (s->pressCount_ > 0) --s->pressCount_;
   s->OnPointerUp(PointerEvent{pointerId, p.position, p.pressPosition, {}});
+  return p.pressedRef.Alive() ? s : nullptr;
 }
 
 void UiSystem::PointerDown(const Vector2& screenPoint, int pointerId) {
@@ -200,16 +192,16 @@ void UiSystem::PointerDown(const Vector2& screenPoint, int pointerId) {
   if (it == pointers_.end() && pointers_.size() >= kMaxPointers) return;
   if (it != pointers_.end()) Release(it->second, pointerId);  // a down without its up
 
-  Selectable* target = HandlerAt(screenPoint);
-  const ObjectId targetObject = target ? target->gameObject().Id() : 0;
-  if (focused_ && focused_ != target) {
+  Pointer p{HandlerAt(screenPoint), {}, screenPoint, screenPoint};
+  if (p.pressed) p.pressedRef = ComponentRef(*p.pressed);
+  if (focused_ && focused_ != p.pressed) {
     Focus(nullptr);
-    if (!Alive(target, targetObject)) target = nullptr;
+    p.pressed = p.Live();
   }
-  pointers_[pointerId] = Pointer{target, targetObject, screenPoint, screenPoint};
-  if (!target) return;
-  ++target->pressCount_;
-  target->OnPointerDown(PointerEvent{pointerId, screenPoint, screenPoint, {}});
+  pointers_[pointerId] = p;
+  if (!p.pressed) return;
+  ++p.pressed->pressCount_;
+  p.pressed->OnPointerDown(PointerEvent{pointerId, screenPoint, screenPoint, {}});
 }
 
 void UiSystem::PointerMove(const Vector2& screenPoint, int pointerId) {
@@ -218,8 +210,9 @@ void UiSystem::PointerMove(const Vector2& screenPoint, int pointerId) {
   Pointer& p = it->second;
   const Vector2 delta = screenPoint - p.position;
   p.position = screenPoint;
-  if (delta == Vector2::Zero() || !Alive(p.pressed, p.pressedObject)) return;
-  if (p.pressed->IsInteractable()) p.pressed->OnDrag(PointerEvent{pointerId, screenPoint, p.pressPosition, delta});
+  Selectable* s = p.Live();
+  if (delta == Vector2::Zero() || !s) return;
+  if (s->IsInteractable()) s->OnDrag(PointerEvent{pointerId, screenPoint, p.pressPosition, delta});
 }
 
 void UiSystem::PointerUp(const Vector2& screenPoint, int pointerId) {
@@ -228,10 +221,8 @@ void UiSystem::PointerUp(const Vector2& screenPoint, int pointerId) {
   Pointer p = it->second;
   pointers_.erase(it);
   p.position = screenPoint;
-  Selectable* s = p.pressed;
-  Release(p, pointerId);
-  if (!Alive(s, p.pressedObject)) return;
-  if (HandlerAt(screenPoint) == s) s->OnPointerClick(PointerEvent{pointerId, screenPoint, p.pressPosition, {}});
+  Selectable* s = Release(p, pointerId);
+  if (s && HandlerAt(screenPoint) == s) s->OnPointerClick(PointerEvent{pointerId, screenPoint, p.pressPosition, {}});
 }
 
 void UiSystem::PointerCancel(int pointerId) {
@@ -249,10 +240,10 @@ void UiSystem::Click(const Vector2& screenPoint) {
 
 bool UiSystem::Click(Selectable& s) {
   if (!s.IsInteractable()) return false;
-  const ObjectId object = s.gameObject().Id();
+  const ComponentRef ref(s);
   if (focused_ && focused_ != &s) {
     Focus(nullptr);
-    if (!Alive(&s, object) || !s.IsInteractable()) return false;
+    if (!ref.Alive() || !s.IsInteractable()) return false;
   }
   const Vector2 centre = s.rectTransform().ScreenRect().Center();
   s.OnPointerClick(PointerEvent{kClickPointer, centre, centre, {}});

@@ -5,14 +5,15 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/GameObject.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/ui/ComponentRef.h"
 
 namespace soccer {
 
 class Canvas;
+class GameObject;
 class Graphic;
 class InputField;
 class InputService;
@@ -104,9 +105,11 @@ class UiSystem {
 
   struct Pointer {
     Selectable* pressed = nullptr;
-    ObjectId pressedObject = 0;
+    ComponentRef pressedRef;  // whether `pressed` may still be used
     Vector2 pressPosition;
     Vector2 position;
+
+    Selectable* Live() const { return pressed && pressedRef.Alive() ? pressed : nullptr; }
   };
   // What the canvas groups above an object say.
   struct GroupState {
@@ -125,8 +128,8 @@ class UiSystem {
   template <class Visit>
   void WalkObject(GameObject& object, const Canvas& canvas, GroupState state, Visit& visit) const;
   Selectable* HandlerAt(const Vector2& screenPoint) const;
-  bool Alive(const Selectable* s, ObjectId object) const;
-  void Release(Pointer& p, int pointerId);
+  // Sends the pointer's up; the selectable it held, if that is still alive.
+  Selectable* Release(Pointer& p, int pointerId);
 
   World& world_;
   Vector2 screenSize_{1280.0f, 720.0f};
