@@ -69,6 +69,8 @@ TEST(UiRaycast, TopmostFirstRespectingFlagsAndGroups) {
       {"a later sibling is above an earlier one's children",
        [](Stack& s) { UiBuilder::AddImage(s.back.transform(), "Sibling", {}, {50, 50}); },
        {"Popup", "Sibling", "Front", "Panel"}},
+      {"front mirrored and flattened, as the layout editor can leave it",
+       [](Stack& s) { s.front.transform().SetLocalScale({-0.1f, -0.1f, 0}); }, {"Popup", "Front", "Panel"}},
       {"front scaled to nothing", [](Stack& s) { s.front.transform().SetLocalScale(Vector3::Zero()); },
        {"Popup", "Panel"}},
       {"world-space canvas is never hit", [](Stack& s) { s.top.SetRenderMode(RenderMode::WorldSpace); },
