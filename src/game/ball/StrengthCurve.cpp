@@ -1,0 +1,19 @@
+#include "game/ball/StrengthCurve.h"
+
+namespace soccer {
+
+float StrengthCurve::Evaluate(float time) const {
+  if (keys_.empty()) return 0.0f;
+  if (time <= keys_.front().time) return keys_.front().value;
+  for (size_t i = 1; i < keys_.size(); ++i) {
+    const Key& b = keys_[i];
+    if (time > b.time) continue;
+    const Key& a = keys_[i - 1];
+    const float span = b.time - a.time;
+    if (span <= 0.0f) return b.value;
+    return a.value + (b.value - a.value) * ((time - a.time) / span);
+  }
+  return keys_.back().value;
+}
+
+}  // namespace soccer
