@@ -46,7 +46,7 @@ TEST_F(ShippedData, FootballerHasEveryStateTheGamePlaysAndOnlyKnownEvents) {
   EXPECT_LE(std::size(kGameStates) + footballer->celebrations.size(), 200u);
 
   for (const auto& clip : footballer->clips)
-    for (const AnimationEventSpec& e : clip->events) EXPECT_TRUE(kHandlers.count(e.function)) << clip->name << ": " << e.function;
+    for (const ClipEvent& e : clip->events) EXPECT_TRUE(kHandlers.count(e.function)) << clip->name << ": " << e.function;
 
   // Celebrations last the whole 3.8 s celebration, and move by root motion.
   for (const std::string& name : footballer->celebrations) {

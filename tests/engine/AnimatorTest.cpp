@@ -288,6 +288,8 @@ TEST(AnimationDataLoader, FaultsNameTheFileAndTheKey) {
       {R"({"controllers": {"C": {"layers": [{"name": "B", "states": {"S": {}}}]}}})",
        R"(f.json: key "controllers.C.layers[0].states.S" needs a clip)"},
       {R"({"controllers": [1, 2]})", R"(f.json: key "controllers" must be an object)"},
+      {R"({"controllers": {"C": {"layers": [{"name": "B", "states": {"S": {"length": 1}, "S": {"length": 2}}}]}}})",
+       R"(f.json: key "controllers.C.layers[0].states.S" appears twice in its object)"},
       {R"({"controllers": {)", "f.json: not valid JSON at byte"},
   };
   for (const Case& c : cases) {

@@ -12,7 +12,7 @@ namespace soccer {
 
 // A timed call placed in a clip: the animator calls `function` on the
 // components of its object when playback crosses `time` (seconds).
-struct AnimationEventSpec {
+struct ClipEvent {
   float time = 0.0f;
   std::string function;
   float floatParameter = 0.0f;
@@ -50,7 +50,7 @@ class AnimationClip {
   float length = 1.0f;  // seconds, > 0
   bool loop = false;
   std::vector<BoneTrack> tracks;             // at most one per bone
-  std::vector<AnimationEventSpec> events;    // ascending time
+  std::vector<ClipEvent> events;    // ascending time
   std::vector<VelocityKey> rootVelocity;     // model-local m/s; empty = no root motion
 
   // Clip time of an unwrapped playback time: wrapped when looping, clamped otherwise.
@@ -84,7 +84,7 @@ void AnimationClip::ForEachCrossedEvent(float from, float to, Fn&& fn) const {
     if (from >= length) return;
     // The very end counts as crossed once the clip reaches it.
     const bool reachesEnd = to >= length;
-    for (const AnimationEventSpec& e : events)
+    for (const ClipEvent& e : events)
       if (e.time >= from && (e.time < to || reachesEnd)) fn(e);
     return;
   }
@@ -94,7 +94,7 @@ void AnimationClip::ForEachCrossedEvent(float from, float to, Fn&& fn) const {
   const int last = std::min(static_cast<int>(std::floor(to / length)), first + kMaxLoopsPerFrame);
   for (int k = first; k <= last; ++k) {
     const float base = static_cast<float>(k) * length;
-    for (const AnimationEventSpec& e : events) {
+    for (const ClipEvent& e : events) {
       const float t = base + e.time;
       if (t >= from && t < to) fn(e);
     }

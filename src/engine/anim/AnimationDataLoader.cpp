@@ -228,20 +228,20 @@ std::unique_ptr<AnimationClip> ParseClip(const Reader& r, const Json& j, const s
       const std::string p = Index(ep, i);
       const Json& e = r.Object(events[i], p);
       r.Only(e, p, {"time", "function", "float", "int", "string"});
-      AnimationEventSpec spec;
+      ClipEvent event;
       if (!e.contains("time")) r.Fail(Join(p, "time"), "is missing");
       if (!e.contains("function")) r.Fail(Join(p, "function"), "is missing");
-      spec.time = r.Number(e["time"], Join(p, "time"), 0.0f, length);
+      event.time = r.Number(e["time"], Join(p, "time"), 0.0f, length);
       // In a loop the end is the next start: an event there would fire twice.
-      if (clip->loop && spec.time >= length) r.Fail(Join(p, "time"), "must be below the length of a looping clip");
-      spec.function = r.Name(e["function"], Join(p, "function"));
-      if (e.contains("float")) spec.floatParameter = r.Number(e["float"], Join(p, "float"));
-      if (e.contains("int")) spec.intParameter = r.Integer(e["int"], Join(p, "int"));
-      if (e.contains("string")) spec.stringParameter = r.Text(e["string"], Join(p, "string"));
-      clip->events.push_back(std::move(spec));
+      if (clip->loop && event.time >= length) r.Fail(Join(p, "time"), "must be below the length of a looping clip");
+      event.function = r.Name(e["function"], Join(p, "function"));
+      if (e.contains("float")) event.floatParameter = r.Number(e["float"], Join(p, "float"));
+      if (e.contains("int")) event.intParameter = r.Integer(e["int"], Join(p, "int"));
+      if (e.contains("string")) event.stringParameter = r.Text(e["string"], Join(p, "string"));
+      clip->events.push_back(std::move(event));
     }
     std::stable_sort(clip->events.begin(), clip->events.end(),
-                     [](const AnimationEventSpec& a, const AnimationEventSpec& b) { return a.time < b.time; });
+                     [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
   }
 
   auto trackFor = [&](int bone) -> BoneTrack& {
@@ -670,16 +670,61 @@ std::shared_ptr<const AnimatorController> ParseController(const Reader& r, const
   return c;
 }
 
+// A parser callback that notes the path of the first key repeated within one object.
+Json::parser_callback_t DuplicateKeyWatch(std::string& found) {
+  struct Level {
+    bool isArray;
+    int index;
+    std::string key;
+    std::vector<std::string> keys;
+  };
+  auto levels = std::make_shared<std::vector<Level>>();
+  return [levels, &found](int, Json::parse_event_t event, Json& parsed) {
+    using E = Json::parse_event_t;
+    auto& ls = *levels;
+    auto enterChild = [&] {
+      if (!ls.empty() && ls.back().isArray) ++ls.back().index;
+    };
+    switch (event) {
+      case E::object_start: enterChild(); ls.push_back({false, -1, {}, {}}); break;
+      case E::array_start: enterChild(); ls.push_back({true, -1, {}, {}}); break;
+      case E::object_end:
+      case E::array_end:
+        if (!ls.empty()) ls.pop_back();
+        break;
+      case E::value: enterChild(); break;
+      case E::key: {
+        if (ls.empty()) break;
+        const std::string key = parsed.get<std::string>();
+        Level& top = ls.back();
+        if (found.empty() && std::find(top.keys.begin(), top.keys.end(), key) != top.keys.end()) {
+          std::string path;
+          for (size_t i = 0; i + 1 < ls.size(); ++i)
+            path = ls[i].isArray ? Index(path, static_cast<size_t>(std::max(0, ls[i].index))) : Join(path, ls[i].key);
+          found = Join(path, key);
+        }
+        top.keys.push_back(key);
+        top.key = key;
+        break;
+      }
+    }
+    return true;
+  };
+}
+
 }  // namespace
 
 AnimationData AnimationDataLoader::Parse(std::string_view text, std::string_view fileLabel) {
   const Reader r(fileLabel);
   Json doc;
+  std::string duplicate;
   try {
-    doc = Json::parse(text.begin(), text.end());
+    doc = Json::parse(text.begin(), text.end(), DuplicateKeyWatch(duplicate));
   } catch (const nlohmann::json::parse_error& e) {
     throw std::runtime_error(std::string(fileLabel) + ": not valid JSON at byte " + std::to_string(e.byte));
   }
+  // JSON would quietly keep the last of two equal keys; in a hand-edited file that is always a slip.
+  if (!duplicate.empty()) r.Fail(duplicate, "appears twice in its object");
   r.Object(doc, "(top level)");
   r.Only(doc, "", {"rigs", "controllers"});
   AnimationData data;

@@ -349,7 +349,7 @@ void Animator::AdvanceLayer(int li, float step) {
       const float a = from * clip.length, b = inst.time * clip.length;
       if (li == 0) rootLocal_ += clip.RootDisplacement(a, b) * w;
       if (fireEvents && layerAudible && w > 0.0f)
-        clip.ForEachCrossedEvent(a, b, [&](const AnimationEventSpec& e) { events_.push_back({&e, &s, &clip, li, w}); });
+        clip.ForEachCrossedEvent(a, b, [&](const ClipEvent& e) { events_.push_back({&e, &s, &clip, li, w}); });
     };
     if (s.clip) {
       visit(*s.clip, 1.0f);
@@ -513,11 +513,11 @@ void Animator::DispatchEvents() {
   pending.swap(events_);
   for (const PendingEvent& p : pending) {
     AnimationEvent e;
-    e.function = p.spec->function;
-    e.floatParameter = p.spec->floatParameter;
-    e.intParameter = p.spec->intParameter;
-    e.stringParameter = p.spec->stringParameter;
-    e.time = p.spec->time;
+    e.function = p.event->function;
+    e.floatParameter = p.event->floatParameter;
+    e.intParameter = p.event->intParameter;
+    e.stringParameter = p.event->stringParameter;
+    e.time = p.event->time;
     e.stateName = p.state->name;
     e.clipName = p.clip->name;
     e.layer = p.layer;

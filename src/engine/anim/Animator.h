@@ -117,7 +117,7 @@ class Animator : public Component {
     float weight = 1.0f;
   };
   struct PendingEvent {
-    const AnimationEventSpec* spec;
+    const ClipEvent* event;
     const AnimatorState* state;
     const AnimationClip* clip;
     int layer;
