@@ -50,22 +50,39 @@ const std::array<float, 4097>& SineTable() {
   return table;
 }
 
-// Sine of a phase in turns (1 = a whole period).
-float Sin(float turns) {
-  const float p = (turns - std::floor(turns)) * 4096.0f;
+// Sine of a phase already in [0, 1).
+float SinUnit(float phase) {
+  const float p = phase * 4096.0f;
   const int i = static_cast<int>(p);
   const float f = p - static_cast<float>(i);
   const auto& t = SineTable();
   return t[i] + (t[i + 1] - t[i]) * f;
 }
 
+// e^−x for x ≥ 0 from a table: envelopes take millions of these.
+float ExpNeg(float x) {
+  static const std::array<float, 2049> table = [] {
+    std::array<float, 2049> t{};
+    for (size_t i = 0; i < t.size(); ++i) t[i] = std::exp(-static_cast<float>(i) / 128.0f);
+    return t;
+  }();
+  if (!(x > 0.0f)) return 1.0f;
+  if (x >= 16.0f) return 0.0f;
+  const float p = x * 128.0f;
+  const int i = static_cast<int>(p);
+  const float f = p - static_cast<float>(i);
+  return table[i] + (table[i + 1] - table[i]) * f;
+}
+
+constexpr float kInvRate = 1.0f / kRate;
+
 // A phase-accumulating oscillator, so sweeps stay continuous.
 struct Osc {
   float phase = 0.0f;
   float Step(float hz) {
-    phase += hz / kRate;
-    if (phase > 1.0f) phase -= std::floor(phase);
-    return Sin(phase);
+    phase += hz * kInvRate;
+    if (phase >= 1.0f || phase < 0.0f) phase -= std::floor(phase);
+    return SinUnit(phase);
   }
 };
 
@@ -148,8 +165,8 @@ void Thump(std::vector<float>& s, float start, float f0, float f1, float sweep, 
   Osc osc;
   for (size_t i = static_cast<size_t>(start * kRate); i < s.size(); ++i) {
     const float t = static_cast<float>(i) / kRate - start;
-    const float f = f1 + (f0 - f1) * std::exp(-t / sweep);
-    s[i] += gain * std::exp(-t * decay) * osc.Step(f);
+    const float f = f1 + (f0 - f1) * ExpNeg(t / sweep);
+    s[i] += gain * ExpNeg(t * decay) * osc.Step(f);
   }
 }
 
@@ -157,7 +174,7 @@ void Click(std::vector<float>& s, Noise& n, float start, float decay, float gain
   Svf hp;
   for (size_t i = static_cast<size_t>(start * kRate); i < s.size(); ++i) {
     const float t = static_cast<float>(i) / kRate - start;
-    const float e = std::exp(-t * decay);
+    const float e = ExpNeg(t * decay);
     if (e < 1e-4f) break;
     s[i] += gain * e * hp.High(n.White(), 1500.0f);
   }
@@ -253,7 +270,7 @@ Recipe Footstep(float centre) {
     Svf grass;
     for (size_t i = 0; i < s.size(); ++i) {
       const float t = static_cast<float>(i) / kRate;
-      s[i] = std::exp(-t * 40.0f) * Gate(t, 1.0f, 0.004f, 0.0f) * grass.Band(n.White(), centre, 1.2f);
+      s[i] = ExpNeg(t * 40.0f) * Gate(t, 1.0f, 0.004f, 0.0f) * grass.Band(n.White(), centre, 1.2f);
     }
     Thump(s, 0.0f, 110.0f, 70.0f, 0.02f, 45.0f, 0.25f);
     Finish(s, 0.5f);
@@ -265,7 +282,7 @@ void Landing(std::vector<float>& s, Noise& n) {
   Svf grass;
   for (size_t i = 0; i < s.size(); ++i) {
     const float t = static_cast<float>(i) / kRate;
-    s[i] += 0.6f * std::exp(-t * 25.0f) * grass.Band(n.White(), 1300.0f, 1.0f);
+    s[i] += 0.6f * ExpNeg(t * 25.0f) * grass.Band(n.White(), 1300.0f, 1.0f);
   }
   Finish(s, 0.6f);
 }
@@ -318,7 +335,7 @@ void Direct(std::vector<float>& s, Noise& n) {
   Osc ping;
   for (size_t i = 0; i < s.size(); ++i) {
     const float t = static_cast<float>(i) / kRate;
-    s[i] += 0.35f * std::exp(-t * 7.0f) * ping.Step(880.0f);
+    s[i] += 0.35f * ExpNeg(t * 7.0f) * ping.Step(880.0f);
   }
   Finish(s, 0.8f);
 }
@@ -368,7 +385,7 @@ void LightFlareCast(std::vector<float>& s, Noise& n) {
     const float start = 0.06f * k;
     for (size_t i = static_cast<size_t>(start * kRate); i < s.size(); ++i) {
       const float t = static_cast<float>(i) / kRate - start;
-      s[i] += 0.3f * std::exp(-t * 4.0f) * Gate(t, 10.0f, 0.01f, 0.0f) * osc.Step(tones[k] * (1.0f + 0.3f * Mathf::Clamp01(t / 0.5f)));
+      s[i] += 0.3f * ExpNeg(t * 4.0f) * Gate(t, 10.0f, 0.01f, 0.0f) * osc.Step(tones[k] * (1.0f + 0.3f * Mathf::Clamp01(t / 0.5f)));
     }
   }
   Svf sparkle;
@@ -446,7 +463,7 @@ void Music(std::vector<float>& s, Noise& n, const Piece& piece, Energy energy) {
       const float local = std::fmod(t, step);
       const float f = chordAt(t)[0];
       const float tone = osc.Step(f);
-      s[i] += (energy == Energy::Calm ? 0.22f : 0.18f) * std::exp(-local * decay) * Gate(local, step, 0.005f, 0.01f) *
+      s[i] += (energy == Energy::Calm ? 0.22f : 0.18f) * ExpNeg(local * decay) * Gate(local, step, 0.005f, 0.01f) *
               (tone + 0.25f * tone * tone * tone);
     }
   }
@@ -464,7 +481,7 @@ void Music(std::vector<float>& s, Noise& n, const Piece& piece, Energy energy) {
       const int pattern[] = {1, 2, 3, 2};
       const float f = c[static_cast<size_t>(pattern[index % 4] + 4)];
       const float tone = osc.Step(f);
-      s[i] += 0.09f * std::exp(-local * 9.0f) * Gate(local, step, 0.003f, 0.01f) * (tone + 0.3f * tone * tone * tone);
+      s[i] += 0.09f * ExpNeg(local * 9.0f) * Gate(local, step, 0.003f, 0.01f) * (tone + 0.3f * tone * tone * tone);
     }
   }
 
@@ -472,7 +489,7 @@ void Music(std::vector<float>& s, Noise& n, const Piece& piece, Energy energy) {
   auto hit = [&](float start, float decay, auto&& voice) {
     for (size_t i = static_cast<size_t>(start * kRate); i < count; ++i) {
       const float t = static_cast<float>(i) / kRate - start;
-      const float e = std::exp(-t * decay);
+      const float e = ExpNeg(t * decay);
       if (e < 1e-3f) break;
       s[i] += e * voice(t);
     }
@@ -484,7 +501,7 @@ void Music(std::vector<float>& s, Noise& n, const Piece& piece, Energy energy) {
     // Kick on every beat when intense, on 1 and 3 otherwise.
     if (intense || b % 2 == 0) {
       Osc k;
-      hit(t0, 14.0f, [&](float t) { return (intense ? 0.45f : 0.3f) * k.Step(45.0f + 90.0f * std::exp(-t * 30.0f)); });
+      hit(t0, 14.0f, [&](float t) { return (intense ? 0.45f : 0.3f) * k.Step(45.0f + 90.0f * ExpNeg(t * 30.0f)); });
     }
     const int hats = intense ? 4 : 1;
     for (int h = 0; h < hats; ++h) {
@@ -515,7 +532,7 @@ void Music(std::vector<float>& s, Noise& n, const Piece& piece, Energy energy) {
     const float note = degree == 3 ? c[9] : c[static_cast<size_t>(degree + 5)];
     const float f = note * (1.0f + 0.004f * vibrato.Step(5.5f));
     const float tone = lead.Step(f);
-    s[i] += 0.12f * Gate(local, beat * 0.9f, 0.01f, 0.08f) * std::exp(-local * 1.5f) * (tone + 0.2f * tone * tone * tone);
+    s[i] += 0.12f * Gate(local, beat * 0.9f, 0.01f, 0.08f) * ExpNeg(local * 1.5f) * (tone + 0.2f * tone * tone * tone);
   }
   Finish(s, 0.8f);
 }
