@@ -78,6 +78,12 @@ void CharacterController::Move(const Vector3& velocity, float jumpImpulse, float
   vy += jumpImpulse;
   vy -= gravity_ * deltaTime;
   grounded_ = false;
+  // Nothing this move can reach lies further than this from the capsule.
+  const float reach = velocity.Magnitude() * deltaTime + std::fabs(vy) * deltaTime + std::max(groundSnap, 0.0f) +
+                      2.0f * skinWidth + 0.01f;
+  const btMatrix3x3 basis(ToBt(transform().Rotation()));
+  scene_->query().BeginSweeps(*this, static_cast<const btConvexShape&>(*proxy_->shape), basis,
+                              basis * proxy_->offset.getOrigin(), ToBt(position), reach);
 
   // Along the ground (or the air) first, walls flattened so they are never climbed.
   position = SlideMove(position, velocity * deltaTime);
@@ -114,7 +120,11 @@ void CharacterController::Move(const Vector3& velocity, float jumpImpulse, float
 
   verticalSpeed_ = vy;
   realVelocity_ = (position - start) / deltaTime;
-  Place(position, false);
+  if (position != start) {
+    Place(position, false);
+  } else if (scene_) {
+    scene_->ControllerStopped(*this);
+  }
 }
 
 Vector3 CharacterController::SlideMove(Vector3 position, Vector3 displacement, bool flattenWalls) {
@@ -148,10 +158,8 @@ Vector3 CharacterController::SlideMove(Vector3 position, Vector3 displacement, b
 
 bool CharacterController::Sweep(const Vector3& from, const Vector3& direction, float distance, Hit& hit) {
   hit = Hit{};
-  const btTransform start = ToBt(from, transform().Rotation()) * proxy_->offset;
   SceneQuery::SweepHit h;
-  const auto& shape = static_cast<const btConvexShape&>(*proxy_->shape);
-  if (!scene_->query().Sweep(*this, shape, start, ToBt(direction), distance, h)) return false;
+  if (!scene_->query().Sweep(ToBt(from), ToBt(direction), distance, h)) return false;
   hit.distance = h.distance;
   hit.normal = FromBt(h.normal);
   if (hit.distance < kTooClose) needsRecovery_ = true;  // look for an overlap next time
@@ -194,8 +202,9 @@ void CharacterController::SetLookRotation(float pitch, float yaw) {
   if (!std::isfinite(pitch) || !std::isfinite(yaw)) return;
   pitch_ = Mathf::Repeat(pitch, 360.0f);
   yaw_ = Mathf::Repeat(yaw, 360.0f);
-  transform().SetRotation(Quaternion::Euler(0.0f, yaw_, 0.0f));
-  if (scene_) scene_->ControllerMoved(*this, false);
+  const float half = yaw_ * Mathf::Deg2Rad * 0.5f;  // Euler(0, yaw, 0), with one sine instead of three
+  transform().SetRotation(Quaternion(0.0f, std::sin(half), 0.0f, std::cos(half)));
+  if (scene_) scene_->ControllerTurned(*this);
 }
 
 void CharacterController::SetLookRotation(const Quaternion& rotation) {

@@ -24,6 +24,8 @@ struct BodyProxy {
   bool partsDirty = true;  // re-gather parts and rebuild the shape at the next structure pass
   uint64_t poseStamp = kUnsynced;
   btVector3 stepStartVelocity{0, 0, 0};  // for the impact speed of contacts
+  int layer = 0;             // the body's own object's layer, as last read
+  uint32_t partLayers = 0;   // the layers of its parts
 };
 
 }  // namespace soccer

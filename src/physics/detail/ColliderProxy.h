@@ -42,6 +42,7 @@ struct ColliderProxy {
   const void* mover = nullptr;
 
   uint64_t poseStamp = kUnsynced;  // transform chain state of the last pose sync
+  int layer = 0;                   // the object's layer as last read (each structure pass and step)
 };
 
 }  // namespace soccer

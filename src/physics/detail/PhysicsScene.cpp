@@ -40,6 +40,12 @@ PhysicsScene::PhysicsScene(World& world) : world_(world), query_(*this) {
   configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<LayerDispatcher>(configuration_.get(), *this);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
+  // A moved controller or static collider finds its new pairs at the next
+  // step, not at once on every move.
+  broadphase_->m_deferedcollide = true;
+  // Moving leaves are grown ahead of their motion, so a running footballer
+  // is re-filed in the tree every few steps rather than every step.
+  broadphase_->setVelocityPrediction(0.5f);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics_ = std::make_unique<MaterialWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                               configuration_.get(), *this);
@@ -69,8 +75,8 @@ int PhysicsScene::LayerOf(const GameObject& object) {
 }
 
 int PhysicsScene::LayerOf(const btCollisionObject* object) {
-  if (const Collider* c = StandaloneOf(object)) return LayerOf(c->gameObject());
-  if (const Rigidbody* b = BodyOf(object)) return LayerOf(b->gameObject());
+  if (const Collider* c = StandaloneOf(object)) return c->proxy_ ? c->proxy_->layer : 0;
+  if (const Rigidbody* b = BodyOf(object)) return b->proxy_ ? b->proxy_->layer : 0;
   return 0;
 }
 
@@ -110,17 +116,13 @@ const void* PhysicsScene::MoverOf(const btCollisionObject* object) {
 }
 
 bool PhysicsScene::Admits(const Collider& collider, uint32_t mask, QueryTriggers triggers) {
-  if (triggers == QueryTriggers::Ignore && collider.IsTrigger()) return false;
-  return ((mask >> LayerOf(collider.gameObject())) & 1u) != 0;
+  if (!collider.proxy_ || (triggers == QueryTriggers::Ignore && collider.IsTrigger())) return false;
+  return ((mask >> collider.proxy_->layer) & 1u) != 0;
 }
 
 bool PhysicsScene::Admits(const btCollisionObject* object, uint32_t mask, QueryTriggers triggers) const {
   if (const Collider* c = StandaloneOf(object)) return Admits(*c, mask, triggers);
-  if (const Rigidbody* body = BodyOf(object)) {
-    if (!body->proxy_) return false;
-    for (const Collider* part : body->proxy_->parts)
-      if (Admits(*part, mask, triggers)) return true;
-  }
+  if (const Rigidbody* body = BodyOf(object)) return body->proxy_ && (body->proxy_->partLayers & mask) != 0;
   return false;
 }
 
@@ -129,7 +131,7 @@ bool PhysicsScene::Blocks(const btCollisionObject* object, const CharacterContro
   if (!object->hasContactResponse()) return false;  // triggers
   if (!object->isStaticOrKinematicObject()) return false;  // dynamic bodies are pushed, not walls
   const int layer = LayerOf(object);
-  const int own = LayerOf(controller.gameObject());
+  const int own = controller.proxy_->layer;
   return controller.collisionMask.Contains(layer) && LayersCollide(own, layer);
 }
 
@@ -307,6 +309,7 @@ void PhysicsScene::RebuildStructure() {
   followers_.clear();
   for (Collider* c : colliders_) {
     ColliderProxy& p = *c->proxy_;
+    p.layer = LayerOf(c->gameObject());
     p.follower = !p.body && !IsController(*c) && HasMovingAncestor(*c);
     if (p.follower) followers_.push_back(c);
     if (IsController(*c)) {
@@ -319,6 +322,25 @@ void PhysicsScene::RebuildStructure() {
         if (const auto* cc = t->gameObject().GetComponent<CharacterController>(); cc && cc->proxy_) p.mover = cc;
     }
   }
+  RebuildLayerLists();
+}
+
+void PhysicsScene::RebuildLayerLists() {
+  layersDirty_ = false;
+  for (auto& list : layerObjects_) list.clear();
+  for (Collider* c : colliders_) {
+    const ColliderProxy& p = *c->proxy_;
+    if (p.object) layerObjects_[p.layer].push_back(p.object.get());
+  }
+  for (Rigidbody* rb : bodies_) {
+    BodyProxy& p = *rb->proxy_;
+    p.layer = LayerOf(rb->gameObject());
+    p.partLayers = 0;
+    for (const Collider* part : p.parts) p.partLayers |= 1u << part->proxy_->layer;
+    if (!p.inWorld) continue;
+    for (int layer = 0; layer < kPhysicsLayerCount; ++layer)
+      if ((p.partLayers >> layer) & 1u) layerObjects_[layer].push_back(p.body.get());
+  }
 }
 
 void PhysicsScene::CreateStandalone(Collider& collider) {
@@ -328,12 +350,15 @@ void PhysicsScene::CreateStandalone(Collider& collider) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, p.shape.get());
     auto body = std::make_unique<btRigidBody>(info);
     body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    body->forceActivationState(DISABLE_DEACTIVATION);
     body->setUserPointer(&collider);
     body->setUserIndex(kOwnerCollider);
     body->setWorldTransform(pose);
     body->setInterpolationWorldTransform(pose);
     dynamics_->addRigidBody(body.get(), kControllerGroup, kControllerMask);
+    // Asleep, Bullet neither refreshes its bounds nor derives its velocity
+    // every step: ControllerMoved does both, once per move. A ball touching
+    // it is still awake, so the contact is still solved.
+    body->forceActivationState(ISLAND_SLEEPING);
     p.object = std::move(body);
   } else {
     auto object = std::make_unique<btCollisionObject>();
@@ -458,13 +483,28 @@ void PhysicsScene::BodyMoved(Rigidbody& rb) {
 void PhysicsScene::ControllerMoved(CharacterController& controller, bool teleport) {
   ColliderProxy& p = *controller.proxy_;
   p.poseStamp = PoseStamp(controller.transform());
+  auto* body = btRigidBody::upcast(p.object.get());
+  if (!body) return;
+  body->setWorldTransform(ColliderWorldTransform(controller));
+  // The solver pushes what the capsule meets with this velocity, so a
+  // running footballer carries the ball along.
+  body->setLinearVelocity(teleport ? btVector3(0, 0, 0) : ToBt(controller.RealVelocity()));
+  dynamics_->updateSingleAabb(body);
+}
+
+void PhysicsScene::ControllerStopped(CharacterController& controller) {
+  ColliderProxy& p = *controller.proxy_;
+  p.poseStamp = PoseStamp(controller.transform());
+  if (auto* body = btRigidBody::upcast(p.object.get())) body->setLinearVelocity(btVector3(0, 0, 0));
+}
+
+void PhysicsScene::ControllerTurned(CharacterController& controller) {
+  ColliderProxy& p = *controller.proxy_;
+  p.poseStamp = PoseStamp(controller.transform());
   if (!p.object) return;
-  const btTransform pose = ColliderWorldTransform(controller);
-  p.object->setWorldTransform(pose);
-  // Left behind, the interpolation pose makes Bullet give the capsule the
-  // velocity of its move, so a running footballer carries the ball along.
-  if (teleport) p.object->setInterpolationWorldTransform(pose);
-  dynamics_->updateSingleAabb(p.object.get());
+  if (controller.Center().x != 0.0f || controller.Center().z != 0.0f) return ControllerMoved(controller, false);
+  // An upright capsule turning about its own axis keeps its bounds.
+  p.object->getWorldTransform().setRotation(ToBt(controller.transform().Rotation()));
 }
 
 btTransform PhysicsScene::ColliderWorldTransform(const Collider& collider) const {
@@ -476,6 +516,10 @@ btTransform PhysicsScene::ColliderWorldTransform(const Collider& collider) const
 
 void PhysicsScene::SyncCollider(Collider& c) {
   ColliderProxy& p = *c.proxy_;
+  if (const int layer = LayerOf(c.gameObject()); layer != p.layer) {
+    p.layer = layer;
+    layersDirty_ = true;
+  }
   if (p.body) {
     // A part below its body's object: its place within the body may change.
     const Transform& bodyTransform = p.body->transform();
@@ -505,6 +549,7 @@ void PhysicsScene::SyncCollider(Collider& c) {
 
 void PhysicsScene::SyncBody(Rigidbody& rb) {
   BodyProxy& p = *rb.proxy_;
+  if (LayerOf(rb.gameObject()) != p.layer) layersDirty_ = true;
   const Transform& t = rb.transform();
   const uint64_t stamp = PoseStamp(t);
   if (stamp == p.poseStamp) return;
@@ -526,6 +571,7 @@ void PhysicsScene::SyncTransforms() {
   for (Rigidbody* rb : bodies_) SyncBody(*rb);
   for (Collider* c : colliders_) SyncCollider(*c);
   EnsureStructure();  // a scale change found above
+  if (layersDirty_) RebuildLayerLists();
 }
 
 void PhysicsScene::Step(float dt) {

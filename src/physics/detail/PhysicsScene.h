@@ -54,8 +54,12 @@ class PhysicsScene {
   SceneQuery& query() { return query_; }
 
   // --- layers ---
+  // An object's layer is read when its colliders register and at every
+  // step (or SyncTransforms); everything in between uses that reading.
   static int LayerOf(const GameObject& object);
   static int LayerOf(const btCollisionObject* object);
+  // The Bullet objects with a collider on `layer`.
+  const std::vector<btCollisionObject*>& ObjectsOnLayer(int layer) const { return layerObjects_[layer]; }
   bool LayersCollide(int a, int b) const { return ((collide_[a] >> b) & 1u) != 0; }
   void SetLayersCollide(int a, int b, bool collide);
   uint32_t CollisionMask(int layer) const { return collide_[layer]; }
@@ -82,6 +86,10 @@ class PhysicsScene {
   void BodyMoved(Rigidbody& body);
   // A controller moved (or teleported) its capsule.
   void ControllerMoved(CharacterController& controller, bool teleport);
+  // A controller's move left it where it was.
+  void ControllerStopped(CharacterController& controller);
+  // A controller turned about its vertical axis.
+  void ControllerTurned(CharacterController& controller);
 
   // --- the step ---
   void SyncTransforms();
@@ -117,6 +125,7 @@ class PhysicsScene {
   void AssembleBody(Rigidbody& body);
   void AddBodyToWorld(Rigidbody& body);
   void SyncCollider(Collider& collider);
+  void RebuildLayerLists();
   void SyncBody(Rigidbody& body);
   btTransform ColliderWorldTransform(const Collider& collider) const;
 
@@ -135,6 +144,8 @@ class PhysicsScene {
   std::vector<Rigidbody*> bodies_;    // registered, any order
   std::vector<Collider*> followers_;  // standalone colliders below a body or controller
   bool structureDirty_ = false;
+  std::array<std::vector<btCollisionObject*>, kPhysicsLayerCount> layerObjects_;
+  bool layersDirty_ = false;
 
   SceneQuery query_;
   ContactTracker contacts_;
