@@ -71,6 +71,7 @@ class CharacterController : public Collider {
   void Awake() override;
 
  private:
+  friend class PhysicsScene;
   struct Hit;
 
   Vector3 SlideMove(Vector3 position, Vector3 displacement, bool flattenWalls = true);

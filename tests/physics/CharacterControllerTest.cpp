@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "PhysicsFixture.h"
+#include "physics/MeshCollider.h"
 
 namespace soccer {
 namespace {
@@ -35,21 +36,36 @@ class CharacterControllerTest : public PhysicsFixture {
 };
 
 TEST_F(CharacterControllerTest, FallsAndStandsOnTheFloor) {
-  Floor(0.0f);
-  Player p = Spawn({0, 1.5f, 0});
-  Step(2);
-  EXPECT_FALSE(p.cc.Grounded());
-  EXPECT_LT(p.cc.RealVelocity().y, 0.0f);
-  Step(60);
-  EXPECT_TRUE(p.cc.Grounded());
-  EXPECT_NEAR(p.cc.Position().y, p.cc.skinWidth, 0.01f);
-  EXPECT_NEAR(p.cc.GroundNormal().y, 1.0f, 1e-3f);
-  EXPECT_NEAR(p.cc.RealSpeed(), 0.0f, 1e-3f);
-  // Standing, it stays put step after step.
-  const Vector3 rest = p.cc.Position();
-  Step(120);
-  EXPECT_TRUE(p.cc.Grounded());
-  EXPECT_TRUE(Vector3::Approximately(p.cc.Position(), rest, 1e-4f));
+  // A box floor meets the exact shortcut, a triangle mesh Bullet's own sweep.
+  for (const bool mesh : {false, true}) {
+    World w;
+    w.log().SetEcho(false);
+    GameObject& floor = w.CreateObject("floor");
+    if (mesh) {
+      floor.AddComponent<MeshCollider>(std::vector<Vector3>{{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}},
+                                       std::vector<int>{0, 2, 1, 0, 3, 2});
+    } else {
+      floor.transform().SetPosition({0, -0.5f, 0});
+      floor.AddComponent<BoxCollider>(Vector3{40, 1, 40});
+    }
+    GameObject& player = w.CreateObject("footballer");
+    player.transform().SetPosition({0.3f, 1.5f, -0.2f});
+    CharacterController& cc = player.AddComponent<CharacterController>();
+    player.AddComponent<Mover>(cc);
+    w.StepFrames(2, kDt);
+    EXPECT_FALSE(cc.Grounded()) << "mesh " << mesh;
+    EXPECT_LT(cc.RealVelocity().y, 0.0f);
+    w.StepFrames(60, kDt);
+    EXPECT_TRUE(cc.Grounded()) << "mesh " << mesh;
+    EXPECT_NEAR(cc.Position().y, cc.skinWidth, 0.01f) << "mesh " << mesh;
+    EXPECT_NEAR(cc.GroundNormal().y, 1.0f, 1e-3f);
+    EXPECT_NEAR(cc.RealSpeed(), 0.0f, 1e-3f);
+    // Standing, it stays put step after step.
+    const Vector3 rest = cc.Position();
+    w.StepFrames(120, kDt);
+    EXPECT_TRUE(cc.Grounded());
+    EXPECT_TRUE(Vector3::Approximately(cc.Position(), rest, 1e-4f)) << "mesh " << mesh;
+  }
 }
 
 TEST_F(CharacterControllerTest, RunsWithItsRealVelocity) {
@@ -230,15 +246,30 @@ TEST_F(CharacterControllerTest, TeleportMovesWithoutImpliedMotion) {
   EXPECT_NEAR(p.cc.Position().x, -10.0f + 5.0f * kDt, 1e-3f);
 }
 
-TEST_F(CharacterControllerTest, TeleportIntoAWallIsPushedOut) {
-  Floor(0.0f);
-  StaticBox("wall", {0, 1, 0}, {1, 2, 10});
-  Player p = Spawn({5, 0.02f, 0});
-  Step(5);
-  p.cc.Teleport({0.7f, 0.02f, 0});  // the capsule half inside the wall
-  Step(3);
-  EXPECT_GE(p.cc.Position().x, 0.5f + p.cc.Radius() - 1e-3f);
-  EXPECT_LT(p.cc.Position().x, 0.5f + p.cc.Radius() + 0.1f);
+TEST_F(CharacterControllerTest, PutIntoAWallIsPushedOut) {
+  // Through Teleport, or by game code setting the Transform between steps.
+  for (const bool teleport : {true, false}) {
+    World w;
+    w.log().SetEcho(false);
+    GameObject& floor = w.CreateObject("floor");
+    floor.transform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>(Vector3{40, 1, 40});
+    GameObject& wall = w.CreateObject("wall");
+    wall.transform().SetPosition({0, 1, 0});
+    wall.AddComponent<BoxCollider>(Vector3{1, 2, 10});
+    GameObject& player = w.CreateObject("footballer");
+    player.transform().SetPosition({5, 0.02f, 0});
+    CharacterController& cc = player.AddComponent<CharacterController>();
+    player.AddComponent<Mover>(cc);
+    w.StepFrames(5, kDt);
+    if (teleport)
+      cc.Teleport({0.7f, 0.02f, 0});  // the capsule half inside the wall
+    else
+      player.transform().SetPosition({0.7f, 0.02f, 0});
+    w.StepFrames(3, kDt);
+    EXPECT_GE(cc.Position().x, 0.5f + cc.Radius() - 1e-3f) << "teleport " << teleport;
+    EXPECT_LT(cc.Position().x, 0.5f + cc.Radius() + 0.1f) << "teleport " << teleport;
+  }
 }
 
 TEST_F(CharacterControllerTest, FootballersBlockEachOther) {

@@ -183,6 +183,21 @@ TEST_F(QueryTest, PartsOfOneBodyAreFoundAsTheirOwnColliders) {
   EXPECT_LT(ball.object.transform().Position().y, 2.0f);
 }
 
+TEST_F(QueryTest, ChangedLayerCountsFromTheNextStep) {
+  BoxCollider& box = StaticBox("box", {0, 0, 0}, {1, 1, 1}, 3);
+  Step();
+  box.gameObject().layer = 5;
+  Step();
+  EXPECT_TRUE(physics.OverlapSphere({0, 0, 0}, 0.1f, LayerMask::Layer(3)).empty());
+  EXPECT_EQ(physics.OverlapSphere({0, 0, 0}, 0.1f, LayerMask::Layer(5)).size(), 1u);
+  ASSERT_TRUE(physics.Raycast({0, 5, 0}, Vector3::Down(), 10.0f, LayerMask::Layer(5)));
+  // And for the collision matrix: a ball on layer 4 now falls through it.
+  physics.IgnoreLayerCollision(4, 5);
+  Ball ball = MakeBall({0, 1, 0}, 0.11f, 4);
+  Step(60);
+  EXPECT_LT(ball.object.transform().Position().y, -1.0f);
+}
+
 TEST_F(QueryTest, DisabledColliderIsGone) {
   BoxCollider& box = StaticBox("box", {0, 0, 0}, {1, 1, 1});
   Step();

@@ -185,6 +185,27 @@ TEST_F(RigidbodyTest, TransformMovedByGameCodeTeleportsTheBody) {
   ASSERT_EQ(physics.OverlapSphere({-7, 1, 0}, 0.05f).size(), 1u);
 }
 
+TEST_F(RigidbodyTest, ColliderStaysWhenItsBodyGoes) {
+  Floor();
+  Ball ball = MakeBall({0, 3, 0});
+  Ball other = MakeBall({2, 3, 0});
+  Step(10);
+  world.Destroy(ball.body);
+  ASSERT_EQ(ball.object.GetComponent<Rigidbody>(), nullptr);
+  const float y = ball.object.transform().Position().y;
+  Step(30);
+  // Now a static sphere: it stays in the air, found where it is.
+  EXPECT_FLOAT_EQ(ball.object.transform().Position().y, y);
+  EXPECT_EQ(physics.OverlapSphere({0, y, 0}, 0.05f).size(), 1u);
+  EXPECT_EQ(ball.collider.AttachedRigidbody(), nullptr);
+  // The other ball fell on as before.
+  EXPECT_LT(other.object.transform().Position().y, 1.0f);
+  // Given a body again, it falls.
+  ball.object.AddComponent<Rigidbody>(0.43f);
+  Step(30);
+  EXPECT_LT(ball.object.transform().Position().y, y - 1.0f);
+}
+
 TEST_F(RigidbodyTest, StateSurvivesDisableAndEnable) {
   Ball ball = MakeBall({0, 10, 0});
   ball.body.useGravity = false;

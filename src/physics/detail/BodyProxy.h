@@ -21,6 +21,7 @@ struct BodyProxy {
   std::unique_ptr<btRigidBody> body;
   std::vector<Collider*> parts;  // solid colliders; compound child i is parts[i]
   bool inWorld = false;
+  bool kinematicInWorld = false;  // the group it was added with
   bool partsDirty = true;  // re-gather parts and rebuild the shape at the next structure pass
   uint64_t poseStamp = kUnsynced;
   btVector3 stepStartVelocity{0, 0, 0};  // for the impact speed of contacts

@@ -441,12 +441,15 @@ void PhysicsScene::AddBodyToWorld(Rigidbody& rb) {
   else
     dynamics_->addRigidBody(p.body.get(), kDynamicGroup, kDynamicMask);
   p.inWorld = true;
+  p.kinematicInWorld = rb.kinematic_;
 }
 
 void PhysicsScene::RefreshBody(Rigidbody& rb) {
   BodyProxy& p = *rb.proxy_;
-  const bool wasInWorld = p.inWorld;
-  RemoveBodyFromWorld(rb);
+  // Only a kinematic switch changes the broadphase group, and Bullet takes
+  // a new group only on adding; a mass change is made in place.
+  const bool regroup = p.inWorld && p.kinematicInWorld != rb.kinematic_;
+  if (regroup) RemoveBodyFromWorld(rb);
   btRigidBody& body = *p.body;
   int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
   if (rb.kinematic_) {
@@ -467,9 +470,8 @@ void PhysicsScene::RefreshBody(Rigidbody& rb) {
     body.setMassProps(rb.mass_, inertia);
   }
   body.updateInertiaTensor();
-  body.clearForces();
   body.setInterpolationWorldTransform(body.getWorldTransform());
-  if (wasInWorld) AddBodyToWorld(rb);
+  if (regroup) AddBodyToWorld(rb);
 }
 
 void PhysicsScene::BodyMoved(Rigidbody& rb) {
@@ -540,6 +542,7 @@ void PhysicsScene::SyncCollider(Collider& c) {
   const uint64_t stamp = PoseStamp(c.transform());
   if (stamp == p.poseStamp) return;
   p.poseStamp = stamp;
+  if (IsController(c)) static_cast<CharacterController&>(c).needsRecovery_ = true;  // may be inside something now
   if (ScaleChanged(c.transform().LossyScale(), p.builtScale)) return ShapeChanged(c);
   const btTransform pose = ColliderWorldTransform(c);
   p.object->setWorldTransform(pose);
@@ -554,10 +557,8 @@ void PhysicsScene::SyncBody(Rigidbody& rb) {
   const uint64_t stamp = PoseStamp(t);
   if (stamp == p.poseStamp) return;
   p.poseStamp = stamp;
-  for (const Collider* part : p.parts) {
-    if (ScaleChanged(part->transform().LossyScale(), part->proxy_->builtScale)) {
-      ShapeChanged(*const_cast<Collider*>(part));
-    }
+  for (Collider* part : p.parts) {
+    if (ScaleChanged(part->transform().LossyScale(), part->proxy_->builtScale)) ShapeChanged(*part);
   }
   // Moved by game code: a teleport, velocity kept.
   const btTransform pose = ToBt(t.Position(), t.Rotation());

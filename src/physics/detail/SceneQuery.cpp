@@ -91,9 +91,15 @@ int PartOf(const btCollisionObject* object, const btCollisionWorld::LocalShapeIn
   return info->m_triangleIndex;
 }
 
-// Keeps the nearest admitted hit (or every one, for RaycastAll).
+// Keeps the nearest admitted hit, or with `all` every one.
 struct RayCallback : btCollisionWorld::RayResultCallback {
-  RayCallback(const PhysicsScene& scene, uint32_t mask, QueryTriggers triggers, bool all)
+  struct Hit {
+    float fraction;
+    btVector3 normal;
+    Collider* collider;
+  };
+
+  RayCallback(const PhysicsScene& scene, uint32_t mask, QueryTriggers triggers, std::vector<Hit>* all)
       : scene(scene), mask(mask), triggers(triggers), all(all) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -106,30 +112,25 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     if (!c || !PhysicsScene::Admits(*c, mask, triggers)) return m_closestHitFraction;
     const btVector3 normal =
         normalInWorldSpace ? r.m_hitNormalLocal : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    Hit hit{r.m_hitFraction, normal, c};
+    const Hit hit{r.m_hitFraction, normal, c};
     if (all) {
-      hits.push_back(hit);
+      all->push_back(hit);
       return m_closestHitFraction;
     }
-    if (hits.empty() || hit.fraction < hits[0].fraction ||
-        (hit.fraction == hits[0].fraction && ByCreation(c, hits[0].collider))) {
-      hits.assign(1, hit);
+    if (!best.collider || hit.fraction < best.fraction ||
+        (hit.fraction == best.fraction && ByCreation(c, best.collider))) {
+      best = hit;
       m_closestHitFraction = hit.fraction;
       m_collisionObject = object;
     }
     return m_closestHitFraction;
   }
 
-  struct Hit {
-    float fraction;
-    btVector3 normal;
-    Collider* collider;
-  };
   const PhysicsScene& scene;
   uint32_t mask;
   QueryTriggers triggers;
-  bool all;
-  std::vector<Hit> hits;
+  std::vector<Hit>* all;
+  Hit best{1.0f, btVector3(0, 0, 0), nullptr};
 };
 
 // Walks the broadphase along a ray like Bullet's rayTest, but meets boxes
@@ -364,8 +365,10 @@ bool SidewaysIntoLevelBox(const btCapsuleShape& capsule, const btTransform& from
                           float distance, const btCollisionObject& object, SweepCallback& result) {
   const btTransform& t = object.getWorldTransform();
   const btVector3 half = static_cast<const btBoxShape*>(object.getCollisionShape())->getHalfExtentsWithMargin();
-  const float center = from.getOrigin().y(), h = capsule.getHalfHeight();
-  if (t.getOrigin().y() + half.y() < center - h || t.getOrigin().y() - half.y() > center + h) return false;
+  const float center = from.getOrigin().y(), h = capsule.getHalfHeight(), reach = h + capsule.getRadius();
+  const float top = t.getOrigin().y() + half.y(), bottom = t.getOrigin().y() - half.y();
+  if (top < center - reach || bottom > center + reach) return true;  // wholly below or above: never met
+  if (top < center - h || bottom > center + h) return false;          // only a cap can meet it
   const btMatrix3x3& basis = t.getBasis();
   const btVector3 p = (from.getOrigin() - t.getOrigin()) * basis;
   const btVector3 d = direction * basis;
@@ -383,11 +386,10 @@ bool SidewaysIntoCapsule(const btCapsuleShape& capsule, const btTransform& from,
   const auto& other = static_cast<const btCapsuleShape&>(*object.getCollisionShape());
   if (other.getUpAxis() != 1) return false;
   const btVector3& c = object.getWorldTransform().getOrigin();
-  const float center = from.getOrigin().y();
-  if (c.y() + other.getHalfHeight() < center - capsule.getHalfHeight() ||
-      c.y() - other.getHalfHeight() > center + capsule.getHalfHeight())
-    return false;
-  const float r = capsule.getRadius() + other.getRadius();
+  const float center = from.getOrigin().y(), r = capsule.getRadius() + other.getRadius();
+  const float gap = std::fabs(c.y() - center) - other.getHalfHeight() - capsule.getHalfHeight();
+  if (gap > r) return true;   // one wholly above the other: never met sideways
+  if (gap > 0) return false;  // caps meet caps
   const float mx = from.getOrigin().x() - c.x(), mz = from.getOrigin().z() - c.z();
   const float cc = mx * mx + mz * mz - r * r;
   if (cc < 0) return false;  // already overlapping: let Bullet judge
@@ -583,15 +585,16 @@ void SceneQuery::CastRay(Traversal& traversal, uint32_t mask, QueryTriggers trig
 std::optional<RaycastHit> SceneQuery::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                               uint32_t mask, QueryTriggers triggers) {
   const Vector3 dir = direction.Normalized();
-  if (!Finite(origin) || dir == Vector3::Zero() || !(maxDistance > 0.0f) || mask == 0) return std::nullopt;
+  if (!Finite(origin) || !Finite(direction) || dir == Vector3::Zero() || !(maxDistance > 0.0f) || mask == 0)
+    return std::nullopt;
   const float length = std::min(maxDistance, kMaxRayLength);
   scene_.EnsureStructure();
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-  RayCallback callback(scene_, mask, triggers, false);
+  RayCallback callback(scene_, mask, triggers, nullptr);
   RayTraversal traversal(from, to, callback, shortcuts_);
   CastRay(traversal, mask, triggers);
-  if (callback.hits.empty()) return std::nullopt;
-  const auto& h = callback.hits[0];
+  if (!callback.best.collider) return std::nullopt;
+  const auto& h = callback.best;
   RaycastHit hit;
   hit.distance = h.fraction * length;
   hit.point = origin + dir * hit.distance;
@@ -605,14 +608,14 @@ void SceneQuery::RaycastAll(const Vector3& origin, const Vector3& direction, flo
                             QueryTriggers triggers, std::vector<RaycastHit>& out) {
   out.clear();
   const Vector3 dir = direction.Normalized();
-  if (!Finite(origin) || dir == Vector3::Zero() || !(maxDistance > 0.0f) || mask == 0) return;
+  if (!Finite(origin) || !Finite(direction) || dir == Vector3::Zero() || !(maxDistance > 0.0f) || mask == 0) return;
   const float length = std::min(maxDistance, kMaxRayLength);
   scene_.EnsureStructure();
-  RayCallback callback(scene_, mask, triggers, true);
+  std::vector<RayCallback::Hit> hits;
+  RayCallback callback(scene_, mask, triggers, &hits);
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
   RayTraversal traversal(from, to, callback, shortcuts_);
   CastRay(traversal, mask, triggers);
-  auto& hits = callback.hits;
   // One hit per collider (a mesh reports every triangle), nearest first.
   std::sort(hits.begin(), hits.end(), [](const RayCallback::Hit& a, const RayCallback::Hit& b) {
     if (a.collider != b.collider) return ByCreation(a.collider, b.collider);
