@@ -1,6 +1,15 @@
 // The physics baseline: one fixed step of an arena with a ball, twelve
 // running footballers and the stadium's static colliders, and the batch of
 // overlap queries the game makes per tick. Later figures compare to these.
+//
+//   BM_PhysicsStep            World::Step(1/60): twelve controller moves, the
+//                             ball's ground ray and kick, the simulation step;
+//                             sim_s_per_wall_s is simulated seconds per second
+//   BM_ControllerMoves        24 moves of the twelve controllers, nothing else
+//   BM_OverlapBatch           one tick's 29 queries (reach and tackle spheres,
+//                             goal and goalkeeper boxes, the ground ray)
+//   BM_OverlapSphereNearWall  one sphere by the ball in a corner of the pitch,
+//                             on the ball's layer and on every layer
 
 #include <benchmark/benchmark.h>
 

@@ -65,7 +65,6 @@ class Collider : public Component {
 
  private:
   friend class PhysicsScene;
-  friend class SceneQuery;
   friend class CharacterController;
 
   std::unique_ptr<ColliderProxy> proxy_;  // set while registered

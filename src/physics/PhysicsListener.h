@@ -8,10 +8,13 @@ class Collider;
 
 // Mixed into a Component to hear about contacts of the colliders on its
 // GameObject (and, for a Rigidbody's object, of every collider attached to
-// the body). Called after each physics step, in the order of the colliders'
-// creation, only for active and enabled components. A contact is made only
-// when at least one side is a dynamic body, a kinematic body or a character
-// controller, and the two layers collide.
+// the body). Called after each physics step, ordered by the two colliders'
+// creation, only on active and enabled components.
+//
+// Who meets whom: a dynamic body meets everything; a trigger meets
+// anything that moves (a body or a character controller); kinematic things
+// and static things never meet each other. Layers the collision matrix
+// ignores never meet, and neither do the parts of one body or controller.
 class PhysicsListener {
  public:
   virtual ~PhysicsListener() = default;

@@ -26,8 +26,11 @@ class World;
 // Queries see the poses of the last step, plus whatever was moved through
 // the physics API since (Rigidbody::SetPosition, CharacterController::Move
 // and Teleport). Call SyncTransforms first to see Transforms moved directly.
-// Every query returns colliders in creation order (Collider::CreationIndex),
-// so "the first one found" is the same on every peer and in every run.
+// An object's `layer` is likewise read when its colliders register and at
+// every step. Every query returns colliders in creation order
+// (Collider::CreationIndex), so "the first one found" is the same on every
+// peer and in every run. Layer masks are applied before any shape is
+// tested: a query on the ball's layer never looks at the pitch or the walls.
 class PhysicsWorld : public WorldSystem {
  public:
   static constexpr int kSystemOrder = 100;

@@ -55,7 +55,9 @@ class Rigidbody : public Component {
   void MovePosition(const Vector3& position);
   void MoveRotation(const Quaternion& rotation);
 
-  // Ignored while kinematic.
+  // Ignored while kinematic. Force and Acceleration act over the next step;
+  // Impulse and VelocityChange change the velocity at once (and are kept
+  // for a body that is not active yet, the others are not).
   void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
   void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
 
