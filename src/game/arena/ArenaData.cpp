@@ -105,7 +105,7 @@ const ArenaScene* ArenaData::Scene(int index) const {
 ArenaData ArenaData::FromFile(const DataFile& file) {
   const DataNode root = file.Root();
   root.AllowOnly({"layers", "ignoreCollisions", "pitch", "walls", "goals", "kickOff", "matchEnd", "spawnArea",
-                  "footballer", "ball", "match", "scenes"});
+                  "footballer", "ball", "menu", "match", "scenes"});
   ArenaData a;
 
   const DataNode layers = root["layers"];
@@ -225,10 +225,21 @@ ArenaData ArenaData::FromFile(const DataFile& file) {
   curves.Check(curves.IsArray() && curves.Size() == kStrengthCurves, "must hold exactly eight curves (types 0 … 7)");
   for (const DataNode& c : curves.Elements()) a.strengthCurves.push_back(ReadCurve(c));
 
+  const DataNode menu = root["menu"];
+  menu.AllowOnly({"version", "maxPlayerCount", "videoChannelURL", "communityChatURL"});
+  a.version = menu.Get<std::string>("version");
+  menu["version"].Check(!a.version.empty() && a.version.size() <= 32, "must be 1 to 32 characters");
+  a.maxPlayerCount = menu.GetIn("maxPlayerCount", 1, 64);
+  a.videoChannelURL = menu.Get<std::string>("videoChannelURL", "");
+  a.communityChatURL = menu.Get<std::string>("communityChatURL", "");
+  for (const char* key : {"videoChannelURL", "communityChatURL"}) {
+    const std::string url = menu.Get<std::string>(key, "");
+    if (!url.empty() && !url.starts_with("https://") && !url.starts_with("http://"))
+      menu[key].Fail("must be an http or https address");
+  }
+
   const DataNode match = root["match"];
-  match.AllowOnly({"spawnRadius", "maxPlayerCount", "animationNames"});
-  a.spawnRadius = match.GetIn("spawnRadius", 0.0f, 20.0f, a.spawnRadius);
-  a.maxPlayerCount = match.GetIn("maxPlayerCount", 1, 64);
+  match.AllowOnly({"animationNames"});
   std::set<std::string> seen;
   for (const DataNode& n : match["animationNames"].Elements()) {
     std::string name = n.As<std::string>();

@@ -101,8 +101,13 @@ struct ArenaData {
   Vector3 ballStart;
   std::vector<StrengthCurve> strengthCurves;  // exactly kStrengthCurves
 
-  // Match settings.
+  // Game menu settings.
   int maxPlayerCount = 8;
+  std::string version = "1";
+  std::string videoChannelURL;
+  std::string communityChatURL;
+
+  // Match settings.
   std::vector<std::string> animationNames;
 
   std::vector<ArenaScene> scenes;
