@@ -24,11 +24,6 @@ class RedeemCodeTable {
   // count). Logs the code field of every row it looks at, so an operator can
   // see what the device received.
   static std::optional<Row> Find(std::string_view sheetData, std::string_view code, Log& log);
-
-  // Leading and trailing white space removed (spaces, tabs, CR, LF, VT, FF).
-  static std::string_view Trim(std::string_view text);
-  // A decimal integer with an optional sign that fits in 32 bits, and nothing else.
-  static std::optional<int> ParseInt(std::string_view text);
 };
 
 }  // namespace soccer

@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "game/progression/RedeemCodeTable.h"
+#include "game/progression/TextFields.h"
 
 namespace soccer {
 namespace {
@@ -52,11 +53,11 @@ TEST_F(RedeemTable, FindsRowsTheWayThePublishedSheetWritesThem) {
 }
 
 TEST_F(RedeemTable, OnlyWholeThirtyTwoBitIntegersCount) {
-  EXPECT_EQ(RedeemCodeTable::ParseInt("2147483647"), 2147483647);
-  EXPECT_EQ(RedeemCodeTable::ParseInt("-2147483648"), -2147483647 - 1);
-  EXPECT_FALSE(RedeemCodeTable::ParseInt("2147483648"));
+  EXPECT_EQ(TextFields::ParseInt("2147483647"), 2147483647);
+  EXPECT_EQ(TextFields::ParseInt("-2147483648"), -2147483647 - 1);
+  EXPECT_FALSE(TextFields::ParseInt("2147483648"));
   for (const char* bad : {"", "+", "-", "+-1", "1.5", "1e3", "12a", "0x10", " 5"})
-    EXPECT_FALSE(RedeemCodeTable::ParseInt(bad)) << bad;
+    EXPECT_FALSE(TextFields::ParseInt(bad)) << bad;
 }
 
 }  // namespace
