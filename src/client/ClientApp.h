@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "client/AudioOutput.h"
+#include "client/ClientOptions.h"
+#include "client/InputFeeder.h"
+#include "client/Renderer.h"
+#include "client/UiDrawer.h"
+#include "client/Window.h"
+#include "engine/core/WorldSystem.h"
+
+namespace soccer {
+
+class World;
+
+// The windowed client: one World stepped once per displayed frame, drawn at
+// the end of each step (the client's place in the frame, order 900), with
+// input fed in before the step and sound pumped after it.
+class ClientApp : public WorldSystem {
+ public:
+  // Registers the game's scenes and services on the new World.
+  using Setup = std::function<void(World&)>;
+
+  explicit ClientApp(ClientOptions options);
+  ~ClientApp() override;
+
+  // Opens the window and runs until it is closed, or until the screenshot
+  // is written. Returns the process's exit code.
+  int Run(const Setup& setup = {});
+
+  // Draw calls of the last frame: the 3D passes and the UI.
+  int LastDrawCalls() const { return renderer_.LastStats().drawCalls + ui_.LastDrawCalls(); }
+
+  void DrawStep() override;
+
+ private:
+  bool StartScene(World& world);
+  GlyphSet Glyphs() const;
+
+  ClientOptions options_;
+  Window window_;
+  Renderer renderer_;
+  UiDrawer ui_;
+  AudioOutput audio_;
+  InputFeeder input_;
+  std::unique_ptr<World> world_;
+  bool demo_ = false;
+  bool screenshotFailed_ = false;
+  bool screenshotWritten_ = false;
+};
+
+}  // namespace soccer

@@ -1,0 +1,193 @@
+#include "client/DemoScene.h"
+
+#include <cmath>
+
+#include "client/UiDrawer.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/TextLabel.h"
+
+namespace soccer {
+
+namespace {
+
+constexpr Color kWhite{0.95f, 0.95f, 0.95f, 1.0f};
+constexpr Color kRedKit{0.86f, 0.18f, 0.16f, 1.0f};
+constexpr Color kBlueKit{0.16f, 0.40f, 0.92f, 1.0f};
+
+GameObject& Solid(World& world, std::string name, PrimitiveType shape, const Vector3& position,
+                  const Vector3& scale, const Material& material, Transform* parent = nullptr) {
+  GameObject& go = world.CreateObject(std::move(name), parent);
+  go.transform().SetLocalPosition(position);
+  go.transform().SetLocalScale(scale);
+  go.AddComponent<MeshRenderer>(shape, material);
+  return go;
+}
+
+Material Lines() { return Material(kWhite, MaterialShader::Unlit); }
+
+void BuildPitchLines(World& world, Transform& pitch) {
+  const float y = 0.01f;
+  const float halfWidth = 20.0f, halfLength = 32.5f, w = 0.12f;
+  Solid(world, "Halfway", PrimitiveType::Box, {0, y, 0}, {2 * halfWidth, 0.01f, w}, Lines(), &pitch);
+  Solid(world, "Touch L", PrimitiveType::Box, {-halfWidth, y, 0}, {w, 0.01f, 2 * halfLength}, Lines(), &pitch);
+  Solid(world, "Touch R", PrimitiveType::Box, {halfWidth, y, 0}, {w, 0.01f, 2 * halfLength}, Lines(), &pitch);
+  Solid(world, "Goal line N", PrimitiveType::Box, {0, y, halfLength}, {2 * halfWidth, 0.01f, w}, Lines(), &pitch);
+  Solid(world, "Goal line S", PrimitiveType::Box, {0, y, -halfLength}, {2 * halfWidth, 0.01f, w}, Lines(), &pitch);
+  // The centre circle from short dashes: one batch however many there are.
+  constexpr int kDashes = 40;
+  const float radius = 5.0f;
+  for (int i = 0; i < kDashes; ++i) {
+    const float a = 360.0f * static_cast<float>(i) / kDashes;
+    const float r = a * Mathf::Deg2Rad;
+    GameObject& dash = Solid(world, "Circle", PrimitiveType::Box, {std::sin(r) * radius, y, std::cos(r) * radius},
+                             {2.0f * Mathf::PI * radius / kDashes + 0.02f, 0.01f, w}, Lines(), &pitch);
+    dash.transform().SetLocalEulerAngles({0, a, 0});
+  }
+}
+
+void BuildGoal(World& world, float z, float facing) {
+  GameObject& goal = world.CreateObject("Goal");
+  goal.transform().SetPosition({0, 0, z});
+  goal.transform().SetEulerAngles({0, facing, 0});
+  Transform* g = &goal.transform();
+  const Material post(kWhite);
+  Solid(world, "Post L", PrimitiveType::Cylinder, {-3.66f, 1.22f, 0}, {0.12f, 1.22f, 0.12f}, post, g);
+  Solid(world, "Post R", PrimitiveType::Cylinder, {3.66f, 1.22f, 0}, {0.12f, 1.22f, 0.12f}, post, g);
+  GameObject& bar = Solid(world, "Bar", PrimitiveType::Cylinder, {0, 2.44f, 0}, {0.12f, 3.72f, 0.12f}, post, g);
+  bar.transform().SetLocalEulerAngles({0, 0, 90});
+  Material net(Color{1, 1, 1, 1});
+  net.SetTexture(Material::kMainTex, "Net");
+  net.SetFloat(Material::kTiling, 6.0f);
+  Solid(world, "Net back", PrimitiveType::Box, {0, 1.22f, 1.6f}, {7.3f, 2.44f, 0.02f}, net, g);
+  Solid(world, "Net top", PrimitiveType::Box, {0, 2.44f, 0.8f}, {7.3f, 0.02f, 1.6f}, net, g);
+}
+
+void BuildStands(World& world) {
+  Material seats(Color{0.55f, 0.58f, 0.66f, 1.0f});
+  seats.SetTexture(Material::kMainTex, "Dots");
+  seats.SetFloat(Material::kTiling, 12.0f);
+  for (int side : {-1, 1})
+    for (int step = 0; step < 4; ++step) {
+      Solid(world, "Stand", PrimitiveType::Box, {side * (24.0f + step * 2.0f), 0.6f + step * 1.2f, 0},
+            {2.0f, 1.2f + step * 2.4f, 70.0f}, seats);
+    }
+}
+
+}  // namespace
+
+GameObject& DemoScene::AddFootballer(World& world, std::string name, const Vector3& position, float yaw,
+                                     const Color& kit, const Color& hairTop, const Color& hairBottom,
+                                     const Color& skin) {
+  GameObject& root = world.CreateObject(name);
+  root.transform().SetPosition(position);
+  root.transform().SetEulerAngles({0, yaw, 0});
+  Transform* r = &root.transform();
+  const Material shirt(kit), shorts(Color{0.12f, 0.12f, 0.14f, 1}), body(skin), shoe(Color{0.1f, 0.1f, 0.1f, 1});
+  Solid(world, "Body", PrimitiveType::Box, {0, 1.2f, 0}, {0.55f, 0.6f, 0.3f}, shirt, r);
+  Solid(world, "Shorts", PrimitiveType::Box, {0, 0.82f, 0}, {0.5f, 0.22f, 0.28f}, shorts, r);
+  Solid(world, "Leg L", PrimitiveType::Box, {-0.13f, 0.42f, 0}, {0.16f, 0.62f, 0.18f}, body, r);
+  Solid(world, "Leg R", PrimitiveType::Box, {0.13f, 0.42f, 0}, {0.16f, 0.62f, 0.18f}, body, r);
+  Solid(world, "Arm L", PrimitiveType::Box, {-0.36f, 1.18f, 0}, {0.13f, 0.55f, 0.15f}, shirt, r);
+  Solid(world, "Arm R", PrimitiveType::Box, {0.36f, 1.18f, 0}, {0.13f, 0.55f, 0.15f}, shirt, r);
+  Solid(world, "Head", PrimitiveType::Sphere, {0, 1.72f, 0}, {0.34f, 0.38f, 0.34f}, body, r);
+  Material hair(hairTop, MaterialShader::Gradient);
+  hair.SetColor(Material::kTopColor, hairTop);
+  hair.SetColor(Material::kBottomColor, hairBottom);
+  hair.SetFloat(Material::kMinY, -0.1f);
+  hair.SetFloat(Material::kMaxY, 0.3f);
+  Solid(world, "Hair", PrimitiveType::Sphere, {0, 1.82f, -0.02f}, {0.37f, 0.26f, 0.37f}, hair, r);
+  Solid(world, "Shoe L", PrimitiveType::Box, {-0.13f, 0.06f, 0.05f}, {0.17f, 0.12f, 0.3f}, shoe, r);
+  Solid(world, "Shoe R", PrimitiveType::Box, {0.13f, 0.06f, 0.05f}, {0.17f, 0.12f, 0.3f}, shoe, r);
+  GameObject& tag = world.CreateObject("NameTag", r);
+  tag.transform().SetLocalPosition({0, 2.35f, 0});
+  auto& label = tag.AddComponent<TextLabel>();
+  label.text = std::move(name);
+  label.size = 0.45f;
+  return root;
+}
+
+void DemoScene::Build(World& world) {
+  auto& settings = world.Service<RenderSettings>();
+  settings.shadows = true;
+
+  GameObject& cameraObject = world.CreateObject("Main Camera");
+  cameraObject.tag = Camera::kMainCameraTag;
+  cameraObject.transform().SetPosition({0, 12, -26});
+  cameraObject.transform().LookAt({0, 0, 4});
+  auto& camera = cameraObject.AddComponent<Camera>();
+  camera.fieldOfView = 55.0f;
+  camera.backgroundColor = {0.45f, 0.65f, 0.88f, 1};
+
+  GameObject& sun = world.CreateObject("Sun");
+  sun.transform().SetEulerAngles({50, -35, 0});
+  auto& light = sun.AddComponent<Light>();
+  light.color = {1.0f, 0.96f, 0.88f, 1};
+  light.intensity = 0.9f;
+
+  Material grass(kGrass);
+  grass.SetTexture(Material::kMainTex, "Grass");
+  grass.SetFloat(Material::kTiling, 6.0f);
+  GameObject& pitch = Solid(world, "Pitch", PrimitiveType::Plane, {0, 0, 0}, {4.4f, 1, 7.0f}, grass);
+  pitch.GetComponent<MeshRenderer>()->castShadows = false;
+  // Lines hang off their own root: under the pitch they would take its scale.
+  BuildPitchLines(world, world.CreateObject("Lines").transform());
+  BuildGoal(world, 32.5f, 0);
+  BuildGoal(world, -32.5f, 180);
+  BuildStands(world);
+
+  AddFootballer(world, "<color=#FF3A30>小红</color>", {-4, 0, -3}, 20, kRedKit, {0.15f, 0.1f, 0.05f, 1},
+                {0.9f, 0.75f, 0.3f, 1}, {0.93f, 0.76f, 0.62f, 1});
+  AddFootballer(world, "<color=#FF3A30>阿强</color>", {3, 0, -6}, -30, kRedKit, {0.2f, 0.2f, 0.2f, 1},
+                {0.2f, 0.2f, 0.2f, 1}, {0.62f, 0.45f, 0.33f, 1});
+  AddFootballer(world, "<color=#307AFF>蓝队队长</color>", {1, 0, 4}, 180, kBlueKit, {0.95f, 0.85f, 0.2f, 1},
+                {0.85f, 0.25f, 0.1f, 1}, {0.96f, 0.84f, 0.72f, 1});
+  AddFootballer(world, "<color=#307AFF>小明</color>", {-6, 0, 7}, 160, kBlueKit, {0.1f, 0.1f, 0.1f, 1},
+                {0.3f, 0.3f, 0.9f, 1}, {0.85f, 0.66f, 0.5f, 1});
+
+  Material ball(kWhite);
+  ball.SetTexture(Material::kMainTex, "Checker");
+  ball.SetFloat(Material::kTiling, 4.0f);
+  Solid(world, "Ball", PrimitiveType::Sphere, {-1.5f, 0.11f, -1.0f}, {0.22f, 0.22f, 0.22f}, ball);
+
+  // Corner flags: a cone and a point light to show they work.
+  Solid(world, "Flag", PrimitiveType::Cone, {20, 0.5f, 32.5f}, {0.3f, 1.0f, 0.3f}, Material(Color{1, 0.8f, 0.1f, 1}));
+  GameObject& lamp = world.CreateObject("Lamp");
+  lamp.transform().SetPosition({-8, 3, -2});
+  auto& point = lamp.AddComponent<Light>();
+  point.type = LightType::Point;
+  point.color = {1.0f, 0.6f, 0.3f, 1};
+  point.intensity = 1.2f;
+  point.range = 9.0f;
+  // A see-through box: the blended pass.
+  Solid(world, "Glass", PrimitiveType::Box, {8, 1, 0}, {2, 2, 2}, Material(Color{0.4f, 0.8f, 1.0f, 0.35f}));
+  Solid(world, "Capsule", PrimitiveType::Capsule, {8, 1, 5}, {0.8f, 0.8f, 0.8f}, Material(Color{0.8f, 0.3f, 0.8f, 1}));
+}
+
+std::vector<std::string> DemoScene::Texts() {
+  return {"红队", "蓝队", "开球", "蓝队胜利", "小红", "阿强", "蓝队队长", "小明", "进球 +400", "0 - 0",
+          std::string(GlyphProbe::kText)};
+}
+
+void DemoScene::DrawOverlay(UiDrawer& ui) {
+  const float w = static_cast<float>(ui.Width());
+  // Score panel.
+  ui.FillRect({w * 0.5f - 170, 12}, {w * 0.5f + 170, 64}, {0, 0, 0, 0.55f}, 10);
+  ui.DrawText("<color=#FF3A30>红队</color>  0 - 0  <color=#307AFF>蓝队</color>", {w * 0.5f, 18}, 30,
+              Color::White(), TextAlign::Center);
+  // Notice banner.
+  ui.DrawText("<b>开球</b>", {w * 0.5f, 90}, 56, Color{1, 0.9f, 0.3f, 1}, TextAlign::Center, true);
+  ui.DrawText("蓝队胜利", {w * 0.5f, 170}, 40, Color::White(), TextAlign::Center, true);
+
+  using P = GlyphProbe;
+  for (int y : {P::kFirstY, P::kSecondY, P::kMissingY}) {
+    const Vector2 corner{static_cast<float>(P::kX), static_cast<float>(y)};
+    ui.FillRect(corner, corner + Vector2{P::kPanelWidth, P::kPanelHeight}, Color::Black());
+    ui.DrawText(y == P::kMissingY ? P::kMissing : P::kText, corner + Vector2{6, 4}, P::kSize, Color::White());
+  }
+}
+
+}  // namespace soccer
