@@ -41,6 +41,21 @@ void CopyColor(float* out, const Color& c) {
   out[3] = c.a;
 }
 
+// Inverse-transpose of the upper 3×3: cofactors over the determinant.
+void NormalMatrix(const Matrix4x4& m, float* out) {
+  const float det = m.Determinant3x3();
+  const float inv = std::fabs(det) > 1e-20f ? 1.0f / det : 0.0f;
+  auto a = [&](int r, int c) { return m(r, c); };
+  for (int c = 0; c < 3; ++c) {
+    const int c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+    for (int r = 0; r < 3; ++r) {
+      const int r1 = (r + 1) % 3, r2 = (r + 2) % 3;
+      out[c * 4 + r] = (a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1)) * inv;
+    }
+    out[c * 4 + 3] = 0.0f;
+  }
+}
+
 float Luminance(const Color& c, float intensity) { return (0.3f * c.r + 0.59f * c.g + 0.11f * c.b) * intensity; }
 
 }  // namespace
@@ -146,6 +161,7 @@ void RenderQueue::Walk(GameObject& object, const Matrix4x4& parent) {
       item.depth = (position - eye_).SqrMagnitude();
       InstanceData& d = item.data;
       std::copy(model.m.begin(), model.m.end(), d.model);
+      NormalMatrix(model, d.normal);
       CopyColor(d.color, mat.color);
       uint32_t flags = r->receiveShadows ? InstanceFlag::kReceivesShadows : 0;
       if (mat.shader == MaterialShader::Unlit) flags |= InstanceFlag::kUnlit;

@@ -18,16 +18,18 @@ class Light;
 class TextLabel;
 class World;
 
-// One drawn shape as the GPU sees it: 32 floats, one vertex attribute block
-// per instance.
+// One drawn shape as the GPU sees it: one vertex attribute block per
+// instance. The normal matrix comes ready-made so the vertex shader need not
+// invert a matrix per vertex (which a software GL pays for dearly).
 struct InstanceData {
   float model[16];
+  float normal[12];  // inverse-transpose of the model's 3×3, as three padded columns
   float color[4];
   float topColor[4];
   float bottomColor[4];
   float params[4];  // gradient min y, gradient max y, texture tiling, flags (InstanceFlag)
 };
-static_assert(sizeof(InstanceData) == 128);
+static_assert(sizeof(InstanceData) == 176);
 
 // Bits of InstanceData::params[3].
 namespace InstanceFlag {

@@ -16,7 +16,7 @@ namespace soccer {
 
 namespace {
 
-// Vertex attributes 0-2 come from the mesh, 3-10 from the instance buffer.
+// Vertex attributes 0-2 come from the mesh, 3-13 from the instance buffer.
 constexpr GLuint kInstanceAttribute = 3;
 constexpr int kInstanceVec4s = static_cast<int>(sizeof(InstanceData) / (4 * sizeof(float)));
 
@@ -28,35 +28,34 @@ layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iTop;
-layout(location = 9) in vec4 iBottom;
-layout(location = 10) in vec4 iParams;
+layout(location = 7) in vec4 iNormal0;
+layout(location = 8) in vec4 iNormal1;
+layout(location = 9) in vec4 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec4 iTop;
+layout(location = 12) in vec4 iBottom;
+layout(location = 13) in vec4 iParams;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+// Few interpolants: a software GL pays for each one per triangle.
 out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vTop;
-out vec4 vBottom;
+out vec3 vUvY;  // texture uv, and the mesh's own height for the gradient
 out vec4 vLight;
-out float vLocalY;
-flat out vec2 vGradient;
-flat out int vFlags;
+flat out vec4 vTop;     // the colour; the top colour of a gradient
+flat out vec4 vBottom;  // the bottom colour of a gradient
+flat out vec3 vParams;  // gradient min y, max y, flags
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
-  vUv = aUv * iParams.z;
-  vColor = iColor;
-  vTop = iTop;
-  vBottom = iBottom;
+  vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
+  vUvY = vec3(aUv * iParams.z, aPosition.y);
   vLight = uLightViewProj * world;
-  vLocalY = aPosition.y;
-  vGradient = iParams.xy;
-  vFlags = int(iParams.w + 0.5);
+  bool gradient = (int(iParams.w + 0.5) & 2) != 0;
+  vTop = gradient ? vec4(iTop.rgb, iTop.a * iColor.a) : iColor;
+  vBottom = vec4(iBottom.rgb, iBottom.a * iColor.a);
+  vParams = vec3(iParams.xy, iParams.w);
   gl_Position = uViewProj * world;
 }
 )";
@@ -64,14 +63,11 @@ void main() {
 const char* kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vTop;
-in vec4 vBottom;
+in vec3 vUvY;
 in vec4 vLight;
-in float vLocalY;
-flat in vec2 vGradient;
-flat in int vFlags;
+flat in vec4 vTop;
+flat in vec4 vBottom;
+flat in vec3 vParams;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
@@ -86,8 +82,8 @@ uniform vec3 uPointColor[4];
 uniform float uAlphaCut;
 out vec4 fragColor;
 
-float Sunlit(vec3 n) {
-  if (uShadows == 0 || (vFlags & 4) == 0) return 1.0;
+float Sunlit(vec3 n, int flags) {
+  if (uShadows == 0 || (flags & 4) == 0) return 1.0;
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
   // Slope-scaled bias against acne; 3x3 filter for soft edges.
@@ -100,16 +96,16 @@ float Sunlit(vec3 n) {
 }
 
 void main() {
-  vec4 base = vColor;
-  if ((vFlags & 2) != 0) {
-    float t = vGradient.y > vGradient.x ? clamp((vLocalY - vGradient.x) / (vGradient.y - vGradient.x), 0.0, 1.0)
-                                        : step(vGradient.x, vLocalY);
+  int flags = int(vParams.z + 0.5);
+  vec4 base = vTop;
+  if ((flags & 2) != 0) {
+    float lo = vParams.x, hi = vParams.y;
+    float t = hi > lo ? clamp((vUvY.z - lo) / (hi - lo), 0.0, 1.0) : step(lo, vUvY.z);
     base = mix(vBottom, vTop, t);
-    base.a *= vColor.a;
   }
-  base *= texture(uTexture, vUv);
+  base *= texture(uTexture, vUvY.xy);
   if (base.a < uAlphaCut) discard;
-  if ((vFlags & 1) != 0) {
+  if ((flags & 1) != 0) {
     fragColor = base;
     return;
   }
@@ -117,7 +113,7 @@ void main() {
   if (!gl_FrontFacing) n = -n;
   // A sky-to-ground tilt on the ambient term gives round shapes some form.
   vec3 light = uAmbient * (0.8 + 0.2 * n.y);
-  light += uSunColor * max(dot(n, -uSunDirection), 0.0) * Sunlit(n);
+  light += uSunColor * max(dot(n, -uSunDirection), 0.0) * Sunlit(n, flags);
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPositionRange[i].xyz - vWorld;
     float dist = length(d);

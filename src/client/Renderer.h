@@ -70,7 +70,7 @@ class Renderer {
   unsigned instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
   unsigned shadowFbo_ = 0, shadowTexture_ = 0;
-  static constexpr int kShadowSize = 2048;
+  static constexpr int kShadowSize = 1024;
 
   RenderQueue queue_;
   Stats stats_;

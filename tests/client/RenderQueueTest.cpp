@@ -68,6 +68,28 @@ TEST_F(QueueFixture, InstancesCarryTheirWorldMatrixAndMaterial) {
   EXPECT_EQ(static_cast<uint32_t>(d.params[3]), InstanceFlag::kGradient);
 }
 
+TEST_F(QueueFixture, NormalsStayPerpendicularUnderNonUniformScale) {
+  MeshRenderer& r = Add(PrimitiveType::Box, {});
+  r.transform().SetEulerAngles({30, 45, 10});
+  r.transform().SetLocalScale({4, 0.5f, -2});
+  queue.Build(world);
+  ASSERT_EQ(queue.Instances().size(), 1u);
+  const InstanceData& d = queue.Instances()[0];
+  Matrix4x4 model;
+  std::copy(d.model, d.model + 16, model.m.begin());
+  auto normalOf = [&](const Vector3& n) {
+    return Vector3{d.normal[0] * n.x + d.normal[4] * n.y + d.normal[8] * n.z,
+                   d.normal[1] * n.x + d.normal[5] * n.y + d.normal[9] * n.z,
+                   d.normal[2] * n.x + d.normal[6] * n.y + d.normal[10] * n.z};
+  };
+  // The top face's normal stays at right angles to both of its edges, and
+  // still points out of the box (away from its centre), mirrored or not.
+  const Vector3 n = normalOf({0, 1, 0});
+  EXPECT_NEAR(Vector3::Dot(n, model.MultiplyVector({1, 0, 0})), 0.0f, 1e-4f);
+  EXPECT_NEAR(Vector3::Dot(n, model.MultiplyVector({0, 0, 1})), 0.0f, 1e-4f);
+  EXPECT_GT(Vector3::Dot(n, model.MultiplyVector({0, 0.5f, 0})), 0.0f);
+}
+
 TEST_F(QueueFixture, HiddenThingsAreNotQueued) {
   Add(PrimitiveType::Box, {}).SetEnabled(false);
   GameObject& parent = world.CreateObject("off");

@@ -1,0 +1,248 @@
+// CPU cost of one client frame: stepping a World with twelve footballers,
+// the ball and a stadium, gathering it into batches, submitting the GL
+// calls and painting a full head-up display. Reports draw calls per frame
+// (goal: at most 150) and CPU milliseconds (goal: at most 4).
+//
+// Needs a display; without one it re-runs itself under xvfb-run, and when
+// that is not possible it says so and exits cleanly.
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/DemoScene.h"
+#include "client/GlyphSet.h"
+#include "client/RenderQueue.h"
+#include "client/Renderer.h"
+#include "client/UiDrawer.h"
+#include "client/Window.h"
+#include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+
+namespace soccer {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Turns and bobs each footballer a little every frame, so transforms change
+// as they do in a match.
+class Jog : public Component {
+ public:
+  void Update() override {
+    const float t = static_cast<float>(world().time().time) + phase;
+    transform().SetLocalEulerAngles({0, yaw + 20.0f * std::sin(t), 0});
+    Transform* legs[] = {transform().Find("Leg L"), transform().Find("Leg R")};
+    for (int i = 0; i < 2; ++i)
+      if (legs[i]) legs[i]->SetLocalEulerAngles({30.0f * std::sin(t * 6.0f + i * Mathf::PI), 0, 0});
+  }
+  float phase = 0.0f;
+  float yaw = 0.0f;
+};
+
+void BuildMatch(World& world) {
+  DemoScene::Build(world);  // stadium, four footballers, ball, lights, camera
+  for (int i = 0; i < 8; ++i) {
+    const bool red = i % 2 == 0;
+    DemoScene::AddFootballer(world, red ? "<color=#FF3A30>红队球员</color>" : "<color=#307AFF>蓝队球员</color>",
+                             {static_cast<float>(i * 3 - 12), 0, red ? -10.0f : 10.0f}, red ? 0.0f : 180.0f,
+                             red ? Color{0.86f, 0.18f, 0.16f, 1} : Color{0.16f, 0.40f, 0.92f, 1},
+                             {0.1f, 0.1f, 0.1f, 1}, {0.8f, 0.6f, 0.2f, 1}, {0.9f, 0.75f, 0.6f, 1});
+  }
+  int n = 0;
+  for (const auto& object : world.Objects())
+    if (object->transform().Find("Hair")) {
+      Jog& jog = object->AddComponent<Jog>();
+      jog.phase = static_cast<float>(n++);
+      jog.yaw = object->transform().EulerAngles().y;
+    }
+}
+
+// A match screen's worth of UI: score, timer, notices, eight touch buttons
+// with labels and cooldown rings, the joystick, stamina and ping.
+void DrawHud(UiDrawer& ui, int frame) {
+  const float w = static_cast<float>(ui.Width()), h = static_cast<float>(ui.Height());
+  DemoScene::DrawOverlay(ui);
+  ui.DrawText("03:" + std::to_string(10 + frame % 50), {w * 0.5f, 70}, 22, Color::White(), TextAlign::Center);
+  ui.DrawText("进球: \n<color=#307AFF>蓝队球员</color>\n85", {w - 20, 90}, 20, Color::White(), TextAlign::Right,
+              true);
+  static const char* kButtons[] = {"射门", "传球", "抢球", "盘带", "技能1", "技能2", "冲刺", "跳"};
+  for (int i = 0; i < 8; ++i) {
+    const Vector2 c{w - 90.0f - static_cast<float>(i % 4) * 110.0f, h - 90.0f - static_cast<float>(i / 4) * 110.0f};
+    ui.FillCircle(c, 44, {0, 0, 0, 0.35f});
+    ui.StrokeCircle(c, 44, {1, 1, 1, 0.8f}, 3);
+    ui.StrokeCircle(c, 38, {1, 0.8f, 0.2f, 0.9f}, 4);
+    ui.DrawText(kButtons[i], {c.x, c.y - 12}, 20, Color::White(), TextAlign::Center, true);
+  }
+  const Vector2 stick{160, h - 160};
+  ui.FillCircle(stick, 90, {0, 0, 0, 0.25f});
+  ui.StrokeCircle(stick, 90, {1, 1, 1, 0.6f}, 3);
+  ui.FillCircle(stick + Vector2{30.0f * std::sin(frame * 0.1f), 20}, 40, {1, 1, 1, 0.7f});
+  ui.FillRect({w * 0.5f - 150, h - 40}, {w * 0.5f + 150, h - 24}, {0, 0, 0, 0.5f}, 6);
+  ui.FillRect({w * 0.5f - 148, h - 38}, {w * 0.5f - 148 + 296.0f * (0.5f + 0.5f * std::sin(frame * 0.05f)), h - 26},
+              {0.3f, 0.9f, 0.4f, 1}, 5);
+  ui.DrawText("Ping 42ms", {12, 12}, 16, Color{0.8f, 1, 0.8f, 1});
+}
+
+struct Client {
+  Window window;
+  Renderer renderer;
+  UiDrawer ui;
+  std::unique_ptr<World> world;
+  bool ready = false;
+  std::string problem;
+
+  Client() {
+    WindowSettings settings;
+    settings.title = "client frame benchmark";
+    settings.vsync = false;
+    settings.resizable = false;
+    if (!window.Open(settings)) {
+      problem = window.Error();
+      return;
+    }
+    std::string error;
+    if (!renderer.Init(error)) {
+      problem = error;
+      return;
+    }
+    GlyphSet glyphs;
+    for (const std::string& t : DemoScene::Texts()) glyphs.AddText(t);
+    glyphs.AddText("红队球员蓝队球员进球射门传球抢球盘带技能冲刺跳");
+    std::string warning;
+    if (!ui.Init(window, glyphs, warning)) {
+      problem = "the UI could not start";
+      return;
+    }
+    world = std::make_unique<World>();
+    world->log().SetEcho(false);
+    BuildMatch(*world);
+    ready = true;
+    // The driver compiles its shader variants in the first frames; they are not the steady cost.
+    for (int i = 0; i < 5; ++i) {
+      Frame(i);
+      glFinish();
+      window.Swap();
+    }
+  }
+
+  // One frame's CPU work; returns the draw calls it issued.
+  int Frame(int frame) {
+    world->Step(kFrame);
+    renderer.Draw(*world, window.DrawableWidth(), window.DrawableHeight());
+    ui.BeginFrame();
+    ui.DrawLabels(renderer.queue());
+    DrawHud(ui, frame);
+    ui.EndFrame();
+    return renderer.LastStats().drawCalls + ui.LastDrawCalls();
+  }
+};
+
+Client* TheClient() {
+  static Client* client = new Client();  // lives until exit: GL teardown at exit is not measured
+  return client;
+}
+
+void BM_ClientFrame(benchmark::State& state) {
+  Client& c = *TheClient();
+  if (!c.ready) {
+    state.SkipWithError(("no window: " + c.problem).c_str());
+    return;
+  }
+  int frame = 0, drawCalls = 0;
+  for (auto _ : state) {
+    drawCalls = c.Frame(frame++);
+    // The GPU's (here llvmpipe's) own work is not the client's CPU cost.
+    state.PauseTiming();
+    glFinish();
+    c.window.Swap();
+    state.ResumeTiming();
+  }
+  const Renderer::Stats& s = c.renderer.LastStats();
+  state.counters["draw_calls"] = drawCalls;
+  state.counters["3d_calls"] = s.drawCalls;
+  state.counters["shadow_calls"] = s.shadowDrawCalls;
+  state.counters["ui_calls"] = c.ui.LastDrawCalls();
+  state.counters["instances"] = s.instances;
+  state.counters["shadows"] = s.shadows ? 1 : 0;
+}
+BENCHMARK(BM_ClientFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same frame without any GL call: the World's step, the batching and
+// the UI's draw lists. What the client itself costs, apart from the driver
+// (which, under Xvfb, is Mesa's software GL doing the GPU's vertex work on
+// this thread).
+void BM_ClientFrameWithoutDriver(benchmark::State& state) {
+  Client& c = *TheClient();
+  if (!c.ready) {
+    state.SkipWithError(("no window: " + c.problem).c_str());
+    return;
+  }
+  RenderQueue queue;
+  int frame = 0;
+  for (auto _ : state) {
+    c.world->Step(kFrame);
+    queue.Build(*c.world);
+    c.ui.BeginFrame();
+    c.ui.DrawLabels(queue);
+    DrawHud(c.ui, frame++);
+    ImGui::Render();  // builds the vertex lists; nothing is submitted
+    benchmark::DoNotOptimize(ImGui::GetDrawData());
+  }
+  int vertices = 0;
+  for (int i = 0; i < ImGui::GetDrawData()->CmdListsCount; ++i) vertices += ImGui::GetDrawData()->CmdLists[i]->VtxBuffer.Size;
+  state.counters["ui_vertices"] = vertices;
+}
+BENCHMARK(BM_ClientFrameWithoutDriver)->Unit(benchmark::kMillisecond);
+
+// The part of the frame that is ours alone: walking the World into batches.
+void BM_RenderQueueBuild(benchmark::State& state) {
+  World world;
+  world.log().SetEcho(false);
+  BuildMatch(world);
+  world.Step(kFrame);
+  RenderQueue queue;
+  for (auto _ : state) {
+    queue.Build(world);
+    benchmark::DoNotOptimize(queue.Instances().data());
+  }
+  state.counters["instances"] = static_cast<double>(queue.Instances().size());
+  state.counters["batches"] = static_cast<double>(queue.OpaqueBatches().size() + queue.TransparentBatches().size());
+}
+BENCHMARK(BM_RenderQueueBuild)->Unit(benchmark::kMicrosecond);
+
+bool CanOpenDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+
+}  // namespace
+}  // namespace soccer
+
+int main(int argc, char** argv) {
+  if (!soccer::CanOpenDisplay()) {
+    if (!std::getenv("SOCCER_BENCH_UNDER_XVFB") && std::system("command -v xvfb-run >/dev/null 2>&1") == 0) {
+      setenv("SOCCER_BENCH_UNDER_XVFB", "1", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 0);
+      std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                              const_cast<char*>("-screen 0 1280x720x24")};
+      for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+      args.push_back(nullptr);
+      execvp("xvfb-run", args.data());
+    }
+    std::puts("bench_client_frame: no display and no xvfb-run; skipped");
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (soccer::TheClient()->ready)
+    benchmark::AddCustomContext("gl_renderer", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
