@@ -26,7 +26,11 @@
 #include "client/Window.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
 
 namespace soccer {
 namespace {
@@ -66,37 +70,70 @@ void BuildMatch(World& world) {
     }
 }
 
-// A match screen's worth of UI: score, timer, notices, eight touch buttons
-// with labels and cooldown rings, the joystick, stamina and ping.
-void DrawHud(UiDrawer& ui, int frame) {
-  const float w = static_cast<float>(ui.Width()), h = static_cast<float>(ui.Height());
-  DemoScene::DrawOverlay(ui);
-  ui.DrawText("03:" + std::to_string(10 + frame % 50), {w * 0.5f, 70}, 22, Color::White(), TextAlign::Center);
-  ui.DrawText("进球: \n<color=#307AFF>蓝队球员</color>\n85", {w - 20, 90}, 20, Color::White(), TextAlign::Right,
-              true);
-  static const char* kButtons[] = {"射门", "传球", "抢球", "盘带", "技能1", "技能2", "冲刺", "跳"};
-  for (int i = 0; i < 8; ++i) {
-    const Vector2 c{w - 90.0f - static_cast<float>(i % 4) * 110.0f, h - 90.0f - static_cast<float>(i / 4) * 110.0f};
-    ui.FillCircle(c, 44, {0, 0, 0, 0.35f});
-    ui.StrokeCircle(c, 44, {1, 1, 1, 0.8f}, 3);
-    ui.StrokeCircle(c, 38, {1, 0.8f, 0.2f, 0.9f}, 4);
-    ui.DrawText(kButtons[i], {c.x, c.y - 12}, 20, Color::White(), TextAlign::Center, true);
+// A match screen's worth of UI on top of the demo's own (score, notices,
+// options widgets): eight touch buttons with labels and cooldown sweeps, the
+// joystick, the stamina bar, the timer, a goal notice and the ping.
+struct Hud {
+  std::vector<Image*> cooldowns;
+  Image* stamina = nullptr;
+  Text* timer = nullptr;
+  RectTransform* knob = nullptr;
+
+  explicit Hud(World& world) {
+    Canvas& canvas = UiBuilder::AddCanvas(world, "Match HUD", 1);
+    Transform& root = canvas.transform();
+    static const char* kButtons[] = {"射门", "传球", "抢球", "盘带", "技能1", "技能2", "冲刺", "跳"};
+    for (int i = 0; i < 8; ++i) {
+      Image& button = UiBuilder::AddImage(root, kButtons[i], {}, {88, 88}, {0, 0, 0, 0.35f}, "Circle");
+      button.rectTransform().SetAnchors({1, 0}, {1, 0});
+      button.rectTransform().SetAnchoredPosition({-90.0f - (i % 4) * 110.0f, 300.0f + (i / 4) * 110.0f});
+      UiBuilder::AddImage(button.transform(), "Rim", {}, {88, 88}, {1, 1, 1, 0.8f}, "Ring");
+      Image& sweep = UiBuilder::AddImage(button.transform(), "Cooldown", {}, {80, 80}, {1, 0.8f, 0.2f, 0.5f}, "Circle");
+      sweep.type = ImageType::Filled;
+      cooldowns.push_back(&sweep);
+      Text& label = UiBuilder::AddText(button.transform(), "Text", kButtons[i], {}, {88, 88}, 20);
+      label.alignment = TextAnchor::MiddleCenter;
+    }
+    Image& stick = UiBuilder::AddImage(root, "Joystick", {}, {180, 180}, {0, 0, 0, 0.25f}, "Circle");
+    stick.rectTransform().SetAnchors({0, 0}, {0, 0});
+    stick.rectTransform().SetAnchoredPosition({560, 140});
+    UiBuilder::AddImage(stick.transform(), "Rim", {}, {180, 180}, {1, 1, 1, 0.6f}, "Ring");
+    knob = &UiBuilder::AddImage(stick.transform(), "Knob", {}, {80, 80}, {1, 1, 1, 0.7f}, "Circle").rectTransform();
+    Image& bar = UiBuilder::AddImage(root, "Stamina", {}, {300, 16}, {0, 0, 0, 0.5f}, "Rounded");
+    bar.rectTransform().SetAnchors({0.5f, 0}, {0.5f, 0});
+    bar.rectTransform().SetAnchoredPosition({0, 32});
+    stamina = &UiBuilder::AddImage(bar.transform(), "Fill", {}, {296, 12}, {0.3f, 0.9f, 0.4f, 1});
+    stamina->type = ImageType::Filled;
+    stamina->fillMethod = FillMethod::Horizontal;
+    timer = &UiBuilder::AddText(root, "Timer", "03:10", {0, 0}, {200, 30}, 22);
+    timer->rectTransform().SetAnchors({0.5f, 1}, {0.5f, 1});
+    timer->rectTransform().SetAnchoredPosition({0, -80});
+    timer->alignment = TextAnchor::MiddleCenter;
+    Text& notice = UiBuilder::AddText(root, "Goal", "进球 +400\n\n进球: \n<color=#307AFF>蓝队球员</color>\n85", {0, 0},
+                                      {320, 160}, 20);
+    notice.rectTransform().SetAnchors({1, 1}, {1, 1});
+    notice.rectTransform().SetAnchoredPosition({-180, -160});
+    notice.alignment = TextAnchor::UpperRight;
+    Text& ping = UiBuilder::AddText(root, "Ping", "Ping 42ms", {0, 0}, {160, 24}, 16);
+    DemoScene::PlaceTopLeft(ping.rectTransform(), 12, 12);
   }
-  const Vector2 stick{160, h - 160};
-  ui.FillCircle(stick, 90, {0, 0, 0, 0.25f});
-  ui.StrokeCircle(stick, 90, {1, 1, 1, 0.6f}, 3);
-  ui.FillCircle(stick + Vector2{30.0f * std::sin(frame * 0.1f), 20}, 40, {1, 1, 1, 0.7f});
-  ui.FillRect({w * 0.5f - 150, h - 40}, {w * 0.5f + 150, h - 24}, {0, 0, 0, 0.5f}, 6);
-  ui.FillRect({w * 0.5f - 148, h - 38}, {w * 0.5f - 148 + 296.0f * (0.5f + 0.5f * std::sin(frame * 0.05f)), h - 26},
-              {0.3f, 0.9f, 0.4f, 1}, 5);
-  ui.DrawText("Ping 42ms", {12, 12}, 16, Color{0.8f, 1, 0.8f, 1});
-}
+
+  // What a match changes every frame.
+  void Animate(int frame) {
+    for (size_t i = 0; i < cooldowns.size(); ++i)
+      cooldowns[i]->SetFillAmount(std::fmod(static_cast<float>(frame) * 0.01f + static_cast<float>(i) * 0.13f, 1.0f));
+    stamina->SetFillAmount(0.5f + 0.5f * std::sin(static_cast<float>(frame) * 0.05f));
+    timer->text = "03:" + std::to_string(10 + frame % 50);
+    knob->SetAnchoredPosition({30.0f * std::sin(static_cast<float>(frame) * 0.1f), 20});
+  }
+};
 
 struct Client {
   Window window;
   Renderer renderer;
   UiDrawer ui;
   std::unique_ptr<World> world;
+  std::unique_ptr<Hud> hud;
   bool ready = false;
   std::string problem;
 
@@ -116,7 +153,7 @@ struct Client {
     }
     GlyphSet glyphs;
     for (const std::string& t : DemoScene::Texts()) glyphs.AddText(t);
-    glyphs.AddText("红队球员蓝队球员进球射门传球抢球盘带技能冲刺跳");
+    glyphs.AddText("红队球员蓝队球员进球射门传球抢球盘带技能冲刺跳龙凤鑫鹏燕鸿");
     std::string warning;
     if (!ui.Init(window, glyphs, warning)) {
       problem = "the UI could not start";
@@ -125,6 +162,7 @@ struct Client {
     world = std::make_unique<World>();
     world->log().SetEcho(false);
     BuildMatch(*world);
+    hud = std::make_unique<Hud>(*world);
     ready = true;
     // The driver compiles its shader variants in the first frames; they are not the steady cost.
     for (int i = 0; i < 5; ++i) {
@@ -136,11 +174,12 @@ struct Client {
 
   // One frame's CPU work; returns the draw calls it issued.
   int Frame(int frame) {
+    hud->Animate(frame);
     world->Step(kFrame);
     renderer.Draw(*world, window.DrawableWidth(), window.DrawableHeight());
     ui.BeginFrame();
     ui.DrawLabels(renderer.queue());
-    DrawHud(ui, frame);
+    ui.DrawUi(*world, renderer.queue().camera());
     ui.EndFrame();
     return renderer.LastStats().drawCalls + ui.LastDrawCalls();
   }
@@ -189,11 +228,12 @@ void BM_ClientFrameWithoutDriver(benchmark::State& state) {
   RenderQueue queue;
   int frame = 0;
   for (auto _ : state) {
+    c.hud->Animate(frame++);
     c.world->Step(kFrame);
     queue.Build(*c.world);
     c.ui.BeginFrame();
     c.ui.DrawLabels(queue);
-    DrawHud(c.ui, frame++);
+    c.ui.DrawUi(*c.world, queue.camera());
     ImGui::Render();  // builds the vertex lists; nothing is submitted
     benchmark::DoNotOptimize(ImGui::GetDrawData());
   }

@@ -9,7 +9,12 @@
 #include "client/GlyphSet.h"
 #include "client/Screenshot.h"
 #include "engine/core/World.h"
+#include "engine/input/InputService.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneRegistry.h"
+#include "engine/ui/UiSystem.h"
 
 namespace soccer {
 
@@ -49,9 +54,26 @@ bool ClientApp::StartScene(World& world) {
     return false;
   }
   // Nothing registered yet (or the demo was asked for): the client's own picture.
-  demo_ = true;
   DemoScene::Build(world);
   return true;
+}
+
+void ClientApp::ServePlatform(World& world) {
+  Screen& screen = world.Service<Screen>();
+  if (auto request = screen.TakePendingRequest()) {
+    window_.SetFullscreen(request->fullScreen);
+    if (!request->fullScreen) window_.SetSize(request->resolution.width, request->resolution.height);
+  }
+  const int width = window_.DrawableWidth(), height = window_.DrawableHeight();
+  if (width > 0 && height > 0) {
+    screen.SetWindowSize(width, height, window_.IsFullscreen());
+    world.Service<UiSystem>().SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+  }
+  Application& app = world.Service<Application>();
+  // Only http and https addresses get this far (Application refuses the rest).
+  for (const std::string& url : app.TakePendingURLs())
+    if (SDL_OpenURL(url.c_str()) != 0) world.log().Warning("cannot open " + url + ": " + SDL_GetError());
+  input_.ApplyCursor(world, window_);
 }
 
 int ClientApp::Run(const Setup& setup) {
@@ -76,22 +98,44 @@ int ClientApp::Run(const Setup& setup) {
   settings.name = "client";
   settings.seed = options_.seed;
   world_ = std::make_unique<World>(settings);
-  if (setup) setup(*world_);
-  if (!StartScene(*world_)) return 2;
-  world_->AddSystem(*this, kDrawOrder);
+  World& world = *world_;
+  Application& app = world.Service<Application>();
+  if (!options_.dataDir.empty()) app.SetDataDirectory(options_.dataDir);
+  if (!options_.shippedDataDir.empty()) app.SetAssetsDirectory(options_.shippedDataDir);
+  std::vector<Resolution> modes;
+  for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDisplayMode(0, i, &mode) == 0) modes.push_back({mode.w, mode.h, mode.refresh_rate});
+  }
+  world.Service<Screen>().SetResolutions(std::move(modes));
+  ServePlatform(world);  // the real screen size before any scene is built
+  if (setup) setup(world);
+  if (!StartScene(world)) return 2;
+  world.AddSystem(*this, kDrawOrder);
 
   const bool capturing = !options_.screenshotPath.empty();
   const int frames = std::max(1, options_.frames);
-  Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-  while (input_.Poll(window_, &ui_)) {
+  Uint64 last = SDL_GetPerformanceCounter();
+  InputService& input = world.Service<InputService>();
+  UiSystem& ui = world.Service<UiSystem>();
+  while (input_.Poll(world, &window_, &ui_) && !app.IsQuitRequested()) {
+    ServePlatform(world);
+    input.BeginFrame();
+    ui.ProcessInput(input);
     // A screenshot run steps fixed frames, so the same command gives the same picture.
     const Uint64 now = SDL_GetPerformanceCounter();
     const float elapsed = static_cast<float>(static_cast<double>(now - last) / ticksPerSecond);
     last = now;
-    world_->Step(capturing ? kFixedFrame : std::clamp(elapsed, 0.0f, 0.1f));
+    world.Step(capturing ? kFixedFrame : std::clamp(elapsed, 0.0f, 0.1f));
     audio_.Pump([](float* stereo, int count) { std::fill(stereo, stereo + 2 * count, 0.0f); });
-    if (capturing && static_cast<int>(world_->time().frameCount) >= frames) break;
+    if (capturing && static_cast<int>(world.time().frameCount) >= frames) break;
+    // Without vsync, hold to the frame rate the game asked for.
+    if (!options_.window.vsync && !capturing && app.targetFrameRate > 0) {
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+      const double wait = 1.0 / app.targetFrameRate - spent;
+      if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    }
   }
   if (capturing) {
     if (!screenshotWritten_ || screenshotFailed_) return 1;
@@ -102,17 +146,17 @@ int ClientApp::Run(const Setup& setup) {
 }
 
 void ClientApp::DrawStep() {
+  World& world = *world_;
   const int width = window_.DrawableWidth();
   const int height = window_.DrawableHeight();
-  renderer_.Draw(*world_, width, height);
+  renderer_.Draw(world, width, height);
   ui_.BeginFrame();
   ui_.DrawLabels(renderer_.queue());
-  if (demo_) DemoScene::DrawOverlay(ui_);
+  ui_.DrawUi(world, renderer_.queue().camera());
   ui_.EndFrame();
 
   const bool capturing = !options_.screenshotPath.empty();
-  if (capturing && !screenshotWritten_ &&
-      static_cast<int>(world_->time().frameCount) >= std::max(1, options_.frames)) {
+  if (capturing && !screenshotWritten_ && static_cast<int>(world.time().frameCount) >= std::max(1, options_.frames)) {
     std::string error;
     screenshotWritten_ = true;
     if (!Screenshot::Write(options_.screenshotPath, width, height, error)) {

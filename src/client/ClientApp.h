@@ -13,11 +13,14 @@
 
 namespace soccer {
 
+class GlyphSet;
 class World;
 
-// The windowed client: one World stepped once per displayed frame, drawn at
-// the end of each step (the client's place in the frame, order 900), with
-// input fed in before the step and sound pumped after it.
+// The windowed client: one World stepped once per displayed frame. Before
+// the step it feeds the input, carries out what the game asked of the
+// platform (resolution, full screen, cursor, addresses to open, quit) and
+// tells the game the real screen size; the World is drawn at the end of its
+// step (the client's place in the frame, order 900); sound is pumped after.
 class ClientApp : public WorldSystem {
  public:
   // Registers the game's scenes and services on the new World.
@@ -26,8 +29,8 @@ class ClientApp : public WorldSystem {
   explicit ClientApp(ClientOptions options);
   ~ClientApp() override;
 
-  // Opens the window and runs until it is closed, or until the screenshot
-  // is written. Returns the process's exit code.
+  // Opens the window and runs until it is closed, the game quits, or the
+  // screenshot is written. Returns the process's exit code.
   int Run(const Setup& setup = {});
 
   // Draw calls of the last frame: the 3D passes and the UI.
@@ -38,6 +41,8 @@ class ClientApp : public WorldSystem {
  private:
   bool StartScene(World& world);
   GlyphSet Glyphs() const;
+  // Platform wishes of the game, carried out before the step.
+  void ServePlatform(World& world);
 
   ClientOptions options_;
   Window window_;
@@ -46,7 +51,6 @@ class ClientApp : public WorldSystem {
   AudioOutput audio_;
   InputFeeder input_;
   std::unique_ptr<World> world_;
-  bool demo_ = false;
   bool screenshotFailed_ = false;
   bool screenshotWritten_ = false;
 };

@@ -2,13 +2,20 @@
 
 #include <cmath>
 
-#include "client/UiDrawer.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TextLabel.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiBuilder.h"
 
 namespace soccer {
 
@@ -26,6 +33,8 @@ GameObject& Solid(World& world, std::string name, PrimitiveType shape, const Vec
   go.AddComponent<MeshRenderer>(shape, material);
   return go;
 }
+
+void BuildHud(World& world);
 
 Material Lines() { return Material(kWhite, MaterialShader::Unlit); }
 
@@ -111,9 +120,6 @@ GameObject& DemoScene::AddFootballer(World& world, std::string name, const Vecto
 }
 
 void DemoScene::Build(World& world) {
-  auto& settings = world.Service<RenderSettings>();
-  settings.shadows = true;
-
   GameObject& cameraObject = world.CreateObject("Main Camera");
   cameraObject.tag = Camera::kMainCameraTag;
   cameraObject.transform().SetPosition({0, 12, -26});
@@ -165,29 +171,77 @@ void DemoScene::Build(World& world) {
   // A see-through box: the blended pass.
   Solid(world, "Glass", PrimitiveType::Box, {8, 1, 0}, {2, 2, 2}, Material(Color{0.4f, 0.8f, 1.0f, 0.35f}));
   Solid(world, "Capsule", PrimitiveType::Capsule, {8, 1, 5}, {0.8f, 0.8f, 0.8f}, Material(Color{0.8f, 0.3f, 0.8f, 1}));
+  BuildHud(world);
 }
 
 std::vector<std::string> DemoScene::Texts() {
-  return {"红队", "蓝队", "开球", "蓝队胜利", "小红", "阿强", "蓝队队长", "小明", "进球 +400", "0 - 0",
-          std::string(GlyphProbe::kText)};
+  return {"红队", "蓝队", "开球", "蓝队胜利", "小红", "阿强", "蓝队队长", "小明", "进球 +400", "0 - 0", "传球", "很好",
+          "抱歉", "阴影", "灵敏度", "射门"};
 }
 
-void DemoScene::DrawOverlay(UiDrawer& ui) {
-  const float w = static_cast<float>(ui.Width());
-  // Score panel.
-  ui.FillRect({w * 0.5f - 170, 12}, {w * 0.5f + 170, 64}, {0, 0, 0, 0.55f}, 10);
-  ui.DrawText("<color=#FF3A30>红队</color>  0 - 0  <color=#307AFF>蓝队</color>", {w * 0.5f, 18}, 30,
-              Color::White(), TextAlign::Center);
-  // Notice banner.
-  ui.DrawText("<b>开球</b>", {w * 0.5f, 90}, 56, Color{1, 0.9f, 0.3f, 1}, TextAlign::Center, true);
-  ui.DrawText("蓝队胜利", {w * 0.5f, 170}, 40, Color::White(), TextAlign::Center, true);
+void DemoScene::PlaceTopLeft(RectTransform& rect, float x, float y) {
+  rect.SetAnchors({0, 1}, {0, 1});
+  rect.SetPivot({0, 1});
+  rect.SetAnchoredPosition({x, -y});
+}
 
-  using P = GlyphProbe;
+namespace {
+
+void BuildHud(World& world) {
+  Canvas& canvas = UiBuilder::AddCanvas(world, "HUD");
+  Transform& root = canvas.transform();
+
+  // Score panel, pinned to the top centre.
+  Image& panel = UiBuilder::AddImage(root, "Score", {0, -38}, {340, 52}, {0, 0, 0, 0.55f}, "Rounded");
+  panel.rectTransform().SetAnchors({0.5f, 1}, {0.5f, 1});
+  panel.rectTransform().SetAnchoredPosition({0, -38});
+  Text& score = UiBuilder::AddText(panel.transform(), "Text",
+                                   "<color=#FF3A30>红队</color>  0 - 0  <color=#307AFF>蓝队</color>", {}, {}, 30);
+  UiBuilder::Stretch(score.rectTransform());
+  score.alignment = TextAnchor::MiddleCenter;
+
+  Text& kickOff = UiBuilder::AddText(root, "Notice", "<b>开球</b>", {0, 220}, {600, 80}, 56);
+  kickOff.color = {1, 0.9f, 0.3f, 1};
+  kickOff.alignment = TextAnchor::MiddleCenter;
+  Text& winner = UiBuilder::AddText(root, "Winner", "蓝队胜利", {0, 150}, {600, 60}, 40);
+  winner.alignment = TextAnchor::MiddleCenter;
+
+  // A few widgets of the options screen, bottom right.
+  Image& options = UiBuilder::AddImage(root, "Options", {0, 0}, {300, 190}, {0.1f, 0.12f, 0.16f, 0.8f}, "Rounded");
+  options.rectTransform().SetAnchors({1, 0}, {1, 0});
+  options.rectTransform().SetPivot({1, 0});
+  options.rectTransform().SetAnchoredPosition({-24, 24});
+  Toggle& shadows = UiBuilder::AddToggle(options.transform(), "Shadows", "阴影", {0, 60}, {260, 36}, true);
+  if (Text* label = shadows.transform().Find("Label")->gameObject().GetComponent<Text>()) {
+    label->color = Color::White();
+    label->fontSize = 20;
+  }
+  UiBuilder::AddText(options.transform(), "Sensitivity", "灵敏度", {-60, 15}, {140, 30}, 20);
+  UiBuilder::AddSlider(options.transform(), "Slider", {0, -15}, {260, 20}, 0, 10, 6.5f);
+  UiBuilder::AddButton(options.transform(), "Shoot", "射门", {0, -60}, {160, 40});
+
+  // A cooldown sweep over a round button, bottom left.
+  Image& skill = UiBuilder::AddImage(root, "Skill", {0, 0}, {90, 90}, {0.2f, 0.6f, 1.0f, 0.9f}, "Circle");
+  skill.rectTransform().SetAnchors({0, 0}, {0, 0});
+  skill.rectTransform().SetAnchoredPosition({330, 90});
+  Image& cooldown = UiBuilder::AddImage(skill.transform(), "Cooldown", {}, {}, {0, 0, 0, 0.6f}, "Circle");
+  UiBuilder::Stretch(cooldown.rectTransform());
+  cooldown.type = ImageType::Filled;
+  cooldown.SetFillAmount(0.35f);
+  UiBuilder::AddImage(skill.transform(), "Rim", {}, {100, 100}, Color::White(), "Ring");
+
+  // The glyph probe: three black panels at fixed pixels.
+  using P = DemoScene::GlyphProbe;
   for (int y : {P::kFirstY, P::kSecondY, P::kMissingY}) {
-    const Vector2 corner{static_cast<float>(P::kX), static_cast<float>(y)};
-    ui.FillRect(corner, corner + Vector2{P::kPanelWidth, P::kPanelHeight}, Color::Black());
-    ui.DrawText(y == P::kMissingY ? P::kMissing : P::kText, corner + Vector2{6, 4}, P::kSize, Color::White());
+    Image& back = UiBuilder::AddImage(root, "Probe", {}, {P::kPanelWidth, P::kPanelHeight}, Color::Black());
+    DemoScene::PlaceTopLeft(back.rectTransform(), static_cast<float>(P::kX), static_cast<float>(y));
+    Text& text = UiBuilder::AddText(back.transform(), "Text", std::string(y == P::kMissingY ? P::kMissing : P::kText),
+                                    {}, {P::kPanelWidth - 6, P::kPanelHeight - 4}, static_cast<int>(P::kSize));
+    DemoScene::PlaceTopLeft(text.rectTransform(), 6, 4);
   }
 }
+
+}  // namespace
+
 
 }  // namespace soccer

@@ -10,7 +10,7 @@
 namespace soccer {
 
 class GameObject;
-class UiDrawer;
+class RectTransform;
 class World;
 
 // A small pitch with a few footballer-shaped figures, a ball, a goal, lights
@@ -20,14 +20,16 @@ class World;
 struct DemoScene {
   // The glyph check draws the same Chinese text twice and a text of
   // characters no font has once, each white on black at a fixed place, so a
-  // test can tell real glyphs from the missing-glyph mark.
+  // test can tell real glyphs from the missing-glyph mark. The probe's
+  // characters appear nowhere else, so they also show that characters first
+  // met at run time reach the font atlas.
   struct GlyphProbe {
-    static constexpr std::string_view kText = "开球蓝队胜利";
+    static constexpr std::string_view kText = "龙凤鑫鹏燕鸿";
     static constexpr std::string_view kMissing = "\xEE\x80\x80\xEE\x80\x81\xEE\x80\x82\xEE\x80\x83\xEE\x80\x84\xEE\x80\x85";
     static constexpr int kGlyphs = 6;
     static constexpr float kSize = 32.0f;  // em, pixels
-    // Top-left corners of the three text blocks; each sits on a black panel
-    // kPanelWidth × kPanelHeight from that corner.
+    // Top-left corners of the three panels in window pixels (y down, as in
+    // the PNG); each text starts 6 px right of and 4 px below its corner.
     static constexpr int kX = 24;
     static constexpr int kFirstY = 500;
     static constexpr int kSecondY = 560;
@@ -39,11 +41,14 @@ struct DemoScene {
   // The pitch's grass colour before lighting.
   static constexpr Color kGrass{0.30f, 0.62f, 0.25f, 1.0f};
 
+  // The 3D scene and its UI (a screen-space canvas with the score, notices,
+  // a few widgets and the glyph probe).
   static void Build(World& world);
-  // The head-up texts and the glyph probe, drawn each frame.
-  static void DrawOverlay(UiDrawer& ui);
-  // Every text the demo shows, for the font atlas.
+  // The texts the demo shows, for the font atlas (the probe's excepted).
   static std::vector<std::string> Texts();
+  // Places a UI element by its top-left corner, in pixels from the screen's
+  // top-left corner, as screen layouts are usually drawn.
+  static void PlaceTopLeft(RectTransform& rect, float x, float y);
 
   // A footballer of ten solids (body, shorts, legs, arms, head, gradient
   // hair, shoes) with a name label. Returns its root.

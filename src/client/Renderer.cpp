@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "engine/core/World.h"
+#include "engine/platform/QualitySettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshLibrary.h"
 #include "engine/render/PrimitiveMesh.h"
@@ -299,7 +300,7 @@ Matrix4x4 Renderer::FitShadow(const Camera& camera, float distance) const {
   return projection * view;
 }
 
-bool Renderer::RenderShadowMap(World& world, const Matrix4x4& lightViewProj) {
+void Renderer::RenderShadowMap(World& world, const Matrix4x4& lightViewProj) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, kShadowSize, kShadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -321,7 +322,6 @@ bool Renderer::RenderShadowMap(World& world, const Matrix4x4& lightViewProj) {
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  return true;
 }
 
 void Renderer::Draw(World& world, int width, int height) {
@@ -360,7 +360,7 @@ void Renderer::Draw(World& world, int width, int height) {
   glDepthMask(GL_TRUE);
 
   const RenderSettings& settings = world.Service<RenderSettings>();
-  const bool shadows = settings.shadows && shadowFbo_ && queue_.HasSun() && queue_.SunCastsShadows();
+  const bool shadows = world.Service<QualitySettings>().ShadowsEnabled() && shadowFbo_ && queue_.HasSun() && queue_.SunCastsShadows();
   Matrix4x4 lightViewProj = Matrix4x4::Identity();
   if (shadows) {
     lightViewProj = FitShadow(*camera, settings.shadowDistance);

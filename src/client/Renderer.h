@@ -58,7 +58,7 @@ class Renderer {
   unsigned TextureFor(World& world, uint32_t texture);
   void BindInstances(uint32_t first);
   void DrawBatch(const GpuMesh& mesh, uint32_t first, uint32_t count);
-  bool RenderShadowMap(World& world, const Matrix4x4& lightViewProj);
+  void RenderShadowMap(World& world, const Matrix4x4& lightViewProj);
   Matrix4x4 FitShadow(const Camera& camera, float distance) const;
 
   GlProgram lit_;

@@ -5,55 +5,9 @@
 
 #include "client/FontLocator.h"
 #include "client/GlyphSet.h"
-#include "client/RichText.h"
 
 namespace soccer {
 namespace {
-
-struct RunCase {
-  const char* text;
-  std::vector<std::pair<std::string, std::string>> runs;  // text, colour as RRGGBB
-};
-
-TEST(RichText, SplitsColourRuns) {
-  const RunCase cases[] = {
-      {"plain", {{"plain", "FFFFFF"}}},
-      {"进球: \n<color=#307AFF>小明</color>\n85",
-       {{"进球: \n", "FFFFFF"}, {"小明", "307AFF"}, {"\n85", "FFFFFF"}}},
-      {"<color=#FF3A30>a<color=blue>b</color>c</color>d",
-       {{"a", "FF3A30"}, {"b", "0000FF"}, {"c", "FF3A30"}, {"d", "FFFFFF"}}},
-      // Not tags: shown as typed.
-      {"<3 you", {{"<3 you", "FFFFFF"}}},
-      {"a</color>b", {{"a</color>b", "FFFFFF"}}},
-      {"<color=#12>x</color>", {{"<color=#12>x</color>", "FFFFFF"}}},
-      {"<color=#FF0000>open", {{"open", "FF0000"}}},
-      {"<unknown>x", {{"<unknown>x", "FFFFFF"}}},
-      {"", {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto runs = RichText::Parse(c.text, Color::White(), 20);
-    ASSERT_EQ(runs.size(), c.runs.size());
-    for (size_t i = 0; i < runs.size(); ++i) {
-      EXPECT_EQ(runs[i].text, c.runs[i].first);
-      EXPECT_EQ(runs[i].color.ToHtmlRGB(), c.runs[i].second);
-    }
-  }
-}
-
-TEST(RichText, BoldAndSizeNest) {
-  const auto runs = RichText::Parse("<b>big <size=200%>bigger</size></b> <size=12>small</size>", Color::White(), 20);
-  ASSERT_EQ(runs.size(), 4u);
-  EXPECT_TRUE(runs[0].bold);
-  EXPECT_FLOAT_EQ(runs[0].size, 20);
-  EXPECT_TRUE(runs[1].bold);
-  EXPECT_FLOAT_EQ(runs[1].size, 40);
-  EXPECT_FALSE(runs[2].bold);
-  EXPECT_FLOAT_EQ(runs[3].size, 12);
-  EXPECT_EQ(RichText::Strip("<b>big <size=200%>bigger</size></b> <size=12>small</size>"), "big bigger small");
-  // A size out of reason is not a tag.
-  EXPECT_EQ(RichText::Strip("<size=99999>x"), "<size=99999>x");
-}
 
 TEST(GlyphSet, DecodesUtf8AndReplacesMalformedBytes) {
   EXPECT_EQ(GlyphSet::Decode("a开€"), U"a开€");

@@ -6,13 +6,12 @@ namespace soccer {
 
 class World;
 
-// How one World is lit and which costly passes the renderer runs. A
-// per-World service: world.Service<RenderSettings>(). The options screen's
-// quality level switches shadows here.
+// How one World is lit. A per-World service: world.Service<RenderSettings>().
+// Whether shadows are drawn at all is the quality level's say
+// (QualitySettings), which the options screen picks.
 struct RenderSettings {
   explicit RenderSettings(World&) {}
 
-  bool shadows = true;
   float shadowDistance = 60.0f;  // metres from the camera that the shadow map covers
   float shadowStrength = 0.6f;   // 0 = no darkening, 1 = black shadows
   Color ambientLight{0.42f, 0.45f, 0.52f, 1.0f};
