@@ -238,7 +238,8 @@ void BM_ClientFrameWithoutDriver(benchmark::State& state) {
     benchmark::DoNotOptimize(ImGui::GetDrawData());
   }
   int vertices = 0;
-  for (int i = 0; i < ImGui::GetDrawData()->CmdListsCount; ++i) vertices += ImGui::GetDrawData()->CmdLists[i]->VtxBuffer.Size;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i) vertices += data->CmdLists[i]->VtxBuffer.Size;
   state.counters["ui_vertices"] = vertices;
 }
 BENCHMARK(BM_ClientFrameWithoutDriver)->Unit(benchmark::kMillisecond);

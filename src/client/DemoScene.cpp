@@ -147,8 +147,19 @@ void DemoScene::Build(World& world) {
 
   AddFootballer(world, "<color=#FF3A30>小红</color>", {-4, 0, -3}, 20, kRedKit, {0.15f, 0.1f, 0.05f, 1},
                 {0.9f, 0.75f, 0.3f, 1}, {0.93f, 0.76f, 0.62f, 1});
-  AddFootballer(world, "<color=#FF3A30>阿强</color>", {3, 0, -6}, -30, kRedKit, {0.2f, 0.2f, 0.2f, 1},
-                {0.2f, 0.2f, 0.2f, 1}, {0.62f, 0.45f, 0.33f, 1});
+  GameObject& qiang = AddFootballer(world, "<color=#FF3A30>阿强</color>", {3, 0, -6}, -30, kRedKit,
+                                    {0.2f, 0.2f, 0.2f, 1}, {0.2f, 0.2f, 0.2f, 1}, {0.62f, 0.45f, 0.33f, 1});
+  // A quick-chat bubble on a world-space canvas: 1 canvas unit = 1 cm.
+  Canvas& bubble = UiBuilder::AddCanvas(world, "Chat");
+  bubble.SetRenderMode(RenderMode::WorldSpace);
+  bubble.transform().SetParent(&qiang.transform(), false);
+  bubble.transform().SetLocalPosition({0, 2.9f, 0});
+  bubble.transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+  bubble.rectTransform().SetSizeDelta({120, 44});
+  UiBuilder::AddImage(bubble.transform(), "Back", {}, {120, 44}, {1, 1, 1, 0.9f}, "Rounded");
+  Text& chat = UiBuilder::AddText(bubble.transform(), "Text", "传球", {}, {120, 44}, 26);
+  chat.color = {0.1f, 0.1f, 0.1f, 1};
+  chat.alignment = TextAnchor::MiddleCenter;
   AddFootballer(world, "<color=#307AFF>蓝队队长</color>", {1, 0, 4}, 180, kBlueKit, {0.95f, 0.85f, 0.2f, 1},
                 {0.85f, 0.25f, 0.1f, 1}, {0.96f, 0.84f, 0.72f, 1});
   AddFootballer(world, "<color=#307AFF>小明</color>", {-6, 0, 7}, 160, kBlueKit, {0.1f, 0.1f, 0.1f, 1},

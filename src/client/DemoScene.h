@@ -25,7 +25,9 @@ struct DemoScene {
   // met at run time reach the font atlas.
   struct GlyphProbe {
     static constexpr std::string_view kText = "龙凤鑫鹏燕鸿";
-    static constexpr std::string_view kMissing = "\xEE\x80\x80\xEE\x80\x81\xEE\x80\x82\xEE\x80\x83\xEE\x80\x84\xEE\x80\x85";
+    // U+E000 … U+E005, private-use characters no font draws.
+    static constexpr std::string_view kMissing =
+        "\xEE\x80\x80\xEE\x80\x81\xEE\x80\x82\xEE\x80\x83\xEE\x80\x84\xEE\x80\x85";
     static constexpr int kGlyphs = 6;
     static constexpr float kSize = 32.0f;  // em, pixels
     // Top-left corners of the three panels in window pixels (y down, as in

@@ -360,7 +360,8 @@ void Renderer::Draw(World& world, int width, int height) {
   glDepthMask(GL_TRUE);
 
   const RenderSettings& settings = world.Service<RenderSettings>();
-  const bool shadows = world.Service<QualitySettings>().ShadowsEnabled() && shadowFbo_ && queue_.HasSun() && queue_.SunCastsShadows();
+  const bool shadows = world.Service<QualitySettings>().ShadowsEnabled() && shadowFbo_ && queue_.HasSun() &&
+                       queue_.SunCastsShadows();
   Matrix4x4 lightViewProj = Matrix4x4::Identity();
   if (shadows) {
     lightViewProj = FitShadow(*camera, settings.shadowDistance);

@@ -382,8 +382,8 @@ void UiDrawer::DrawImage(const Image& image, const Vector2 q[4], const Color& co
 
   switch (shape) {
     case Shape::Rect: {
-      ImVec2 p[4] = {ToIm(OnQuad(q, u0, v0)), ToIm(OnQuad(q, u0, v1)), ToIm(OnQuad(q, u1, v1)), ToIm(OnQuad(q, u1, v0))};
-      list_->AddQuadFilled(p[0], p[1], p[2], p[3], ink);
+      list_->AddQuadFilled(ToIm(OnQuad(q, u0, v0)), ToIm(OnQuad(q, u0, v1)), ToIm(OnQuad(q, u1, v1)),
+                           ToIm(OnQuad(q, u1, v0)), ink);
       break;
     }
     case Shape::Rounded: {
