@@ -89,6 +89,7 @@ void RenderQueue::Build(World& world) {
   shadowCounts_.clear();
   transparent_.clear();
   labels_.clear();
+  effects_.Clear();
   points_.clear();
   hasSun_ = false;
   sunStrength_ = 0.0f;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/EffectMesh.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Matrix4x4.h"
@@ -80,6 +81,8 @@ class RenderQueue {
   // Back to front; consecutive instances of a mesh share a batch.
   const std::vector<DrawBatch>& TransparentBatches() const { return transparent_; }
   const std::vector<QueuedLabel>& Labels() const { return labels_; }
+  // Particles and trails, camera-facing, in one blended mesh.
+  const EffectMesh& Effects() const { return effects_; }
   const std::vector<QueuedPointLight>& PointLights() const { return points_; }
 
   bool HasSun() const { return hasSun_; }
@@ -112,6 +115,7 @@ class RenderQueue {
   std::vector<uint32_t> shadowCounts_;
   std::vector<DrawBatch> transparent_;
   std::vector<QueuedLabel> labels_;
+  EffectMesh effects_;
   std::vector<QueuedPointLight> points_;
   bool hasSun_ = false;
   float sunStrength_ = 0.0f;

@@ -141,6 +141,31 @@ const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
+const char* kEffectVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kEffectFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor * texture(uTexture, vUv);
+  if (fragColor.a < 0.004) discard;
+}
+)";
+
 void SetMatrix(int location, const Matrix4x4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, m.m.data()); }
 
 }  // namespace
@@ -149,6 +174,9 @@ Renderer::~Renderer() {
   for (GpuMesh& m : primitives_) Release(m);
   for (auto& [name, m] : named_) Release(m);
   if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+  if (effectVao_) glDeleteVertexArrays(1, &effectVao_);
+  if (effectVbo_) glDeleteBuffers(1, &effectVbo_);
+  if (effectEbo_) glDeleteBuffers(1, &effectEbo_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
 }
@@ -156,6 +184,24 @@ Renderer::~Renderer() {
 bool Renderer::Init(std::string& error) {
   if (!lit_.Build(kLitVertex, kLitFragment, error)) return false;
   if (!depth_.Build(kDepthVertex, kDepthFragment, error)) return false;
+  if (!effect_.Build(kEffectVertex, kEffectFragment, error)) return false;
+
+  glGenVertexArrays(1, &effectVao_);
+  glGenBuffers(1, &effectVbo_);
+  glGenBuffers(1, &effectEbo_);
+  glBindVertexArray(effectVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, effectEbo_);
+  constexpr GLsizei kEffectStride = sizeof(EffectVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kEffectStride,
+                        reinterpret_cast<void*>(offsetof(EffectVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kEffectStride, reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, kEffectStride,
+                        reinterpret_cast<void*>(offsetof(EffectVertex, color)));
+  glBindVertexArray(0);
 
   glGenBuffers(1, &instanceBuffer_);
   for (int i = 0; i < PrimitiveMesh::kCount; ++i)
@@ -433,7 +479,34 @@ void Renderer::Draw(World& world, int width, int height) {
     glDisable(GL_BLEND);
   }
   glFrontFace(GL_CW);
+  DrawEffects(camera->ViewProjectionMatrix());
   glBindVertexArray(0);
+}
+
+void Renderer::DrawEffects(const Matrix4x4& viewProj) {
+  const EffectMesh& effects = queue_.Effects();
+  if (effects.Empty()) return;
+  effect_.Use();
+  SetMatrix(effect_.Uniform("uViewProj"), viewProj);
+  glUniform1i(effect_.Uniform("uTexture"), 0);
+  bool known = true;
+  glBindTexture(GL_TEXTURE_2D, textures_.Get("Soft", known));
+  glBindVertexArray(effectVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effects.Vertices().size() * sizeof(EffectVertex)),
+               effects.Vertices().data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(effects.Indices().size() * sizeof(uint32_t)),
+               effects.Indices().data(), GL_STREAM_DRAW);
+  // Blended over the scene, both faces, without hiding one another.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(effects.Indices().size()), GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
 }
 
 }  // namespace soccer

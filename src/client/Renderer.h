@@ -61,8 +61,12 @@ class Renderer {
   void RenderShadowMap(World& world, const Matrix4x4& lightViewProj);
   Matrix4x4 FitShadow(const Camera& camera, float distance) const;
 
+  void DrawEffects(const Matrix4x4& viewProj);
+
   GlProgram lit_;
   GlProgram depth_;
+  GlProgram effect_;
+  unsigned effectVao_ = 0, effectVbo_ = 0, effectEbo_ = 0;
   TextureLibrary textures_;
   GpuMesh primitives_[7];
   std::map<std::string, GpuMesh, std::less<>> named_;

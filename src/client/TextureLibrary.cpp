@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -82,6 +83,14 @@ unsigned TextureLibrary::Make(std::string_view name, bool& known) {
       const int dx = x % 8 - 4, dy = y % 8 - 4;
       const uint8_t v = dx * dx + dy * dy < 7 ? 255 : 150;
       return Rgba{v, v, v, 255};
+    });
+  if (name == "Soft")
+    // A round spot fading to its rim: particles, and the edges of trails.
+    return Paint(32, [](int x, int y) {
+      const float dx = (static_cast<float>(x) + 0.5f) / 16.0f - 1.0f, dy = (static_cast<float>(y) + 0.5f) / 16.0f - 1.0f;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      const float a = d >= 1.0f ? 0.0f : (d <= 0.4f ? 1.0f : 1.0f - (d - 0.4f) / 0.6f);
+      return Rgba{255, 255, 255, static_cast<uint8_t>(a * a * 255.0f)};
     });
   known = false;
   return White();

@@ -12,6 +12,7 @@ namespace soccer {
 //   "Checker"  two-tone squares
 //   "Net"      a white mesh with transparent holes (goal nets, fences)
 //   "Dots"     the seats of a stand seen from afar
+//   "Soft"     a round spot fading to transparent (particles)
 // An unknown name gets plain white and one warning.
 class TextureLibrary {
  public:
