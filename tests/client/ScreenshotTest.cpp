@@ -2,10 +2,14 @@
 // software OpenGL) and looks at the PNG it writes.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stb_image.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -30,17 +34,59 @@ struct Image {
   }
 };
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+// An Xvfb of our own that picks a free display itself (-displayfd), so
+// tests running side by side never race for a display number.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], 3);
+      if (fds[0] != 3) close(fds[0]);
+      if (fds[1] != 3) close(fds[1]);
+      freopen("/dev/null", "w", stderr);
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    char buffer[32] = {};
+    if (pid_ > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0)
+      display_ = ":" + std::string(buffer, std::strcspn(buffer, "\n"));
+    close(fds[0]);
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // ":N", or empty when Xvfb did not start.
+  const std::string& Name() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
 
 // Runs soccer with the arguments and loads the screenshot; fails the test
 // with the program's output when anything goes wrong.
 Image Capture(const std::string& name, const std::string& arguments) {
+  const VirtualDisplay display;
+  EXPECT_FALSE(display.Name().empty()) << "Xvfb did not start";
   const fs::path dir = fs::temp_directory_path() / ("soccer-shot-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path png = dir / (name + ".png");
   const fs::path log = dir / (name + ".log");
   fs::remove(png);
-  const std::string command = "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 1280x720x24' '" +
+  const std::string command = "DISPLAY=" + display.Name() + " SDL_AUDIODRIVER=dummy timeout 120 '" +
                               std::string(SOCCER_BINARY_DIR) + "/soccer' --screenshot '" + png.string() + "' " +
                               arguments + " >'" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
@@ -61,7 +107,7 @@ Image Capture(const std::string& name, const std::string& arguments) {
 }
 
 TEST(Screenshot, TheGameDrawsAPitchWithManyColours) {
-  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
   const Image image = Capture("plain", "--frames 5");
   ASSERT_EQ(image.width, 1280);
   ASSERT_EQ(image.height, 720);
@@ -100,7 +146,7 @@ size_t Differ(const std::vector<bool>& a, const std::vector<bool>& b) {
 }
 
 TEST(Screenshot, ChineseTextIsDrawnWithRealGlyphs) {
-  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
   const Image image = Capture("glyphs", "--demo --frames 3");
   ASSERT_EQ(image.width, 1280);
   using P = DemoScene::GlyphProbe;
