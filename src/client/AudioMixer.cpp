@@ -2,8 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+
+#include "engine/audio/AudioSystem.h"
 
 namespace soccer {
+
+void AudioMixer::FromVoices(const std::vector<AudioVoice>& voices, std::vector<MixVoice>& out) {
+  out.clear();
+  for (size_t i = 0; i < voices.size(); ++i) {
+    const AudioVoice& v = voices[i];
+    if (!v.clip || !v.clip->HasSamples()) continue;
+    uint64_t occurrence = 0;
+    for (size_t j = 0; j < i; ++j)
+      if (voices[j].source == v.source && voices[j].clip == v.clip) ++occurrence;
+    const uint64_t key = std::hash<const void*>()(v.source) * 1000003u ^ std::hash<const void*>()(v.clip.get()) ^
+                         (occurrence << 48);
+    out.push_back({key, v.clip->Samples().data(), v.clip->Samples().size(), v.clip->SampleRate(), v.samplePosition,
+                   v.gain, v.pitch, v.pan, v.loop});
+  }
+}
 
 void AudioMixer::Mix(const std::vector<MixVoice>& voices, float* stereo, int frames) {
   std::fill(stereo, stereo + 2 * static_cast<size_t>(std::max(frames, 0)), 0.0f);

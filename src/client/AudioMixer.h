@@ -6,6 +6,8 @@
 
 namespace soccer {
 
+struct AudioVoice;
+
 // One sound to mix, as the audio model reports it for this frame.
 struct MixVoice {
   uint64_t key = 0;  // the same sound keeps the same key from frame to frame
@@ -27,6 +29,12 @@ struct MixVoice {
 class AudioMixer {
  public:
   explicit AudioMixer(int outputRate) : outputRate_(outputRate > 0 ? outputRate : 48000) {}
+
+  // The audio model's voices as mixer voices. A source's clip and its
+  // one-shots of the same clip are told apart by their order, which the
+  // model keeps (the clip first, one-shots oldest first). Voices without
+  // samples (lengths only) are left out.
+  static void FromVoices(const std::vector<AudioVoice>& voices, std::vector<MixVoice>& out);
 
   // Overwrites `frames` interleaved stereo frames.
   void Mix(const std::vector<MixVoice>& voices, float* stereo, int frames);

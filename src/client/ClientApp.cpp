@@ -8,6 +8,7 @@
 #include "client/DemoScene.h"
 #include "client/GlyphSet.h"
 #include "client/Screenshot.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 #include "engine/input/InputService.h"
 #include "engine/platform/Application.h"
@@ -76,6 +77,17 @@ void ClientApp::ServePlatform(World& world) {
   input_.ApplyCursor(world, window_);
 }
 
+void ClientApp::PumpAudio(World& world) {
+  if (!mixer_) return;
+  const AudioSystem* system = world.FindService<AudioSystem>();
+  if (system)
+    system->Voices(voices_);
+  else
+    voices_.clear();
+  AudioMixer::FromVoices(voices_, mixVoices_);
+  audio_.Pump([&](float* stereo, int frames) { mixer_->Mix(mixVoices_, stereo, frames); });
+}
+
 int ClientApp::Run(const Setup& setup) {
   if (!window_.Open(options_.window)) {
     std::fprintf(stderr, "soccer: %s\n", window_.Error().c_str());
@@ -92,7 +104,10 @@ int ClientApp::Run(const Setup& setup) {
     return 1;
   }
   if (!warning.empty()) std::fprintf(stderr, "soccer: %s\n", warning.c_str());
-  if (!audio_.Open()) std::fprintf(stderr, "soccer: playing without sound (%s)\n", audio_.Error().c_str());
+  if (audio_.Open())
+    mixer_ = std::make_unique<AudioMixer>(audio_.SampleRate());
+  else
+    std::fprintf(stderr, "soccer: playing without sound (%s)\n", audio_.Error().c_str());
 
   WorldSettings settings;
   settings.name = "client";
@@ -128,7 +143,7 @@ int ClientApp::Run(const Setup& setup) {
     const float elapsed = static_cast<float>(static_cast<double>(now - last) / ticksPerSecond);
     last = now;
     world.Step(capturing ? kFixedFrame : std::clamp(elapsed, 0.0f, 0.1f));
-    audio_.Pump([](float* stereo, int count) { std::fill(stereo, stereo + 2 * count, 0.0f); });
+    PumpAudio(world);
     if (capturing && static_cast<int>(world.time().frameCount) >= frames) break;
     // Without vsync, hold to the frame rate the game asked for.
     if (!options_.window.vsync && !capturing && app.targetFrameRate > 0) {

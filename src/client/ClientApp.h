@@ -2,13 +2,16 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "client/AudioMixer.h"
 #include "client/AudioOutput.h"
 #include "client/ClientOptions.h"
 #include "client/InputFeeder.h"
 #include "client/Renderer.h"
 #include "client/UiDrawer.h"
 #include "client/Window.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/WorldSystem.h"
 
 namespace soccer {
@@ -43,12 +46,17 @@ class ClientApp : public WorldSystem {
   GlyphSet Glyphs() const;
   // Platform wishes of the game, carried out before the step.
   void ServePlatform(World& world);
+  // Tops up the sound device from the World's audible voices.
+  void PumpAudio(World& world);
 
   ClientOptions options_;
   Window window_;
   Renderer renderer_;
   UiDrawer ui_;
   AudioOutput audio_;
+  std::unique_ptr<AudioMixer> mixer_;
+  std::vector<AudioVoice> voices_;
+  std::vector<MixVoice> mixVoices_;
   InputFeeder input_;
   std::unique_ptr<World> world_;
   bool screenshotFailed_ = false;

@@ -2,7 +2,13 @@
 
 #include <cmath>
 
+#include "engine/audio/AudioClipBank.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
+#include "engine/effects/ParticleSystem.h"
+#include "engine/effects/TrailRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -35,6 +41,16 @@ GameObject& Solid(World& world, std::string name, PrimitiveType shape, const Vec
 }
 
 void BuildHud(World& world);
+
+// Rolls the ball round the centre spot, so its trail has somewhere to go.
+class Orbit : public Component {
+ public:
+  void Update() override {
+    const float a = static_cast<float>(world().time().time) * 1.5f;
+    transform().SetPosition({std::sin(a) * 3.0f, 0.11f, std::cos(a) * 3.0f - 1.0f});
+    transform().SetEulerAngles({a * 200.0f, 0, 0});
+  }
+};
 
 Material Lines() { return Material(kWhite, MaterialShader::Unlit); }
 
@@ -168,7 +184,42 @@ void DemoScene::Build(World& world) {
   Material ball(kWhite);
   ball.SetTexture(Material::kMainTex, "Checker");
   ball.SetFloat(Material::kTiling, 4.0f);
-  Solid(world, "Ball", PrimitiveType::Sphere, {-1.5f, 0.11f, -1.0f}, {0.22f, 0.22f, 0.22f}, ball);
+  GameObject& ballObject =
+      Solid(world, "Ball", PrimitiveType::Sphere, {0, 0.11f, 2.0f}, {0.22f, 0.22f, 0.22f}, ball);
+  ballObject.AddComponent<Orbit>();
+  auto& trail = ballObject.AddComponent<TrailRenderer>();
+  trail.time = 0.6f;
+  trail.startWidth = 0.18f;
+  trail.startColor = {1, 1, 1, 0.8f};
+  trail.endColor = {1, 1, 1, 0};
+  trail.minVertexDistance = 0.05f;
+
+  // Grass flying from a footballer's boots.
+  GameObject& sparks = world.CreateObject("Grass sparks");
+  sparks.transform().SetPosition({-4, 0.05f, -3});
+  sparks.transform().SetEulerAngles({-60, 0, 0});
+  auto& fx = sparks.AddComponent<ParticleSystem>();
+  fx.startColor = {0.85f, 1.0f, 0.55f, 1};
+  fx.endColor = {0.6f, 0.9f, 0.3f, 0};
+  fx.colorOverLifetime = true;
+  fx.startSize = {0.12f, 0.22f};
+  fx.startSpeed = {1.5f, 3.0f};
+  fx.startLifetime = {0.4f, 0.8f};
+  fx.gravityModifier = 0.6f;
+  fx.rateOverTime = 60.0f;
+  fx.Play();
+  fx.Emit(20);  // a burst to begin with, so a first frame already shows it
+
+  // The crowd murmurs; the whistle goes once.
+  cameraObject.AddComponent<AudioListener>();
+  world.Service<AudioSystem>();
+  auto& clips = world.Service<AudioClipBank>();
+  auto& crowd = cameraObject.AddComponent<AudioSource>();
+  crowd.clip = clips.Get("Crowd");
+  crowd.loop = true;
+  crowd.volume = 0.25f;
+  crowd.Play();
+  crowd.PlayOneShot(clips.Get("Whistle"), 0.5f);
 
   // Corner flags: a cone and a point light to show they work.
   Solid(world, "Flag", PrimitiveType::Cone, {20, 0.5f, 32.5f}, {0.3f, 1.0f, 0.3f}, Material(Color{1, 0.8f, 0.1f, 1}));

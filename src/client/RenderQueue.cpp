@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "engine/effects/ParticleSystem.h"
+#include "engine/effects/TrailRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -82,6 +84,11 @@ std::string_view RenderQueue::TextureName(uint32_t texture) const {
 void RenderQueue::Build(World& world) {
   camera_ = Camera::Main(world);
   eye_ = camera_ ? camera_->transform().Position() : Vector3::Zero();
+  if (camera_) {
+    cameraRight_ = camera_->transform().Right();
+    cameraUp_ = camera_->transform().Up();
+  }
+  now_ = world.time().time;
   opaqueItems_.clear();
   transparentItems_.clear();
   instances_.clear();
@@ -179,6 +186,10 @@ void RenderQueue::Walk(GameObject& object, const Matrix4x4& parent) {
       d.params[2] = mat.GetFloat(Material::kTiling, 1.0f);
       d.params[3] = static_cast<float>(flags);
       (transparent ? transparentItems_ : opaqueItems_).push_back(item);
+    } else if (auto* particles = dynamic_cast<ParticleSystem*>(c)) {
+      if (camera_) AddParticles(*particles);
+    } else if (auto* trail = dynamic_cast<TrailRenderer*>(c)) {
+      if (camera_) AddTrail(*trail);
     } else if (auto* label = dynamic_cast<TextLabel*>(c)) {
       if (!label->text.empty()) {
         const Vector3 sy{model(0, 1), model(1, 1), model(2, 1)};
@@ -209,6 +220,27 @@ void RenderQueue::Walk(GameObject& object, const Matrix4x4& parent) {
     GameObject& go = child->gameObject();
     if (!go.IsDestroyed() && go.ActiveSelf()) Walk(go, model);
   }
+}
+
+void RenderQueue::AddParticles(const ParticleSystem& system) {
+  for (const Particle& p : system.Particles())
+    effects_.AddBillboard(system.WorldPosition(p), p.size, p.rotation3D.z, p.color, cameraRight_, cameraUp_);
+}
+
+void RenderQueue::AddTrail(const TrailRenderer& trail) {
+  const auto& points = trail.Points();
+  if (points.size() < 2 || !(trail.time > 0.0f)) return;
+  ribbonPoints_.clear();
+  ribbonWidths_.clear();
+  ribbonColors_.clear();
+  for (const TrailRenderer::Point& p : points) {
+    // 0 at the head (just recorded) to 1 at the tail (about to expire).
+    const float age = Mathf::Clamp01(static_cast<float>(now_ - p.time) / trail.time);
+    ribbonPoints_.push_back(p.position);
+    ribbonWidths_.push_back(trail.WidthAt(age));
+    ribbonColors_.push_back(trail.ColorAt(age));
+  }
+  effects_.AddRibbon(ribbonPoints_, ribbonWidths_, ribbonColors_, eye_);
 }
 
 }  // namespace soccer

@@ -16,7 +16,9 @@ namespace soccer {
 class Camera;
 class GameObject;
 class Light;
+class ParticleSystem;
 class TextLabel;
+class TrailRenderer;
 class World;
 
 // One drawn shape as the GPU sees it: one vertex attribute block per
@@ -106,8 +108,17 @@ class RenderQueue {
   uint32_t Intern(std::map<std::string, uint32_t, std::less<>>& table, std::vector<std::string>& names,
                   std::string_view name);
 
+  void AddParticles(const ParticleSystem& system);
+  void AddTrail(const TrailRenderer& trail);
+
   Camera* camera_ = nullptr;
   Vector3 eye_;
+  Vector3 cameraRight_{1, 0, 0};
+  Vector3 cameraUp_{0, 1, 0};
+  double now_ = 0.0;
+  std::vector<Vector3> ribbonPoints_;
+  std::vector<float> ribbonWidths_;
+  std::vector<Color> ribbonColors_;
   std::vector<Item> opaqueItems_;
   std::vector<Item> transparentItems_;
   std::vector<InstanceData> instances_;

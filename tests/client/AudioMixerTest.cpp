@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "client/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/World.h"
 
 namespace soccer {
 namespace {
@@ -94,6 +97,33 @@ TEST(AudioMixer, AnEndedSoundIsSilentAndAGoneOneIsForgotten) {
   MixVoice stopped = VoiceOf(ramp, 0);
   stopped.pitch = 0.0f;
   for (float s : Mix(mixer, {empty, stopped}, 10)) EXPECT_EQ(s, 0.0f);
+}
+
+TEST(AudioMixer, TellsTheModelsVoicesApart) {
+  auto clip = std::make_shared<AudioClip>("tone", 24000, Ramp(100));
+  auto lengthOnly = std::make_shared<AudioClip>("silent", 24000, 1.0f);
+  World world;
+  const AudioSource* sa = &world.CreateObject("a").AddComponent<AudioSource>();
+  const AudioSource* sb = &world.CreateObject("b").AddComponent<AudioSource>();
+  const std::vector<AudioVoice> voices{{clip, 10.0, 0.5f, 1.0f, 0.25f, true, sa},
+                                       {clip, 20.0, 1.0f, 1.0f, 0.0f, false, sa},  // a one-shot of the same clip
+                                       {clip, 10.0, 1.0f, 1.0f, 0.0f, false, sb},
+                                       {lengthOnly, 0.0, 1.0f, 1.0f, 0.0f, false, sb}};
+  std::vector<MixVoice> mix;
+  AudioMixer::FromVoices(voices, mix);
+  ASSERT_EQ(mix.size(), 3u);
+  EXPECT_NE(mix[0].key, mix[1].key);
+  EXPECT_NE(mix[0].key, mix[2].key);
+  EXPECT_NE(mix[1].key, mix[2].key);
+  EXPECT_EQ(mix[0].sampleRate, 24000);
+  EXPECT_EQ(mix[0].position, 10.0);
+  EXPECT_FLOAT_EQ(mix[0].gain, 0.5f);
+  EXPECT_FLOAT_EQ(mix[0].pan, 0.25f);
+  EXPECT_TRUE(mix[0].loop);
+  // The same voices next frame keep their keys.
+  std::vector<MixVoice> again;
+  AudioMixer::FromVoices(voices, again);
+  for (size_t i = 0; i < mix.size(); ++i) EXPECT_EQ(mix[i].key, again[i].key);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "client/DemoScene.h"
 #include "client/RenderQueue.h"
 #include "engine/core/World.h"
+#include "engine/effects/ParticleSystem.h"
+#include "engine/effects/TrailRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -186,6 +188,29 @@ TEST_F(QueueFixture, TheBrightestSunAndTheNearestPointLightsLight) {
   EXPECT_FALSE(queue.SunCastsShadows());
   ASSERT_EQ(queue.PointLights().size(), RenderQueue::kMaxPointLights);
   for (const QueuedPointLight& p : queue.PointLights()) EXPECT_LE(p.position.z, 40.0f);
+}
+
+TEST_F(QueueFixture, ParticlesAndTrailsBecomeCameraFacingGeometry) {
+  GameObject& fx = world.CreateObject("fx");
+  auto& particles = fx.AddComponent<ParticleSystem>();
+  particles.startColor = Color::Green();
+  particles.Emit(5);
+  GameObject& ball = world.CreateObject("ball");
+  auto& trail = ball.AddComponent<TrailRenderer>();
+  trail.minVertexDistance = 0.0f;
+  trail.startWidth = 0.3f;
+  for (int i = 0; i < 3; ++i) {
+    ball.transform().SetPosition({static_cast<float>(i), 0, 5});
+    trail.Sample(0.0);
+  }
+  queue.Build(world);
+  EXPECT_EQ(queue.Effects().Vertices().size(), 5u * 4u + 3u * 2u);
+  EXPECT_EQ(queue.Effects().Indices().size(), 5u * 6u + 2u * 6u);
+  EXPECT_EQ(queue.Effects().Vertices()[0].color, Color::Green());
+  // Without a camera there is nothing to face.
+  world.Destroy(world.FindObjectOfType<Camera>()->gameObject());
+  queue.Build(world);
+  EXPECT_TRUE(queue.Effects().Empty());
 }
 
 TEST_F(QueueFixture, LabelsTakeTheirObjectsScale) {
