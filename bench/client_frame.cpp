@@ -1,7 +1,8 @@
-// CPU cost of one client frame: stepping a World with twelve footballers,
-// the ball and a stadium, gathering it into batches, submitting the GL
-// calls and painting a full head-up display. Reports draw calls per frame
-// (goal: at most 150) and CPU milliseconds (goal: at most 4).
+// CPU cost of one client frame: stepping a World with twelve animated
+// footballers (the rig's thirteen boxes and a hair each), the ball and a
+// stadium, gathering it into batches, submitting the GL calls and painting a
+// full head-up display. Reports draw calls per frame (goal: at most 150) and
+// CPU milliseconds (goal: at most 4).
 //
 // Needs a display; without one it re-runs itself under xvfb-run, and when
 // that is not possible it says so and exits cleanly.
@@ -24,6 +25,7 @@
 #include "client/Renderer.h"
 #include "client/UiDrawer.h"
 #include "client/Window.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -37,19 +39,17 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Turns and bobs each footballer a little every frame, so transforms change
-// as they do in a match.
-class Jog : public Component {
+// Runs each footballer round a small circle, so transforms change as they
+// do in a match (the animator moves the limbs).
+class Wander : public Component {
  public:
   void Update() override {
-    const float t = static_cast<float>(world().time().time) + phase;
-    transform().SetLocalEulerAngles({0, yaw + 20.0f * std::sin(t), 0});
-    Transform* legs[] = {transform().Find("Leg L"), transform().Find("Leg R")};
-    for (int i = 0; i < 2; ++i)
-      if (legs[i]) legs[i]->SetLocalEulerAngles({30.0f * std::sin(t * 6.0f + i * Mathf::PI), 0, 0});
+    const float t = static_cast<float>(world().time().time) * 0.8f + phase;
+    transform().SetPosition(home + Vector3{std::sin(t), 0, std::cos(t)} * 2.0f);
+    transform().SetEulerAngles({0, t * Mathf::Rad2Deg + 90.0f, 0});
   }
+  Vector3 home;
   float phase = 0.0f;
-  float yaw = 0.0f;
 };
 
 void BuildMatch(World& world) {
@@ -62,12 +62,11 @@ void BuildMatch(World& world) {
                              {0.1f, 0.1f, 0.1f, 1}, {0.8f, 0.6f, 0.2f, 1}, {0.9f, 0.75f, 0.6f, 1});
   }
   int n = 0;
-  for (const auto& object : world.Objects())
-    if (object->transform().Find("Hair")) {
-      Jog& jog = object->AddComponent<Jog>();
-      jog.phase = static_cast<float>(n++);
-      jog.yaw = object->transform().EulerAngles().y;
-    }
+  for (Animator* animator : world.FindObjectsOfType<Animator>()) {
+    Wander& wander = animator->gameObject().AddComponent<Wander>();
+    wander.home = animator->transform().Position();
+    wander.phase = static_cast<float>(n++);
+  }
 }
 
 // A match screen's worth of UI on top of the demo's own (score, notices,

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/anim/AnimationLibrary.h"
+#include "engine/anim/AnimationRig.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioClipBank.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -12,7 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/render/RigSolids.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -110,25 +113,31 @@ GameObject& DemoScene::AddFootballer(World& world, std::string name, const Vecto
   GameObject& root = world.CreateObject(name);
   root.transform().SetPosition(position);
   root.transform().SetEulerAngles({0, yaw, 0});
-  Transform* r = &root.transform();
-  const Material shirt(kit), shorts(Color{0.12f, 0.12f, 0.14f, 1}), body(skin), shoe(Color{0.1f, 0.1f, 0.1f, 1});
-  Solid(world, "Body", PrimitiveType::Box, {0, 1.2f, 0}, {0.55f, 0.6f, 0.3f}, shirt, r);
-  Solid(world, "Shorts", PrimitiveType::Box, {0, 0.82f, 0}, {0.5f, 0.22f, 0.28f}, shorts, r);
-  Solid(world, "Leg L", PrimitiveType::Box, {-0.13f, 0.42f, 0}, {0.16f, 0.62f, 0.18f}, body, r);
-  Solid(world, "Leg R", PrimitiveType::Box, {0.13f, 0.42f, 0}, {0.16f, 0.62f, 0.18f}, body, r);
-  Solid(world, "Arm L", PrimitiveType::Box, {-0.36f, 1.18f, 0}, {0.13f, 0.55f, 0.15f}, shirt, r);
-  Solid(world, "Arm R", PrimitiveType::Box, {0.36f, 1.18f, 0}, {0.13f, 0.55f, 0.15f}, shirt, r);
-  Solid(world, "Head", PrimitiveType::Sphere, {0, 1.72f, 0}, {0.34f, 0.38f, 0.34f}, body, r);
-  Material hair(hairTop, MaterialShader::Gradient);
-  hair.SetColor(Material::kTopColor, hairTop);
-  hair.SetColor(Material::kBottomColor, hairBottom);
-  hair.SetFloat(Material::kMinY, -0.1f);
-  hair.SetFloat(Material::kMaxY, 0.3f);
-  Solid(world, "Hair", PrimitiveType::Sphere, {0, 1.82f, -0.02f}, {0.37f, 0.26f, 0.37f}, hair, r);
-  Solid(world, "Shoe L", PrimitiveType::Box, {-0.13f, 0.06f, 0.05f}, {0.17f, 0.12f, 0.3f}, shoe, r);
-  Solid(world, "Shoe R", PrimitiveType::Box, {0.13f, 0.06f, 0.05f}, {0.17f, 0.12f, 0.3f}, shoe, r);
-  GameObject& tag = world.CreateObject("NameTag", r);
-  tag.transform().SetLocalPosition({0, 2.35f, 0});
+  auto& library = world.Service<AnimationLibrary>();
+  const auto rig = library.Rig("Footballer");
+  if (rig) {
+    const std::vector<GameObject*> bones = rig->Build(world, root.transform());
+    RigSolids::Build(*rig, bones, [&](std::string_view slot) {
+      if (slot == "kit") return Material(kit);
+      if (slot == "skin") return Material(skin);
+      if (slot == "boots") return Material(Color{0.1f, 0.1f, 0.1f, 1});
+      return Material(Color{0.12f, 0.12f, 0.14f, 1});  // shorts and anything else
+    });
+    if (Transform* head = root.transform().Find("Hips/Spine/Head")) {
+      Material hair(hairTop, MaterialShader::Gradient);
+      hair.SetColor(Material::kTopColor, hairTop);
+      hair.SetColor(Material::kBottomColor, hairBottom);
+      hair.SetFloat(Material::kMinY, -0.1f);
+      hair.SetFloat(Material::kMaxY, 0.3f);
+      Solid(world, "Hair", PrimitiveType::Sphere, {0, 0.24f, -0.01f}, {0.26f, 0.16f, 0.27f}, hair, head);
+    }
+    auto& animator = root.AddComponent<Animator>(library.Controller("Footballer"));
+    animator.fireEvents = false;  // footsteps and kicks are the game's to hear
+    // Jogging on the spot, each at its own pace, so the demo is not a row of clones.
+    animator.SetFloat("Speed", 1.5f + std::fmod(std::fabs(position.x * 1.7f + position.z), 4.0f));
+  }
+  GameObject& tag = world.CreateObject("NameTag", &root.transform());
+  tag.transform().SetLocalPosition({0, 2.1f, 0});
   auto& label = tag.AddComponent<TextLabel>();
   label.text = std::move(name);
   label.size = 0.45f;

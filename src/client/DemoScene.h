@@ -52,8 +52,8 @@ struct DemoScene {
   // top-left corner, as screen layouts are usually drawn.
   static void PlaceTopLeft(RectTransform& rect, float x, float y);
 
-  // A footballer of ten solids (body, shorts, legs, arms, head, gradient
-  // hair, shoes) with a name label. Returns its root.
+  // A footballer: the animation rig's boxes in kit, skin and boots, a
+  // gradient hair, an animator jogging it, and a name label. Returns its root.
   static GameObject& AddFootballer(World& world, std::string name, const Vector3& position, float yaw,
                                    const Color& kit, const Color& hairTop, const Color& hairBottom,
                                    const Color& skin);

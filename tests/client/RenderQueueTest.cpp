@@ -40,7 +40,9 @@ TEST_F(QueueFixture, TwelveFootballersShareAHandfulOfBatches) {
     DemoScene::AddFootballer(world, "p" + std::to_string(i), {static_cast<float>(i), 0, 0}, 0, Color::Red(),
                              Color::Black(), Color::White(), Color::White());
   queue.Build(world);
-  EXPECT_EQ(OpaqueInstances(), 12u * 10u);
+  const size_t renderers = world.FindObjectsOfType<MeshRenderer>().size();
+  EXPECT_GE(renderers, 12u * 10u);
+  EXPECT_EQ(OpaqueInstances(), renderers);
   // Boxes and spheres only: one batch per shape.
   EXPECT_EQ(queue.OpaqueBatches().size(), 2u);
   EXPECT_EQ(queue.Labels().size(), 12u);
