@@ -8,6 +8,9 @@
 #include "engine/render/Matrix4x4.h"
 #include "engine/render/MeshLibrary.h"
 #include "engine/render/PrimitiveMesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RigSolids.h"
+#include "engine/anim/AnimationRig.h"
 
 namespace soccer {
 namespace {
@@ -216,6 +219,30 @@ TEST(MeshLibrary, KeepsNamedMeshesAndRefusesBrokenOnes) {
   EXPECT_FALSE(library.Set("broken", broken));
   EXPECT_EQ(library.Find("broken"), nullptr);
   EXPECT_TRUE(world.log().Contains(LogLevel::Error, "broken"));
+}
+
+TEST(RigSolids, EachBoxedBoneGetsAChildBoxInItsSlotsMaterial) {
+  AnimationRig rig;
+  rig.bones.push_back({"Hips", -1, {0, 1, 0}, {}, true, {0.3f, 0.2f, 0.2f}, {0, 0.05f, 0}, "shorts"});
+  rig.bones.push_back({"Spine", 0, {0, 0.1f, 0}, {}, true, {0.4f, 0.5f, 0.2f}, {0, 0.25f, 0}, "kit"});
+  rig.bones.push_back({"SkillCam", 1, {0, 1, -2}, {}, false, {}, {}, ""});
+  World world;
+  GameObject& root = world.CreateObject("root");
+  const auto bones = rig.Build(world, root.transform());
+  const auto boxes = RigSolids::Build(rig, bones, [](std::string_view slot) {
+    return Material(slot == "kit" ? Color::Red() : Color::Black());
+  });
+  ASSERT_EQ(boxes.size(), 2u);
+  const GameObject& spineBox = boxes[1]->gameObject();
+  EXPECT_EQ(spineBox.Name(), "SpineBox");
+  EXPECT_EQ(spineBox.transform().Parent(), &bones[1]->transform());
+  EXPECT_EQ(spineBox.transform().LocalScale(), (Vector3{0.4f, 0.5f, 0.2f}));
+  EXPECT_EQ(spineBox.transform().LocalPosition(), (Vector3{0, 0.25f, 0}));
+  EXPECT_EQ(boxes[1]->material.color, Color::Red());
+  EXPECT_EQ(boxes[0]->material.color, Color::Black());
+  // The bone keeps its own scale, so the bones below it are not stretched.
+  EXPECT_EQ(bones[1]->transform().LocalScale(), Vector3::One());
+  EXPECT_EQ(bones[2]->transform().ChildCount(), 0u);
 }
 
 }  // namespace
