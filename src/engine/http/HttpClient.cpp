@@ -11,21 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/StringUtil.h"
 #include "engine/core/World.h"
 
 namespace soccer {
 
 namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 struct Job {
   uint64_t id = 0;

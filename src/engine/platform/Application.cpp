@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/StringUtil.h"
 #include "engine/core/World.h"
 
 #ifndef SOCCER_DATA_DIR
@@ -9,20 +10,6 @@
 #endif
 
 namespace soccer {
-
-namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 Application::Application(World& world) : world_(world), assetsDirectory_(SOCCER_DATA_DIR) {}
 
