@@ -137,7 +137,8 @@ int ClientApp::Run(const Setup& setup) {
   while (input_.Poll(world, &window_, &ui_) && !app.IsQuitRequested()) {
     ServePlatform(world);
     input.BeginFrame();
-    ui.ProcessInput(input);
+    // An open drop-down list takes the press before the rest of the UI sees it.
+    if (!dropdowns_.HandlePress(world, input)) ui.ProcessInput(input);
     // A screenshot run steps fixed frames, so the same command gives the same picture.
     const Uint64 now = SDL_GetPerformanceCounter();
     const float elapsed = static_cast<float>(static_cast<double>(now - last) / ticksPerSecond);
@@ -168,6 +169,7 @@ void ClientApp::DrawStep() {
   ui_.BeginFrame();
   ui_.DrawLabels(renderer_.queue());
   ui_.DrawUi(world, renderer_.queue().camera());
+  dropdowns_.Draw(world, ui_);
   ui_.EndFrame();
 
   const bool capturing = !options_.screenshotPath.empty();

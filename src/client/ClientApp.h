@@ -7,6 +7,7 @@
 #include "client/AudioMixer.h"
 #include "client/AudioOutput.h"
 #include "client/ClientOptions.h"
+#include "client/DropdownList.h"
 #include "client/InputFeeder.h"
 #include "client/Renderer.h"
 #include "client/UiDrawer.h"
@@ -58,6 +59,7 @@ class ClientApp : public WorldSystem {
   std::vector<AudioVoice> voices_;
   std::vector<MixVoice> mixVoices_;
   InputFeeder input_;
+  DropdownList dropdowns_;
   std::unique_ptr<World> world_;
   bool screenshotFailed_ = false;
   bool screenshotWritten_ = false;

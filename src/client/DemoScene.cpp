@@ -19,6 +19,7 @@
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -247,7 +248,7 @@ void DemoScene::Build(World& world) {
 
 std::vector<std::string> DemoScene::Texts() {
   return {"红队", "蓝队", "开球", "蓝队胜利", "小红", "阿强", "蓝队队长", "小明", "进球 +400", "0 - 0", "传球", "很好",
-          "抱歉", "阴影", "灵敏度", "射门"};
+          "抱歉", "阴影", "灵敏度", "射门", "分辨率 2560 × 1080"};
 }
 
 void DemoScene::PlaceTopLeft(RectTransform& rect, float x, float y) {
@@ -290,6 +291,14 @@ void BuildHud(World& world) {
   UiBuilder::AddText(options.transform(), "Sensitivity", "灵敏度", {-60, 15}, {140, 30}, 20);
   UiBuilder::AddSlider(options.transform(), "Slider", {0, -15}, {260, 20}, 0, 10, 6.5f);
   UiBuilder::AddButton(options.transform(), "Shoot", "射门", {0, -60}, {160, 40});
+
+  // The resolution choice, shown open so its list is drawn too.
+  Dropdown& resolution = UiBuilder::AddDropdown(root, "Resolution", {"1280 × 720", "1920 × 1080", "分辨率 2560"}, {0, 0},
+                                                {200, 34});
+  resolution.rectTransform().SetAnchors({1, 1}, {1, 1});
+  resolution.rectTransform().SetAnchoredPosition({-130, -40});
+  resolution.SetValueWithoutNotify(1);
+  resolution.Show();
 
   // A cooldown sweep over a round button, bottom left.
   Image& skill = UiBuilder::AddImage(root, "Skill", {0, 0}, {90, 90}, {0.2f, 0.6f, 1.0f, 0.9f}, "Circle");

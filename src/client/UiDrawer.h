@@ -58,6 +58,10 @@ class UiDrawer {
   // Submits everything painted since BeginFrame to GL.
   void EndFrame();
   int LastDrawCalls() const { return drawCalls_; }
+  // Engine screen pixels (origin bottom-left) to drawing points (origin top-left).
+  Vector2 PointsFromScreen(const Vector2& pixels) const {
+    return {pixels.x / pixelsPerPoint_, static_cast<float>(height_) - pixels.y / pixelsPerPoint_};
+  }
   // The drawing area in points (pixels on a normal screen).
   int Width() const { return width_; }
   int Height() const { return height_; }
