@@ -4,8 +4,9 @@
 // full head-up display. Reports draw calls per frame (goal: at most 150) and
 // CPU milliseconds (goal: at most 4).
 //
-// Needs a display; without one it re-runs itself under xvfb-run, and when
-// that is not possible it says so and exits cleanly.
+// Needs a display; without one it re-runs itself under xvfb-run, or else
+// tries SDL's off-screen GL, and when neither works it says so and skips
+// the frame benchmarks (the batching one needs no GL).
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -141,6 +142,7 @@ struct Client {
     settings.title = "client frame benchmark";
     settings.vsync = false;
     settings.resizable = false;
+    settings.allowOffscreen = true;  // no X display: SDL's off-screen GL will do for measuring
     if (!window.Open(settings)) {
       problem = window.Error();
       return;
@@ -275,12 +277,14 @@ int main(int argc, char** argv) {
       args.push_back(nullptr);
       execvp("xvfb-run", args.data());
     }
-    std::puts("bench_client_frame: no display and no xvfb-run; skipped");
-    return 0;
+    // Otherwise SDL's off-screen driver may still give a GL context.
   }
   benchmark::Initialize(&argc, argv);
   if (soccer::TheClient()->ready)
     benchmark::AddCustomContext("gl_renderer", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  else
+    std::printf("bench_client_frame: no window (%s); the frame benchmarks are skipped\n",
+                soccer::TheClient()->problem.c_str());
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -7,6 +7,7 @@
 
 #include "client/ClientApp.h"
 #include "client/ClientOptions.h"
+#include "engine/platform/Application.h"
 
 int main(int argc, char** argv) {
   soccer::ClientOptions options;
@@ -30,8 +31,11 @@ int main(int argc, char** argv) {
   app.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
   CLI11_PARSE(app, argc, argv);
 
+  // Saved settings and progress live in the player's data folder unless told otherwise.
+  if (options.dataDir.empty()) options.dataDir = soccer::Application::UserDataDirectory("soccer").string();
   options.window.fullscreen = fullscreen;
   options.window.vsync = !noVsync && options.screenshotPath.empty();
+  options.window.allowOffscreen = !options.screenshotPath.empty();
 
   if (headless) {
     std::puts("soccer: the headless game is not part of this build yet; nothing to run.");

@@ -10,6 +10,7 @@
 #include "client/RenderQueue.h"
 #include "client/TextureLibrary.h"
 #include "engine/render/Matrix4x4.h"
+#include "engine/render/PrimitiveMesh.h"
 
 namespace soccer {
 
@@ -68,7 +69,7 @@ class Renderer {
   GlProgram effect_;
   unsigned effectVao_ = 0, effectVbo_ = 0, effectEbo_ = 0;
   TextureLibrary textures_;
-  GpuMesh primitives_[7];
+  GpuMesh primitives_[PrimitiveMesh::kCount];
   std::map<std::string, GpuMesh, std::less<>> named_;
   std::set<std::string, std::less<>> warned_;
   unsigned instanceBuffer_ = 0;

@@ -14,6 +14,12 @@ bool Window::Open(const WindowSettings& settings) {
     return false;
   }
   initialisedVideo_ = true;
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!settings.allowOffscreen && (driver == "offscreen" || driver == "dummy")) {
+    error_ = "no display to open a window on (set DISPLAY, or use --screenshot or --headless)";
+    Close();
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -13,6 +13,10 @@ struct WindowSettings {
   bool fullscreen = false;
   bool vsync = true;
   bool resizable = true;
+  // Without a display SDL falls back to drawing off screen. That serves a
+  // run that only writes a screenshot, but a player would face a game that
+  // runs unseen, so it is refused unless allowed.
+  bool allowOffscreen = false;
 };
 
 // The SDL2 window with its OpenGL 3.3 core context. Owns both; the context

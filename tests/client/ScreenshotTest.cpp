@@ -87,8 +87,8 @@ Image Capture(const std::string& name, const std::string& arguments) {
   const fs::path log = dir / (name + ".log");
   fs::remove(png);
   const std::string command = "DISPLAY=" + display.Name() + " SDL_AUDIODRIVER=dummy timeout 120 '" +
-                              std::string(SOCCER_BINARY_DIR) + "/soccer' --screenshot '" + png.string() + "' " +
-                              arguments + " >'" + log.string() + "' 2>&1";
+                              std::string(SOCCER_BINARY_DIR) + "/soccer' --data-dir '" + (dir / "data").string() +
+                              "' --screenshot '" + png.string() + "' " + arguments + " >'" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   std::stringstream output;
   output << std::ifstream(log).rdbuf();
