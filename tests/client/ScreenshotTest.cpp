@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Image {
+  fs::path file;  // kept when a test fails, for people to look at
   int width = 0, height = 0;
   std::vector<unsigned char> rgb;
   const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
@@ -33,6 +34,14 @@ struct Image {
     return p[0] + p[1] + p[2] > 3 * 128;
   }
 };
+
+// The run's folder goes when the test passed; a failure keeps the PNG and the program's output.
+void KeepOnlyIfFailed(const Image& image) {
+  if (::testing::Test::HasFailure())
+    std::cout << "screenshot kept: " << image.file.string() << "\n";
+  else if (!image.file.empty())
+    fs::remove_all(image.file.parent_path());
+}
 
 bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
@@ -81,7 +90,7 @@ class VirtualDisplay {
 Image Capture(const std::string& name, const std::string& arguments) {
   const VirtualDisplay display;
   EXPECT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  const fs::path dir = fs::temp_directory_path() / ("soccer-shot-" + std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() / ("soccer-shot-" + std::to_string(::getpid()) + "-" + name);
   fs::create_directories(dir);
   const fs::path png = dir / (name + ".png");
   const fs::path log = dir / (name + ".log");
@@ -101,8 +110,7 @@ Image Capture(const std::string& name, const std::string& arguments) {
     image.rgb.assign(data, data + static_cast<size_t>(image.width) * image.height * 3);
     stbi_image_free(data);
   }
-  // Kept for people to look at when something fails.
-  std::cout << "screenshot: " << png.string() << "\n";
+  image.file = png;
   return image;
 }
 
@@ -127,6 +135,7 @@ TEST(Screenshot, TheGameDrawsAPitchWithManyColours) {
   EXPECT_GT(colours.size(), 200u);
   EXPECT_GT(green, pixels / 5) << "the pitch colour covers too little of the picture";
   EXPECT_LT(same, pixels / 2) << "the picture is mostly one colour";
+  KeepOnlyIfFailed(image);
 }
 
 // The ink of one probe text block, as a bit per pixel.
@@ -170,6 +179,7 @@ TEST(Screenshot, ChineseTextIsDrawnWithRealGlyphs) {
     for (int j = i + 1; j < P::kGlyphs; ++j)
       EXPECT_GT(Differ(cells[i], cells[j]), static_cast<size_t>(cell * 2)) << "glyphs " << i << " and " << j;
   }
+  KeepOnlyIfFailed(image);
 }
 
 }  // namespace
