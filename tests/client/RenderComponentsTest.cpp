@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ExpectNear.h"
+
 #include <cmath>
 
 #include "engine/core/World.h"
@@ -15,12 +17,6 @@
 namespace soccer {
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
 TEST(Matrix4x4, LocalToWorldAgreesWithTheTransformChain) {
   World world;
   GameObject& parent = world.CreateObject("parent");
@@ -34,8 +30,8 @@ TEST(Matrix4x4, LocalToWorldAgreesWithTheTransformChain) {
 
   const Matrix4x4 m = Matrix4x4::LocalToWorld(child.transform());
   for (const Vector3 p : {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0.3f, -2, 5}})
-    ExpectNear(m.MultiplyPoint3x4(p), child.transform().TransformPoint(p));
-  ExpectNear((m.Inverse() * m).MultiplyPoint3x4({4, 5, 6}), {4, 5, 6});
+    ExpectNear(m.MultiplyPoint3x4(p), child.transform().TransformPoint(p), 1e-3f);
+  ExpectNear((m.Inverse() * m).MultiplyPoint3x4({4, 5, 6}), {4, 5, 6}, 1e-3f);
   EXPECT_GT(m.Determinant3x3(), 0.0f);
   child.transform().SetLocalScale({-1, 3, 0.5f});
   EXPECT_LT(Matrix4x4::LocalToWorld(child.transform()).Determinant3x3(), 0.0f);
@@ -56,7 +52,7 @@ TEST_F(CameraFixture, WorldToScreenAndBackIsTheSamePoint) {
   for (const Vector3 p : {Vector3{0, 0, 5}, Vector3{-10, 0, 20}, Vector3{7, 3, 0}, Vector3{0, 1.8f, -4}}) {
     const Vector3 s = camera.WorldToScreenPoint(p);
     EXPECT_GT(s.z, 0.0f);
-    ExpectNear(camera.ScreenToWorldPoint(s), p);
+    ExpectNear(camera.ScreenToWorldPoint(s), p, 1e-3f);
   }
   // The point looked at lands in the centre of the screen, bottom-left origin.
   const Vector3 centre = camera.WorldToScreenPoint({0, 0, 5});
@@ -76,7 +72,7 @@ TEST_F(CameraFixture, ScreenPointToRayPassesThroughTheScreenPoint) {
   // The ray starts on the near plane and reaches the target.
   EXPECT_NEAR(Vector3::Dot(ray.origin - object.transform().Position(), object.transform().Forward()),
               camera.nearClipPlane, 1e-4f);
-  ExpectNear(ray.GetPoint(Vector3::Distance(ray.origin, target)), target, 2e-3f);
+  ExpectNear(ray.GetPoint(Vector3::Distance(ray.origin, target)), target, 2e-3f, 1e-3f);
 }
 
 TEST_F(CameraFixture, ProjectionMapsTheNearAndFarPlanesToTheDepthRange) {
@@ -177,8 +173,8 @@ TEST(PrimitiveMesh, ShapesHaveTheirSizesAndOutwardFacingTriangles) {
     const Mesh m = PrimitiveMesh::Build(c.type);
     ASSERT_TRUE(m.IsValid());
     ASSERT_GT(m.indices.size(), 0u);
-    ExpectNear(m.BoundsMin(), c.min, 0.01f);
-    ExpectNear(m.BoundsMax(), c.max, 0.01f);
+    ExpectNear(m.BoundsMin(), c.min, 0.01f, 1e-3f);
+    ExpectNear(m.BoundsMax(), c.max, 0.01f, 1e-3f);
     int degenerate = 0;
     for (size_t i = 0; i < m.indices.size(); i += 3) {
       const Vector3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
