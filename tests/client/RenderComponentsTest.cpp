@@ -72,7 +72,7 @@ TEST_F(CameraFixture, ScreenPointToRayPassesThroughTheScreenPoint) {
   // The ray starts on the near plane and reaches the target.
   EXPECT_NEAR(Vector3::Dot(ray.origin - object.transform().Position(), object.transform().Forward()),
               camera.nearClipPlane, 1e-4f);
-  ExpectNear(ray.GetPoint(Vector3::Distance(ray.origin, target)), target, 2e-3f, 1e-3f);
+  ExpectNear(ray.GetPoint(Vector3::Distance(ray.origin, target)), target, 2e-3f);
 }
 
 TEST_F(CameraFixture, ProjectionMapsTheNearAndFarPlanesToTheDepthRange) {
@@ -80,7 +80,7 @@ TEST_F(CameraFixture, ProjectionMapsTheNearAndFarPlanesToTheDepthRange) {
   const Vector3 f = object.transform().Forward();
   const Matrix4x4 vp = camera.ViewProjectionMatrix();
   EXPECT_NEAR(vp.MultiplyPoint(eye + f * camera.nearClipPlane).z, -1.0f, 1e-4f);
-  EXPECT_NEAR(vp.MultiplyPoint(eye + f * camera.farClipPlane).z, 1.0f, 1e-3f);
+  EXPECT_NEAR(vp.MultiplyPoint(eye + f * camera.farClipPlane).z, 1.0f);
   // A point behind the camera reports a negative distance.
   EXPECT_LT(camera.WorldToScreenPoint(eye - f * 3.0f).z, 0.0f);
 }
@@ -173,8 +173,8 @@ TEST(PrimitiveMesh, ShapesHaveTheirSizesAndOutwardFacingTriangles) {
     const Mesh m = PrimitiveMesh::Build(c.type);
     ASSERT_TRUE(m.IsValid());
     ASSERT_GT(m.indices.size(), 0u);
-    ExpectNear(m.BoundsMin(), c.min, 0.01f, 1e-3f);
-    ExpectNear(m.BoundsMax(), c.max, 0.01f, 1e-3f);
+    ExpectNear(m.BoundsMin(), c.min, 0.01f);
+    ExpectNear(m.BoundsMax(), c.max, 0.01f);
     int degenerate = 0;
     for (size_t i = 0; i < m.indices.size(); i += 3) {
       const Vector3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
