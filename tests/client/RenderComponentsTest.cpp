@@ -80,7 +80,7 @@ TEST_F(CameraFixture, ProjectionMapsTheNearAndFarPlanesToTheDepthRange) {
   const Vector3 f = object.transform().Forward();
   const Matrix4x4 vp = camera.ViewProjectionMatrix();
   EXPECT_NEAR(vp.MultiplyPoint(eye + f * camera.nearClipPlane).z, -1.0f, 1e-4f);
-  EXPECT_NEAR(vp.MultiplyPoint(eye + f * camera.farClipPlane).z, 1.0f);
+  EXPECT_NEAR(vp.MultiplyPoint(eye + f * camera.farClipPlane).z, 1.0f, 1e-3f);
   // A point behind the camera reports a negative distance.
   EXPECT_LT(camera.WorldToScreenPoint(eye - f * 3.0f).z, 0.0f);
 }
