@@ -72,7 +72,7 @@ CosmeticsData CosmeticsData::Parse(const DataFile& file) {
   std::set<std::string> glassesNames;
   for (const DataNode& g : glasses.Elements()) {
     g.AllowOnly({"name", "mesh", "unlock"});
-    Glasses pair{RequiredName(g, "name"), ReadPart(g), UnlockSpec::Read(g)};
+    Glasses pair{RequiredName(g, "name"), ReadPart(g), UnlockOffer::Read(g)};
     if (!glassesNames.insert(pair.name).second) g["name"].Fail("repeats another pair's name");
     out.glasses.push_back(std::move(pair));
   }
@@ -83,7 +83,7 @@ CosmeticsData CosmeticsData::Parse(const DataFile& file) {
   for (size_t i = 0; i < celebrations.Size(); ++i) {
     const DataNode c = celebrations.At(i);
     c.AllowOnly({"state", "unlock"});
-    Celebration celebration{RequiredName(c, "state"), UnlockSpec::Read(c)};
+    Celebration celebration{RequiredName(c, "state"), UnlockOffer::Read(c)};
     if (!states.insert(celebration.state).second) c["state"].Fail("repeats another celebration");
     // A first launch chooses the first three: they must be free.
     if (i < kMinCelebrations && celebration.unlock.locked) c["unlock"].Fail("must be absent on the first three");

@@ -6,7 +6,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/PrimitiveMesh.h"
-#include "game/progression/UnlockSpec.h"
+#include "game/progression/UnlockOffer.h"
 
 namespace soccer {
 
@@ -36,11 +36,11 @@ struct CosmeticsData {
   struct Glasses {
     std::string name;  // the toggle label, and the id when bought
     HeadPart mesh;
-    UnlockSpec unlock;
+    UnlockOffer unlock;
   };
   struct Celebration {
     std::string state;  // animator state; also the toggle label
-    UnlockSpec unlock;
+    UnlockOffer unlock;
   };
   struct Kits {
     Color white, darkWhite, red, redDark, blue, blueDark;

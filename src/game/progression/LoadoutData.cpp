@@ -33,7 +33,7 @@ LoadoutData LoadoutData::Parse(const DataFile& skillsFile, const DataFile& abili
     if (!flag || *flag == SkillFlags::None) s["skill"].Fail("must name one of the fifteen skills");
     if (!seenSkills.insert(*flag).second) s["skill"].Fail("appears twice");
     Skill skill{{*flag, s.GetIn<float>("cooldown", kMinCooldown, kMaxCooldown), s.Get<std::string>("displayName")},
-                UnlockSpec::Read(s)};
+                UnlockOffer::Read(s)};
     if (skill.data.displayName.empty()) s["displayName"].Fail("must not be empty");
     out.skills.push_back(std::move(skill));
   }
@@ -49,7 +49,7 @@ LoadoutData LoadoutData::Parse(const DataFile& skillsFile, const DataFile& abili
     const auto flag = AbilityFromName(a.Get<std::string>("ability"));
     if (!flag || *flag == AbilityFlags::None) a["ability"].Fail("must name one of the twenty abilities");
     if (!seenAbilities.insert(*flag).second) a["ability"].Fail("appears twice");
-    Ability ability{*flag, a.Get<std::string>("label"), a.Get<std::string>("description", ""), UnlockSpec::Read(a)};
+    Ability ability{*flag, a.Get<std::string>("label"), a.Get<std::string>("description", ""), UnlockOffer::Read(a)};
     if (ability.label.empty()) a["label"].Fail("must not be empty");
     out.abilities.push_back(std::move(ability));
   }

@@ -5,7 +5,7 @@
 
 #include "game/progression/AbilityFlags.h"
 #include "game/progression/SkillData.h"
-#include "game/progression/UnlockSpec.h"
+#include "game/progression/UnlockOffer.h"
 
 namespace soccer {
 
@@ -19,13 +19,13 @@ class World;
 struct LoadoutData {
   struct Skill {
     SkillData data;
-    UnlockSpec unlock;
+    UnlockOffer unlock;
   };
   struct Ability {
     AbilityFlags ability = AbilityFlags::None;
     std::string label;
     std::string description;
-    UnlockSpec unlock;
+    UnlockOffer unlock;
   };
 
   int maxSkillSelections = 2;

@@ -50,15 +50,15 @@ GameObject& Page(Transform& root, const char* name) {
   return rect.gameObject();
 }
 
-void Lock(Toggle& toggle, const UnlockSpec& spec, const std::string& fallbackId, bool celebration, bool glasses) {
+void Lock(Toggle& toggle, const UnlockOffer& offer, const std::string& fallbackId, bool celebration, bool glasses) {
   GameObject& o = toggle.gameObject();
   // Added on an inactive copy so the fields are set before it starts.
   UnlockableItem& item = o.AddComponent<UnlockableItem>();
   item.isCelebration = celebration;
   item.isGlasses = glasses;
-  item.itemId = spec.id.empty() && !celebration && !glasses ? fallbackId : spec.id;
-  item.description = spec.description;
-  item.unlockCost = spec.cost;
+  item.itemId = offer.id.empty() && !celebration && !glasses ? fallbackId : offer.id;
+  item.description = offer.description;
+  item.unlockCost = offer.cost;
 }
 
 MeshRenderer& Part(World& world, Transform& parent, const char* name, const CosmeticsData::HeadPart& part,
