@@ -50,7 +50,4 @@ class ByteReader {
   bool ok_ = true;
 };
 
-// True for well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
-bool IsValidUtf8(std::string_view text);
-
 }  // namespace soccer

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "net/protocol/Utf8.h"
+
 namespace soccer {
 
 void ByteWriter::U16(uint16_t v) {
@@ -50,13 +52,5 @@ void ByteWriter::PatchU16(size_t at, uint16_t v) {
 }
 
 void ByteWriter::PatchU8(size_t at, uint8_t v) { buffer()[at] = v; }
-
-std::string_view TruncateUtf8(std::string_view text, size_t maxBytes) {
-  if (text.size() <= maxBytes) return text;
-  size_t end = maxBytes;
-  // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
-  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
 
 }  // namespace soccer

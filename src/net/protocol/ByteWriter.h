@@ -43,8 +43,4 @@ class ByteWriter {
   std::vector<uint8_t>* out_ = nullptr;
 };
 
-// The longest prefix of text, at most maxBytes long, that ends on a UTF-8
-// character boundary.
-std::string_view TruncateUtf8(std::string_view text, size_t maxBytes);
-
 }  // namespace soccer

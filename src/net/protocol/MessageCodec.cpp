@@ -63,6 +63,7 @@ void WriteBody(ByteWriter&, const LeaveMsg&) {}
 void WriteBody(ByteWriter& w, const RequestAuthorityMsg& m) { w.U32(m.object); }
 void WriteBody(ByteWriter& w, const SetPlayerObjectMsg& m) { w.U32(m.object); }
 void WriteBody(ByteWriter& w, const SetSessionFlagsMsg& m) {
+  w.U8(m.change);
   w.Bool(m.isVisible);
   w.Bool(m.isOpen);
 }
@@ -282,6 +283,7 @@ bool ReadBody(ByteReader& r, SetPlayerObjectMsg& m) {
   return true;
 }
 bool ReadBody(ByteReader& r, SetSessionFlagsMsg& m) {
+  m.change = ReadFlags(r, 0x03);
   m.isVisible = r.Bool();
   m.isOpen = r.Bool();
   return true;

@@ -114,7 +114,10 @@ struct RequestAuthorityMsg {
 struct SetPlayerObjectMsg {
   NetworkId object = 0;  // 0 clears
 };
+// Changes only the flags named in `change` (bit 0 visible, bit 1 open), so
+// two quick calls cannot undo each other.
 struct SetSessionFlagsMsg {
+  uint8_t change = 0;
   bool isVisible = true;
   bool isOpen = true;
 };

@@ -29,6 +29,10 @@ struct TransportStats {
   uint64_t bytesReceived = 0;
   uint64_t packetsSent = 0;
   uint64_t packetsReceived = 0;
+  // Bytes on the wire including the transport's own headers and
+  // acknowledgements (not counting UDP/IP headers).
+  uint64_t wireBytesSent = 0;
+  uint64_t wireBytesReceived = 0;
 };
 
 // Moves packets between the room server and its clients. A server
