@@ -26,6 +26,7 @@ class NetworkString {
   size_t Length() const { return DecodeUtf8(text_, N).size(); }
   bool operator==(const NetworkString& o) const = default;
   bool operator==(std::string_view o) const { return text_ == o; }
+  bool operator==(const char* o) const { return text_ == o; }
 
  private:
   static std::string Cut(std::string_view text) {

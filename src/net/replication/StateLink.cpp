@@ -90,7 +90,10 @@ StateMsg StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t 
     const BlockSnapshot& b = blocks[i];
     auto it = sent_.find(b.key);
     if (it == sent_.end() || it->second.version != b.version) {
-      needs.push_back({i, 1 << 20});
+      // Changed: above every resend, and the longer unsent the sooner, so
+      // a tight budget starves no block.
+      const uint64_t waited = it == sent_.end() ? (1u << 19) : std::min<uint64_t>(seq - it->second.seq, 1u << 19);
+      needs.push_back({i, static_cast<int>((1u << 20) + waited)});
       allAcked_ = false;
       continue;
     }
