@@ -165,6 +165,12 @@ void EnetTransport::Poll(std::vector<TransportEvent>& events) {
 
 void EnetTransport::Flush() { enet_host_flush(host_); }
 
+void EnetTransport::WaitForTraffic(double seconds) {
+  if (seconds <= 0.0) return;
+  enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+  enet_socket_wait(host_->socket, &condition, static_cast<enet_uint32>(seconds * 1000.0));
+}
+
 double EnetTransport::Now() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }

@@ -36,6 +36,9 @@ class EnetTransport final : public Transport {
   double Now() const override;
   TransportStats Stats() const override;
 
+  // Sleeps until a datagram arrives or the time is up (a server's idle wait).
+  void WaitForTraffic(double seconds);
+
   // Events handled in one Poll at most, so a flood cannot stall the caller.
   static constexpr int kMaxEventsPerPoll = 20000;
 
