@@ -5,7 +5,9 @@
 //   soccer-server status [--address 127.0.0.1:27015] [--timeout 3]
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -37,10 +39,16 @@ int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>
   std::string list;
   for (const auto& r : regions) list += (list.empty() ? "" : ", ") + r;
   std::cout << "soccer-server: serving " << list << " on UDP " << bind << ":" << port << std::endl;
-  const double tick = 1.0 / tickRate;
+  // One Update a tick for all rooms together: what arrived in between waits
+  // in the socket, so the cost of a pass is shared by every room.
+  const auto tick = std::chrono::duration<double>(1.0 / tickRate);
+  auto next = std::chrono::steady_clock::now();
   while (!gStop) {
     server.Update();
-    transport->WaitForTraffic(tick / 2);
+    next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(tick);
+    const auto now = std::chrono::steady_clock::now();
+    if (next < now) next = now;  // behind: do not try to catch up
+    std::this_thread::sleep_until(next);
   }
   std::cout << "soccer-server: stopped" << std::endl;
   return 0;

@@ -811,7 +811,10 @@ void NetworkRunner::NetworkStep(float frameDeltaTime) {
     return;
   }
   FlushOutgoing();
-  if (ticks > 0) SendState();
+  // On the first tick of each send interval, so every peer sends at the same rate.
+  bool sendDue = false;
+  for (int i = 0; i < ticks; ++i) sendDue |= (tick_ - static_cast<uint32_t>(i)) % static_cast<uint32_t>(stateSendInterval_) == 0;
+  if (sendDue) SendState();
   client_->Flush();
 }
 

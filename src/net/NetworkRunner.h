@@ -93,6 +93,9 @@ class NetworkRunner : public Component, public WorldSystem {
   // --- time ---
   int Tick() const { return static_cast<int>(tick_); }
   int TickRate() const { return tickRate_; }
+  // State goes out every this many ticks (RPCs and spawns every frame).
+  int StateSendInterval() const { return stateSendInterval_; }
+  void SetStateSendInterval(int ticks) { stateSendInterval_ = ticks < 1 ? 1 : ticks; }
   float DeltaTime() const { return 1.0f / static_cast<float>(tickRate_); }
   float SimulationTime() const { return static_cast<float>(static_cast<double>(tick_) / tickRate_); }
   // The tick clock with the part of the next tick that has elapsed, for interpolation.
@@ -191,6 +194,7 @@ class NetworkRunner : public Component, public WorldSystem {
   uint32_t nextSerial_ = 1;
 
   int tickRate_ = 60;
+  int stateSendInterval_ = 2;  // 30 state packets a second
   uint32_t tick_ = 0;
   double accumulator_ = 0.0;
   bool tickedThisStep_ = false;

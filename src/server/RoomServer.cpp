@@ -99,8 +99,9 @@ void RoomServer::Update() {
 
 void RoomServer::Tick() {
   ++stats_.ticks;
+  const bool relay = stats_.ticks % static_cast<uint64_t>(std::max(1, settings_.relayInterval)) == 0;
   for (auto& [region, sessions] : regions_)
-    for (auto& s : sessions) s->Tick();
+    for (auto& s : sessions) s->Tick(relay);
 }
 
 void RoomServer::OnConnected(ConnectionId id) {

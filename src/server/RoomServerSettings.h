@@ -8,7 +8,8 @@ namespace soccer {
 
 struct RoomServerSettings {
   std::vector<std::string> regions = {"asia", "us", "eu", "sa"};
-  int tickRate = 60;                 // state relay rate of every session
+  int tickRate = 60;                 // the session clock, as the peers tick
+  int relayInterval = 2;             // state goes out every this many ticks (30 a second)
   size_t maxSessions = 4096;
   double joinTimeout = 5.0;          // a new connection must join (or ask for status) by then
   double rttBroadcastInterval = 1.0;

@@ -318,8 +318,9 @@ bool Session::HandleSetSessionFlags(ServerPeer& peer, const SetSessionFlagsMsg& 
 
 // ---------------------------------------------------------------- relay
 
-void Session::Tick() {
+void Session::Tick(bool relay) {
   ++tick_;
+  if (!relay) return;
   for (PlayerRef p : players_) {
     ServerPeer* peer = PeerOf(p);
     if (!peer) continue;

@@ -51,8 +51,8 @@ class Session {
   void Leave(ServerPeer& peer);
   // A message from a player of this session; false when it was dropped.
   bool Handle(ServerPeer& peer, const Message& message);
-  // One relay tick: state to every player.
-  void Tick();
+  // One tick of the session clock; state goes to every player on relay ticks.
+  void Tick(bool relay);
   void BroadcastRtts();
   uint32_t CurrentTick() const { return tick_; }
 

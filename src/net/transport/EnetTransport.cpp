@@ -60,6 +60,9 @@ std::unique_ptr<EnetTransport> EnetTransport::Listen(const std::string& bindAddr
     return nullptr;
   }
   LimitSizes(host);
+  // A server reads its socket once a tick: room for a tick's datagrams of many rooms.
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 8 * 1024 * 1024);
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, 8 * 1024 * 1024);
   return std::unique_ptr<EnetTransport>(new EnetTransport(host));
 }
 
@@ -123,43 +126,55 @@ void EnetTransport::Disconnect(ConnectionId connection) {
 }
 
 void EnetTransport::Poll(std::vector<TransportEvent>& events) {
+  // A pass of socket work (ENet reads at most 256 datagrams in one), then
+  // only the events it queued: calling enet_host_service for each event
+  // would send and receive again each time. Another pass while the last one
+  // brought events, since more may be waiting in the socket.
   ENetEvent e;
-  for (int n = 0; n < kMaxEventsPerPoll && enet_host_service(host_, &e, 0) > 0; ++n) {
-    switch (e.type) {
-      case ENET_EVENT_TYPE_CONNECT: {
-        ConnectionId id = FromData(e.peer->data);
-        if (id == kNoConnection) {  // a new peer on a server
-          id = nextConnection_++;
-          e.peer->data = ToData(id);
-          peers_[id] = e.peer;
-          enet_peer_timeout(e.peer, 32, 3000, 10000);
-        }
-        events.push_back({TransportEvent::Type::Connected, id, Channel::Reliable, {}});
-        break;
+  int handled = 0;
+  for (int pass = 0; pass < kMaxPassesPerPoll && handled < kMaxEventsPerPoll; ++pass) {
+    int got = enet_host_service(host_, &e, 0);
+    if (got <= 0) break;
+    for (; got > 0 && handled < kMaxEventsPerPoll; ++handled, got = enet_host_check_events(host_, &e))
+      Handle(e, events);
+  }
+}
+
+void EnetTransport::Handle(ENetEvent& e, std::vector<TransportEvent>& events) {
+  switch (e.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+      ConnectionId id = FromData(e.peer->data);
+      if (id == kNoConnection) {  // a new peer on a server
+        id = nextConnection_++;
+        e.peer->data = ToData(id);
+        peers_[id] = e.peer;
+        enet_peer_timeout(e.peer, 32, 3000, 10000);
       }
-      case ENET_EVENT_TYPE_RECEIVE: {
-        const ConnectionId id = FromData(e.peer->data);
-        const bool reliableChannel = e.channelID == 0;
-        const bool markedReliable = (e.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
-        if (id != kNoConnection && e.channelID < kChannels && reliableChannel == markedReliable) {
-          ++stats_.packetsReceived;
-          stats_.bytesReceived += e.packet->dataLength;
-          events.push_back({TransportEvent::Type::Received, id, reliableChannel ? Channel::Reliable : Channel::Unreliable,
-                            std::vector<uint8_t>(e.packet->data, e.packet->data + e.packet->dataLength)});
-        }
-        enet_packet_destroy(e.packet);
-        break;
-      }
-      case ENET_EVENT_TYPE_DISCONNECT: {
-        const ConnectionId id = FromData(e.peer->data);
-        e.peer->data = nullptr;
-        if (id != kNoConnection && peers_.erase(id))
-          events.push_back({TransportEvent::Type::Disconnected, id, Channel::Reliable, {}});
-        break;
-      }
-      case ENET_EVENT_TYPE_NONE:
-        break;
+      events.push_back({TransportEvent::Type::Connected, id, Channel::Reliable, {}});
+      break;
     }
+    case ENET_EVENT_TYPE_RECEIVE: {
+      const ConnectionId id = FromData(e.peer->data);
+      const bool reliableChannel = e.channelID == 0;
+      const bool markedReliable = (e.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
+      if (id != kNoConnection && e.channelID < kChannels && reliableChannel == markedReliable) {
+        ++stats_.packetsReceived;
+        stats_.bytesReceived += e.packet->dataLength;
+        events.push_back({TransportEvent::Type::Received, id, reliableChannel ? Channel::Reliable : Channel::Unreliable,
+                          std::vector<uint8_t>(e.packet->data, e.packet->data + e.packet->dataLength)});
+      }
+      enet_packet_destroy(e.packet);
+      break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+      const ConnectionId id = FromData(e.peer->data);
+      e.peer->data = nullptr;
+      if (id != kNoConnection && peers_.erase(id))
+        events.push_back({TransportEvent::Type::Disconnected, id, Channel::Reliable, {}});
+      break;
+    }
+    case ENET_EVENT_TYPE_NONE:
+      break;
   }
 }
 

@@ -10,6 +10,7 @@
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetEvent;
 
 namespace soccer {
 
@@ -41,9 +42,11 @@ class EnetTransport final : public Transport {
 
   // Events handled in one Poll at most, so a flood cannot stall the caller.
   static constexpr int kMaxEventsPerPoll = 20000;
+  static constexpr int kMaxPassesPerPoll = 16;
 
  private:
   explicit EnetTransport(_ENetHost* host);
+  void Handle(_ENetEvent& event, std::vector<TransportEvent>& events);
 
   _ENetHost* host_;
   ConnectionId nextConnection_ = 1;
