@@ -31,8 +31,8 @@ class Recorder : public Component {
 };
 
 TEST(World, LifecycleRunsInOrder) {
+  std::vector<std::string> journal;  // outlives the World, whose teardown still writes to it
   World world;
-  std::vector<std::string> journal;
   GameObject& go = world.CreateObject("thing");
   go.AddComponent<Recorder>(journal);
   EXPECT_EQ(journal, (std::vector<std::string>{"Awake", "OnEnable"}));
@@ -41,14 +41,15 @@ TEST(World, LifecycleRunsInOrder) {
   EXPECT_EQ(journal, (std::vector<std::string>{"Awake", "OnEnable", "Start", "FixedUpdate", "Update",
                                                "LateUpdate"}));
   journal.clear();
+  const ObjectId id = go.Id();
   world.Destroy(go);
   EXPECT_EQ(journal, (std::vector<std::string>{"OnDisable", "OnDestroy"}));
-  EXPECT_EQ(world.FindById(go.Id()), nullptr);
+  EXPECT_EQ(world.FindById(id), nullptr);
 }
 
 TEST(World, InactiveObjectAwakesOnlyWhenActivated) {
-  World world;
   std::vector<std::string> journal;
+  World world;
   GameObject& parent = world.CreateObject("parent");
   GameObject& child = world.CreateObject("child", &parent.transform());
   parent.SetActive(false);

@@ -1,5 +1,8 @@
 #include "engine/math/Quaternion.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace soccer {
 
 namespace {
@@ -130,28 +133,31 @@ Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& t
 }
 
 Vector3 Quaternion::EulerAngles() const {
-  // Rows of the rotation matrix R = Ry * Rx * Rz that the three angles need.
-  const float m01 = 2.0f * (x * y - w * z);
-  const float m00 = 1.0f - 2.0f * (y * y + z * z);
-  const float m02 = 2.0f * (x * z + w * y);
-  const float m10 = 2.0f * (x * y + w * z);
-  const float m11 = 1.0f - 2.0f * (x * x + z * z);
-  const float m12 = 2.0f * (y * z - w * x);
-  const float m22 = 1.0f - 2.0f * (x * x + y * y);
-  const float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
-  float ex, ey, ez;
-  if (std::fabs(sx) < 0.9999f) {
+  // Rows of the rotation matrix R = Ry * Rx * Rz that the three angles need,
+  // in double: near straight up or down the float error would be magnified.
+  const double qx = x, qy = y, qz = z, qw = w;
+  const double m00 = 1.0 - 2.0 * (qy * qy + qz * qz);
+  const double m01 = 2.0 * (qx * qy - qw * qz);
+  const double m02 = 2.0 * (qx * qz + qw * qy);
+  const double m10 = 2.0 * (qx * qy + qw * qz);
+  const double m11 = 1.0 - 2.0 * (qx * qx + qz * qz);
+  const double m12 = 2.0 * (qy * qz - qw * qx);
+  const double m22 = 1.0 - 2.0 * (qx * qx + qy * qy);
+  const double sx = std::clamp(-m12, -1.0, 1.0);
+  double ex, ey, ez;
+  if (std::fabs(sx) < 0.999999) {
     ex = std::asin(sx);
     ey = std::atan2(m02, m22);
     ez = std::atan2(m10, m11);
   } else {
     // Looking straight up or down: y and z turn about the same axis; put it all in y.
-    ex = sx > 0.0f ? Mathf::PI * 0.5f : -Mathf::PI * 0.5f;
-    ey = sx > 0.0f ? std::atan2(m01, m00) : std::atan2(-m01, m00);
-    ez = 0.0f;
+    ex = sx > 0.0 ? M_PI * 0.5 : -M_PI * 0.5;
+    ey = sx > 0.0 ? std::atan2(m01, m00) : std::atan2(-m01, m00);
+    ez = 0.0;
   }
-  return {WrapDegrees(ex * Mathf::Rad2Deg), WrapDegrees(ey * Mathf::Rad2Deg),
-          WrapDegrees(ez * Mathf::Rad2Deg)};
+  constexpr double kDeg = 180.0 / M_PI;
+  return {WrapDegrees(static_cast<float>(ex * kDeg)), WrapDegrees(static_cast<float>(ey * kDeg)),
+          WrapDegrees(static_cast<float>(ez * kDeg))};
 }
 
 }  // namespace soccer

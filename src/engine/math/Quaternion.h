@@ -36,7 +36,8 @@ struct Quaternion {
 
   Quaternion operator*(const Quaternion& o) const;
   Vector3 operator*(const Vector3& v) const;
-  bool operator==(const Quaternion& o) const { return Dot(*this, o) > 1.0f - 1e-6f; }
+  // q and -q are the same rotation.
+  bool operator==(const Quaternion& o) const { return std::fabs(Dot(*this, o)) > 1.0f - 1e-6f; }
   bool operator!=(const Quaternion& o) const { return !(*this == o); }
 };
 

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/prefs/PrefValue.h"
+
+namespace soccer {
+
+class Log;
+class PrefsFile;
+
+// A key-value store of int, float and string values that survives restarts.
+// PlayerPrefs and SecurePlayerPrefs are the two the game uses; this is what
+// they share: the typed API, the in-memory copy every read is served from,
+// and writing each change to the store's file at once.
+//
+// Types are kept: GetInt on a key that holds a float or a string gives the
+// default, as does any Get of a missing key; a Set of another type replaces
+// the value and its type. Keys may be any bytes (a redeemed code is a key)
+// up to kMaxKeyBytes. Main thread only.
+//
+// Nothing here throws or stops the game: a file that cannot be used leaves
+// the store working in memory with an error in the log.
+class PreferenceStore {
+ public:
+  static constexpr size_t kMaxKeyBytes = 1024;
+  static constexpr size_t kMaxStringBytes = 1 << 20;
+  static constexpr size_t kMaxEntries = 65536;
+  static constexpr size_t kMaxTotalBytes = 32u << 20;
+
+  virtual ~PreferenceStore();
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+  void SetInt(std::string_view key, int value);
+  // A value that is not finite is refused with a warning (SQLite cannot keep NaN).
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+  // Makes every change so far durable on disk (each is already written when made).
+  void Save();
+
+  // False when the store lives in memory only (no data directory, or its file
+  // could not be used).
+  bool IsPersistent() const;
+  // The store's file; empty when in memory only.
+  std::filesystem::path FilePath() const;
+  size_t Count() const { return entries_.size(); }
+
+ protected:
+  PreferenceStore(std::string storeName, Log& log);
+
+  // Opens the file and loads it; a derived constructor calls this once it can
+  // encode rows. Without a call the store lives in memory.
+  void Attach(const std::filesystem::path& file, uint32_t applicationId);
+
+  // How a derived store files a key and its value as row bytes, and back.
+  virtual std::string RowKey(std::string_view key) const = 0;
+  virtual std::string RowValue(std::string_view rowKey, std::string_view key, const PrefValue& value) const = 0;
+  virtual bool DecodeRow(std::string_view rowKey, std::string_view rowValue, std::string& key,
+                         PrefValue& value) const = 0;
+
+  const std::string storeName_;
+  Log& log_;
+
+ private:
+  template <class T>
+  const T* Find(std::string_view key) const;
+  void Set(std::string_view key, PrefValue value);
+  void Load();
+  void WriteFailed(bool damaged);
+  void Rewrite();
+  static size_t Bytes(std::string_view key, const PrefValue& value);
+
+  std::map<std::string, PrefValue, std::less<>> entries_;
+  size_t totalBytes_ = 0;
+  std::unique_ptr<PrefsFile> file_;
+  bool unsaved_ = false;  // a write failed: Save() writes everything again
+};
+
+}  // namespace soccer

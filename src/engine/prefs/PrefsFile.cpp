@@ -1,0 +1,285 @@
+#include "engine/prefs/PrefsFile.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+
+#include "engine/log/Log.h"
+#include "engine/prefs/MoveAside.h"
+
+namespace soccer {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 2000;  // another copy of the game may hold the file for a moment
+
+constexpr const char* kCreateSchema =
+    "CREATE TABLE prefs (key BLOB PRIMARY KEY NOT NULL, value BLOB NOT NULL) WITHOUT ROWID";
+constexpr const char* kPut =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+constexpr const char* kErase = "DELETE FROM prefs WHERE key = ?1";
+constexpr const char* kEraseAll = "DELETE FROM prefs";
+constexpr const char* kReadAll = "SELECT key, value FROM prefs";
+
+// A zero-length string may have no data pointer, which SQLite would bind as
+// NULL; an empty key is a real key, so bind an empty blob instead.
+int BindBytes(sqlite3_stmt* stmt, int index, std::string_view bytes) {
+  if (bytes.empty()) return sqlite3_bind_zeroblob(stmt, index, 0);
+  return sqlite3_bind_blob64(stmt, index, bytes.data(), bytes.size(), SQLITE_STATIC);
+}
+
+std::string ColumnBytes(sqlite3_stmt* stmt, int column) {
+  const void* data = sqlite3_column_blob(stmt, column);
+  const int size = sqlite3_column_bytes(stmt, column);
+  if (!data || size <= 0) return {};
+  return std::string(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+}  // namespace
+
+PrefsFile::PrefsFile(std::filesystem::path path, uint32_t applicationId, std::string storeName, Log& log)
+    : path_(std::move(path)), applicationId_(applicationId), storeName_(std::move(storeName)), log_(log) {}
+
+PrefsFile::~PrefsFile() { Close(); }
+
+void PrefsFile::Close() {
+  for (sqlite3_stmt** s : {&put_, &erase_, &eraseAll_, &readAll_}) {
+    sqlite3_finalize(*s);
+    *s = nullptr;
+  }
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+bool PrefsFile::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool PrefsFile::Open() {
+  std::error_code ec;
+  const std::filesystem::path dir = path_.parent_path();
+  if (!dir.empty() && !std::filesystem::exists(dir, ec)) {
+    // Saves are the player's own business: a directory we make is theirs alone.
+    if (std::filesystem::create_directories(dir, ec))
+      std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+  }
+  std::string why;
+  switch (TryOpen(why)) {
+    case OpenResult::Ok:
+      return true;
+    case OpenResult::Failed:
+      log_.Error(storeName_ + ": cannot open " + path_.string() + " (" + why +
+                 "); values are kept in memory only");
+      return false;
+    case OpenResult::Damaged:
+      break;
+  }
+  return MoveAsideAndRestart(why);
+}
+
+PrefsFile::OpenResult PrefsFile::TryOpen(std::string& why) {
+  Close();
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path_, ec);
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    Close();
+    return OpenResult::Failed;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+  const auto fail = [&](int code) {
+    why = sqlite3_errmsg(db_);
+    Close();
+    return IsDamage(code) ? OpenResult::Damaged : OpenResult::Failed;
+  };
+
+  // Reads one integer (or the first text) a pragma or query answers with.
+  const auto query = [&](const char* sql, long long& number, std::string& text) {
+    sqlite3_stmt* stmt = nullptr;
+    int r = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    if (r == SQLITE_OK) {
+      r = sqlite3_step(stmt);
+      if (r == SQLITE_ROW) {
+        number = sqlite3_column_int64(stmt, 0);
+        const unsigned char* t = sqlite3_column_text(stmt, 0);
+        text = t ? reinterpret_cast<const char*>(t) : "";
+        r = SQLITE_OK;
+      } else if (r == SQLITE_DONE) {
+        r = SQLITE_OK;
+      }
+    }
+    sqlite3_finalize(stmt);
+    return r;
+  };
+
+  // Random bytes fail here ("file is not a database"), a broken page as a
+  // quick_check complaint.
+  long long number = 0;
+  std::string text;
+  if ((rc = query("PRAGMA quick_check", number, text)) != SQLITE_OK) return fail(rc);
+  if (text != "ok") {
+    why = "integrity check failed: " + text;
+    Close();
+    return OpenResult::Damaged;
+  }
+
+  long long appId = 0, version = 0, objects = 0;
+  if ((rc = query("PRAGMA application_id", appId, text)) != SQLITE_OK) return fail(rc);
+  if ((rc = query("PRAGMA user_version", version, text)) != SQLITE_OK) return fail(rc);
+  if ((rc = query("SELECT count(*) FROM sqlite_master", objects, text)) != SQLITE_OK) return fail(rc);
+
+  // Nothing is written to a file before it is known to be ours: one that is
+  // not must be moved aside exactly as it was found.
+  const auto useWal = [&] {
+    // A file another process holds may refuse the switch, which is harmless.
+    Exec("PRAGMA journal_mode = WAL");
+    Exec("PRAGMA synchronous = NORMAL");
+  };
+
+  if (appId == 0 && version == 0 && objects == 0) {
+    // An empty database: ours to set up.
+    useWal();
+    const std::string setup = std::string("BEGIN IMMEDIATE; ") + kCreateSchema +
+                              "; PRAGMA application_id = " + std::to_string(applicationId_) +
+                              "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT";
+    rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      Exec("ROLLBACK");
+      return fail(rc);
+    }
+    if (!existed)
+      std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                   ec);
+  } else if (appId != static_cast<long long>(applicationId_)) {
+    why = "not a file of this store (application id " + std::to_string(appId) + ")";
+    Close();
+    return OpenResult::Damaged;
+  } else if (version != kSchemaVersion) {
+    why = "unknown schema version " + std::to_string(version);
+    Close();
+    return OpenResult::Damaged;
+  } else {
+    useWal();
+  }
+
+  // Preparing against the table also checks its shape: the upsert needs the
+  // key to be the primary key.
+  const std::pair<sqlite3_stmt**, const char*> statements[] = {
+      {&put_, kPut}, {&erase_, kErase}, {&eraseAll_, kEraseAll}, {&readAll_, kReadAll}};
+  for (const auto& [stmt, sql] : statements) {
+    rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+    if (rc != SQLITE_OK) {
+      const int primary = rc & 0xff;
+      why = std::string("unexpected schema: ") + sqlite3_errmsg(db_);
+      Close();
+      // A table of another shape reads as a plain SQL error.
+      return primary == SQLITE_ERROR || IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+  }
+  return OpenResult::Ok;
+}
+
+bool PrefsFile::MoveAsideAndRestart(std::string_view reason) {
+  Close();
+  const std::filesystem::path aside = MoveAside(path_, {"-wal", "-shm", "-journal"});
+  if (aside.empty()) {
+    log_.Error(storeName_ + ": " + path_.string() + " is damaged (" + std::string(reason) +
+               ") and could not be moved aside; values are kept in memory only");
+    return false;
+  }
+  log_.Warning(storeName_ + ": " + path_.string() + " is damaged (" + std::string(reason) + "); moved it to " +
+               aside.string() + " and started a fresh store");
+  std::string why;
+  if (TryOpen(why) == OpenResult::Ok) return true;
+  log_.Error(storeName_ + ": cannot start a fresh " + path_.string() + " (" + why +
+             "); values are kept in memory only");
+  Close();
+  return false;
+}
+
+PrefsFile::Status PrefsFile::Classify(int rc, std::string_view what) {
+  log_.Error(storeName_ + ": " + std::string(what) + " failed: " + sqlite3_errmsg(db_));
+  return IsDamage(rc) ? Status::Damaged : Status::Failed;
+}
+
+PrefsFile::Status PrefsFile::Run(sqlite3_stmt* stmt, std::string_view what) {
+  const int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (rc == SQLITE_DONE) return Status::Ok;
+  return Classify(rc, what);
+}
+
+PrefsFile::Status PrefsFile::ReadAll(std::vector<Row>& rows) {
+  rows.clear();
+  if (!db_) return Status::Failed;
+  int rc;
+  while ((rc = sqlite3_step(readAll_)) == SQLITE_ROW) rows.emplace_back(ColumnBytes(readAll_, 0), ColumnBytes(readAll_, 1));
+  sqlite3_reset(readAll_);
+  if (rc == SQLITE_DONE) return Status::Ok;
+  rows.clear();
+  return Classify(rc, "reading");
+}
+
+PrefsFile::Status PrefsFile::Put(std::string_view key, std::string_view value) {
+  if (!db_) return Status::Failed;
+  if (BindBytes(put_, 1, key) != SQLITE_OK || BindBytes(put_, 2, value) != SQLITE_OK) {
+    sqlite3_clear_bindings(put_);
+    return Classify(sqlite3_errcode(db_), "writing");
+  }
+  return Run(put_, "writing");
+}
+
+PrefsFile::Status PrefsFile::Erase(std::string_view key) {
+  if (!db_) return Status::Failed;
+  if (BindBytes(erase_, 1, key) != SQLITE_OK) {
+    sqlite3_clear_bindings(erase_);
+    return Classify(sqlite3_errcode(db_), "deleting");
+  }
+  return Run(erase_, "deleting");
+}
+
+PrefsFile::Status PrefsFile::EraseAll() {
+  if (!db_) return Status::Failed;
+  return Run(eraseAll_, "deleting all");
+}
+
+PrefsFile::Status PrefsFile::ReplaceAll(const std::vector<Row>& rows) {
+  if (!db_) return Status::Failed;
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return Classify(rc, "starting a rewrite");
+  if (const Status s = Run(eraseAll_, "rewriting"); s != Status::Ok) {
+    Exec("ROLLBACK");
+    return s;
+  }
+  for (const Row& row : rows) {
+    const Status s = Put(row.first, row.second);
+    if (s != Status::Ok) {
+      Exec("ROLLBACK");
+      return s;
+    }
+  }
+  rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    const Status s = Classify(rc, "finishing a rewrite");
+    Exec("ROLLBACK");
+    return s;
+  }
+  return Status::Ok;
+}
+
+void PrefsFile::Flush() {
+  if (!db_) return;
+  // Copies the log into the main file and syncs it; a reader elsewhere may
+  // keep part of it back, which only delays the copy.
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+}  // namespace soccer

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace soccer {
+
+class Log;
+
+// The secret behind the secure preference store, and what it does with it.
+//
+// One random master key lives in its own file (mode 0600), made on first
+// use. Two keys are derived from it: one names rows by a keyed hash of the
+// preference key, so key names are not readable in the store's file; the
+// other seals each row with XChaCha20-Poly1305 under a fresh random nonce.
+// The row's name (the keyed hash) is the associated data, and the sealed
+// text carries the key name, which the reader checks against the row's name:
+// a sealed value copied under another key fails to open.
+class PrefsSealer {
+ public:
+  static constexpr size_t kIdBytes = 32;
+
+  PrefsSealer() = default;
+  ~PrefsSealer();
+  PrefsSealer(const PrefsSealer&) = delete;
+  PrefsSealer& operator=(const PrefsSealer&) = delete;
+
+  // Reads the key file, or makes one when there is none. A key file that
+  // cannot be read or is not a key file is moved aside with a warning and a
+  // new key is made (values sealed with the old one can then not be opened).
+  // False when no key could be had at all.
+  bool Load(const std::filesystem::path& keyFile, const std::string& storeName, Log& log);
+
+  // The row name for a preference key: kIdBytes bytes.
+  std::string RowId(std::string_view key) const;
+  // Nonce followed by the sealed bytes of (key name, plain bytes).
+  std::string Seal(std::string_view rowId, std::string_view key, std::string_view plain) const;
+  // The key name and plain bytes, or nothing when the row was not sealed by
+  // this key under this row name.
+  struct Opened {
+    std::string key;
+    std::string plain;
+  };
+  std::optional<Opened> Open(std::string_view rowId, std::string_view sealed) const;
+
+ private:
+  enum class ReadResult { Ok, Missing, Unreadable };
+  ReadResult ReadKeyFile(const std::filesystem::path& file, std::string& why, const std::string& storeName, Log& log);
+  bool CreateKeyFile(const std::filesystem::path& file, std::string& why);
+  void Derive();
+
+  static constexpr size_t kKeyBytes = 32;
+  std::array<unsigned char, kKeyBytes> master_{};
+  std::array<unsigned char, kKeyBytes> sealKey_{};
+  std::array<unsigned char, kKeyBytes> idKey_{};
+  bool loaded_ = false;
+};
+
+}  // namespace soccer

@@ -1,0 +1,300 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/core/World.h"
+#include "engine/input/InputService.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+
+namespace soccer {
+
+namespace {
+
+// Pointers held down at once; ids beyond this are a feeder's bug, not fingers.
+constexpr size_t kMaxPointers = 32;
+// Click(point) uses its own pointer, so it never disturbs the mouse's.
+constexpr int kClickPointer = -2;
+
+// Inside (or on the edge of) the quad the four corners span in x and y,
+// whichever way round they wind; a quad squashed to a line holds nothing.
+bool QuadContains(const std::array<Vector3, 4>& c, const Vector2& p) {
+  const auto cross = [](const Vector3& a, const Vector3& b, const Vector2& q) {
+    return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+  };
+  const float area = (c[2].x - c[0].x) * (c[3].y - c[1].y) - (c[2].y - c[0].y) * (c[3].x - c[1].x);
+  if (area == 0.0f || !std::isfinite(area)) return false;
+  bool anyPositive = false, anyNegative = false;
+  for (size_t i = 0; i < 4; ++i) {
+    const float s = cross(c[i], c[(i + 1) % 4], p);
+    anyPositive = anyPositive || s > 0.0f;
+    anyNegative = anyNegative || s < 0.0f;
+  }
+  return !(anyPositive && anyNegative);
+}
+
+const Canvas* RootCanvasOf(const Transform& t) {
+  const Canvas* root = nullptr;
+  for (const Transform* p = &t; p; p = p->Parent())
+    if (const Canvas* c = p->gameObject().GetComponent<Canvas>()) root = c;
+  return root;
+}
+
+bool OnWorldSpaceCanvas(const RectTransform& rect) {
+  const Canvas* canvas = RootCanvasOf(rect.transform());
+  return canvas && canvas->renderMode() == RenderMode::WorldSpace;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(World& world) : world_(world) {}
+
+void UiSystem::SetScreenSize(const Vector2& size) {
+  if (!(size.x > 0.0f && size.y > 0.0f && std::isfinite(size.x) && std::isfinite(size.y))) {
+    world_.log().Warning("UiSystem: ignored screen size " + std::to_string(size.x) + " x " + std::to_string(size.y));
+    return;
+  }
+  screenSize_ = size;
+  for (Canvas* c : canvases_) c->Layout(screenSize_);
+}
+
+void UiSystem::RegisterCanvas(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
+  canvas.Layout(screenSize_);
+}
+
+void UiSystem::UnregisterCanvas(Canvas& canvas) { std::erase(canvases_, &canvas); }
+
+std::vector<Canvas*> UiSystem::RootCanvasesInOrder() const {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : canvases_)
+    if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
+  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return a->gameObject().Id() < b->gameObject().Id();
+  });
+  return roots;
+}
+
+// Visits every active object under the root canvases, back to front (parents
+// before children, earlier siblings before later ones), with the canvas-group
+// state that applies to it.
+template <class Visit>
+void UiSystem::Walk(Visit&& visit) const {
+  for (const Canvas* canvas : RootCanvasesInOrder()) WalkObject(canvas->gameObject(), *canvas, GroupState{}, visit);
+}
+
+template <class Visit>
+void UiSystem::WalkObject(GameObject& object, const Canvas& canvas, GroupState state, Visit& visit) const {
+  if (!object.ActiveSelf() || object.IsDestroyed()) return;
+  // A nested canvas switched off hides what it holds.
+  if (const Canvas* nested = object.GetComponent<Canvas>(); nested && nested != &canvas && !nested->Enabled()) return;
+  for (const CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
+    if (!g->Enabled()) continue;
+    if (g->ignoreParentGroups) state = GroupState{};
+    state.alpha *= g->alpha;
+    state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
+  }
+  visit(object, canvas, state);
+  for (Transform* child : object.transform().Children()) WalkObject(child->gameObject(), canvas, state, visit);
+}
+
+std::vector<UiRaycastHit> UiSystem::RaycastAll(const Vector2& screenPoint) const {
+  std::vector<UiRaycastHit> hits;
+  Walk([&](GameObject& object, const Canvas& canvas, const GroupState& state) {
+    if (!state.blocksRaycasts || canvas.renderMode() != RenderMode::ScreenSpaceOverlay) return;
+    for (Graphic* g : object.GetComponents<Graphic>()) {
+      if (!g->Enabled() || !g->raycastTarget) continue;
+      const RectTransform* rt = object.GetComponent<RectTransform>();
+      if (rt && QuadContains(rt->WorldCorners(), screenPoint)) hits.push_back(UiRaycastHit{&object, g});
+    }
+  });
+  std::reverse(hits.begin(), hits.end());
+  return hits;
+}
+
+std::vector<UiDrawItem> UiSystem::DrawList() const {
+  std::vector<UiDrawItem> items;
+  std::unordered_map<const Graphic*, Color> tints;
+  Walk([&](GameObject& object, const Canvas& canvas, const GroupState& state) {
+    // A selectable's target graphic is on its own object or below it, so
+    // its tint is known by the time the graphic is reached.
+    for (const Selectable* s : object.GetComponents<Selectable>())
+      if (s->targetGraphic) tints[s->targetGraphic] = s->CurrentTint();
+    const RectTransform* rt = object.GetComponent<RectTransform>();
+    if (!rt) return;
+    for (const Graphic* g : object.GetComponents<Graphic>()) {
+      if (!g->Enabled()) continue;
+      const auto tint = tints.find(g);
+      items.push_back(UiDrawItem{g, &canvas, rt->WorldCorners(), state.alpha,
+                                 tint == tints.end() ? Color::White() : tint->second});
+    }
+  });
+  return items;
+}
+
+std::optional<Vector3> UiSystem::ScreenPointToWorldPointInRectangle(const RectTransform& rect,
+                                                                    const Vector2& screenPoint) const {
+  if (OnWorldSpaceCanvas(rect)) return std::nullopt;
+  // On a screen-space canvas a screen point is the line (x, y, any z):
+  // find the z where it meets the plane through the pivot.
+  const Vector3 origin = rect.transform().Position();
+  const Vector3 normal = rect.transform().Rotation() * Vector3::Forward();
+  if (std::fabs(normal.z) < 1e-6f) return std::nullopt;
+  const float z = origin.z + (normal.x * (origin.x - screenPoint.x) + normal.y * (origin.y - screenPoint.y)) / normal.z;
+  return Vector3{screenPoint.x, screenPoint.y, z};
+}
+
+std::optional<Vector2> UiSystem::ScreenPointToLocalPointInRectangle(const RectTransform& rect,
+                                                                    const Vector2& screenPoint) const {
+  const std::optional<Vector3> world = ScreenPointToWorldPointInRectangle(rect, screenPoint);
+  if (!world) return std::nullopt;
+  const Vector3 scale = rect.transform().LossyScale();
+  if (std::fabs(scale.x) < 1e-9f || std::fabs(scale.y) < 1e-9f) return std::nullopt;
+  const Vector3 local = rect.transform().InverseTransformPoint(*world);
+  return Vector2{local.x, local.y};
+}
+
+bool UiSystem::RectangleContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint) const {
+  return !OnWorldSpaceCanvas(rect) && QuadContains(rect.WorldCorners(), screenPoint);
+}
+
+Selectable* UiSystem::HandlerAt(const Vector2& screenPoint) const {
+  const std::vector<UiRaycastHit> hits = RaycastAll(screenPoint);
+  if (hits.empty()) return nullptr;
+  // The topmost graphic decides; its nearest selectable takes the pointer
+  // and, when not interactable, swallows it.
+  for (const Transform* t = &hits.front().gameObject->transform(); t; t = t->Parent())
+    for (Selectable* s : t->gameObject().GetComponents<Selectable>())
+      if (s->IsActiveAndEnabled()) return s->IsInteractable() ? s : nullptr;
+  return nullptr;
+}
+
+Selectable* UiSystem::Release(Pointer& p, int pointerId) {
+  // Listeners run between the events of one press and may destroy what was
+  // pressed, so every use goes through the pointer's liveness check.
+  Selectable* s = p.Live();
+  p.pressed = nullptr;
+  if (!s) return nullptr;
+  if (s->pressCount_ > 0) --s->pressCount_;
+  s->OnPointerUp(PointerEvent{pointerId, p.position, p.pressPosition, {}});
+  return p.pressedRef.Alive() ? s : nullptr;
+}
+
+void UiSystem::PointerDown(const Vector2& screenPoint, int pointerId) {
+  auto it = pointers_.find(pointerId);
+  if (it == pointers_.end() && pointers_.size() >= kMaxPointers) return;
+  if (it != pointers_.end()) Release(it->second, pointerId);  // a down without its up
+
+  Pointer p{HandlerAt(screenPoint), {}, screenPoint, screenPoint};
+  if (p.pressed) p.pressedRef = ComponentRef(*p.pressed);
+  if (focused_ && focused_ != p.pressed) {
+    Focus(nullptr);
+    p.pressed = p.Live();
+  }
+  pointers_[pointerId] = p;
+  if (!p.pressed) return;
+  ++p.pressed->pressCount_;
+  p.pressed->OnPointerDown(PointerEvent{pointerId, screenPoint, screenPoint, {}});
+}
+
+void UiSystem::PointerMove(const Vector2& screenPoint, int pointerId) {
+  const auto it = pointers_.find(pointerId);
+  if (it == pointers_.end()) return;
+  Pointer& p = it->second;
+  const Vector2 delta = screenPoint - p.position;
+  p.position = screenPoint;
+  Selectable* s = p.Live();
+  if (delta == Vector2::Zero() || !s) return;
+  if (s->IsInteractable()) s->OnDrag(PointerEvent{pointerId, screenPoint, p.pressPosition, delta});
+}
+
+void UiSystem::PointerUp(const Vector2& screenPoint, int pointerId) {
+  const auto it = pointers_.find(pointerId);
+  if (it == pointers_.end()) return;
+  Pointer p = it->second;
+  pointers_.erase(it);
+  p.position = screenPoint;
+  Selectable* s = Release(p, pointerId);
+  if (s && HandlerAt(screenPoint) == s) s->OnPointerClick(PointerEvent{pointerId, screenPoint, p.pressPosition, {}});
+}
+
+void UiSystem::PointerCancel(int pointerId) {
+  const auto it = pointers_.find(pointerId);
+  if (it == pointers_.end()) return;
+  Pointer p = it->second;
+  pointers_.erase(it);
+  Release(p, pointerId);
+}
+
+void UiSystem::Click(const Vector2& screenPoint) {
+  PointerDown(screenPoint, kClickPointer);
+  PointerUp(screenPoint, kClickPointer);
+}
+
+bool UiSystem::Click(Selectable& s) {
+  if (!s.IsInteractable()) return false;
+  const ComponentRef ref(s);
+  if (focused_ && focused_ != &s) {
+    Focus(nullptr);
+    if (!ref.Alive() || !s.IsInteractable()) return false;
+  }
+  const Vector2 centre = s.rectTransform().ScreenRect().Center();
+  s.OnPointerClick(PointerEvent{kClickPointer, centre, centre, {}});
+  return true;
+}
+
+void UiSystem::Focus(InputField* field) {
+  if (field && !field->IsInteractable()) field = nullptr;
+  if (field == focused_) return;
+  InputField* previous = focused_;
+  focused_ = field;
+  if (previous) previous->EndEdit();
+}
+
+void UiSystem::Forget(Selectable& s, bool destroyed) {
+  for (auto& [id, p] : pointers_)
+    if (p.pressed == &s) p.pressed = nullptr;
+  s.pressCount_ = 0;
+  if (focused_ && static_cast<Selectable*>(focused_) == &s) {
+    if (destroyed)
+      focused_ = nullptr;
+    else
+      Focus(nullptr);
+  }
+}
+
+void UiSystem::ProcessInput(const InputService& input) {
+  if (input.CursorLockState() != CursorLockMode::Locked) {
+    const Vector2 mouse = input.MousePosition();
+    if (input.GetKeyDown(KeyCode::Mouse0))
+      PointerDown(mouse);
+    else if (input.GetKey(KeyCode::Mouse0) && mouse != lastMousePosition_)
+      PointerMove(mouse);
+    if (input.GetKeyUp(KeyCode::Mouse0)) PointerUp(mouse);
+    lastMousePosition_ = mouse;
+  } else {
+    // A locked cursor points at nothing; a press it was holding is dropped.
+    PointerCancel(kMousePointer);
+  }
+
+  for (const Touch& t : input.Touches()) {
+    switch (t.phase) {
+      case TouchPhase::Began: PointerDown(t.position, t.fingerId); break;
+      case TouchPhase::Moved: PointerMove(t.position, t.fingerId); break;
+      case TouchPhase::Stationary: break;
+      case TouchPhase::Ended: PointerUp(t.position, t.fingerId); break;
+      case TouchPhase::Canceled: PointerCancel(t.fingerId); break;
+    }
+  }
+
+  if (focused_ && !input.InputString().empty()) focused_->ProcessTyped(input.InputString());
+}
+
+}  // namespace soccer

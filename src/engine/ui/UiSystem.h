@@ -1,0 +1,142 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/ui/ComponentRef.h"
+
+namespace soccer {
+
+class Canvas;
+class GameObject;
+class Graphic;
+class InputField;
+class InputService;
+class RectTransform;
+class Selectable;
+class World;
+
+// One graphic under a screen point.
+struct UiRaycastHit {
+  GameObject* gameObject = nullptr;
+  Graphic* graphic = nullptr;
+};
+
+// One graphic to draw, back to front.
+struct UiDrawItem {
+  const Graphic* graphic = nullptr;
+  const Canvas* canvas = nullptr;                 // its root canvas
+  std::array<Vector3, 4> corners;                 // world; screen pixels on a screen-space canvas
+  float alpha = 1.0f;                             // product of the canvas groups above
+  Color tint = Color::White();                    // from a selectable that targets it
+};
+
+// The UI of one World: its canvases sized to the screen, what lies under a
+// screen point, pointer and text input dispatched to selectables, and the
+// keyboard focus of input fields. world.Service<UiSystem>().
+//
+// Screen coordinates are pixels with the origin at the bottom-left corner
+// and y growing upwards, like the rest of the engine's 2D maths; the client
+// flips its window's y once, where it reads pointer events.
+class UiSystem {
+ public:
+  static constexpr int kMousePointer = -1;
+
+  explicit UiSystem(World& world);
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  // The platform's screen in pixels; screen-space canvases are laid out
+  // again. 1280 × 720 until the client says otherwise. Sizes that are not
+  // positive and finite are ignored.
+  void SetScreenSize(const Vector2& size);
+  const Vector2& ScreenSize() const { return screenSize_; }
+
+  // Every raycast-target graphic under the point, topmost first: canvases
+  // by sort order (then creation), inside a canvas later in the hierarchy
+  // first. Inactive objects, disabled graphics, and subtrees of a canvas
+  // group that does not block raycasts are skipped; world-space canvases
+  // are never hit (there is no camera to aim with).
+  std::vector<UiRaycastHit> RaycastAll(const Vector2& screenPoint) const;
+  bool IsPointerOverUi(const Vector2& screenPoint) const { return !RaycastAll(screenPoint).empty(); }
+  // Every visible graphic, back to front, for the client to draw.
+  std::vector<UiDrawItem> DrawList() const;
+
+  // Where the line through a screen point meets the rectangle's plane, in
+  // world space; nothing when the plane is edge-on to the screen or the
+  // rectangle is on a world-space canvas.
+  std::optional<Vector3> ScreenPointToWorldPointInRectangle(const RectTransform& rect, const Vector2& screenPoint) const;
+  // The same point in the rectangle's own space (relative to its pivot,
+  // before its scale); nothing also when the rectangle is scaled to nothing.
+  // Points outside the rectangle convert too.
+  std::optional<Vector2> ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vector2& screenPoint) const;
+  bool RectangleContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint) const;
+
+  // --- pointers: the mouse (kMousePointer) or fingers (their ids) ---
+  void PointerDown(const Vector2& screenPoint, int pointerId = kMousePointer);
+  void PointerMove(const Vector2& screenPoint, int pointerId = kMousePointer);
+  void PointerUp(const Vector2& screenPoint, int pointerId = kMousePointer);
+  // The pointer went away (a cancelled touch): no click.
+  void PointerCancel(int pointerId);
+  // A press and release at one point, as a tap.
+  void Click(const Vector2& screenPoint);
+  // Clicks the selectable directly, as if tapped at its centre; false when
+  // it is not interactable.
+  bool Click(Selectable& selectable);
+
+  // --- keyboard focus ---
+  InputField* Focused() const { return focused_; }
+  // Ends the edit of the field that had focus (onEndEdit), if another.
+  void Focus(InputField* field);
+
+  // Feeds this frame's input to the UI: mouse button 0 (unless the cursor is
+  // locked) and touches as pointers, typed text to the focused field. Call
+  // once a frame, after InputService::BeginFrame.
+  void ProcessInput(const InputService& input);
+
+ private:
+  friend class Canvas;
+  friend class Selectable;
+
+  struct Pointer {
+    Selectable* pressed = nullptr;
+    ComponentRef pressedRef;  // whether `pressed` may still be used
+    Vector2 pressPosition;
+    Vector2 position;
+
+    Selectable* Live() const { return pressed && pressedRef.Alive() ? pressed : nullptr; }
+  };
+  // What the canvas groups above an object say.
+  struct GroupState {
+    float alpha = 1.0f;
+    bool blocksRaycasts = true;
+  };
+
+  void RegisterCanvas(Canvas& canvas);
+  void UnregisterCanvas(Canvas& canvas);
+  // A selectable going away; disabled (not destroyed) fields still end their edit.
+  void Forget(Selectable& selectable, bool destroyed);
+
+  std::vector<Canvas*> RootCanvasesInOrder() const;
+  template <class Visit>
+  void Walk(Visit&& visit) const;
+  template <class Visit>
+  void WalkObject(GameObject& object, const Canvas& canvas, GroupState state, Visit& visit) const;
+  Selectable* HandlerAt(const Vector2& screenPoint) const;
+  // Sends the pointer's up; the selectable it held, if that is still alive.
+  Selectable* Release(Pointer& p, int pointerId);
+
+  World& world_;
+  Vector2 screenSize_{1280.0f, 720.0f};
+  std::vector<Canvas*> canvases_;
+  std::map<int, Pointer> pointers_;
+  InputField* focused_ = nullptr;
+  Vector2 lastMousePosition_;
+};
+
+}  // namespace soccer
