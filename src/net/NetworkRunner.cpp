@@ -537,7 +537,7 @@ void NetworkRunner::Receive() {
 
 void NetworkRunner::Handle(Message& message) {
   if (auto* m = std::get_if<SceneObjectMsg>(&message)) {
-    if (phase_ == Phase::Starting) pendingScene_[m->object] = {PlayerRef(m->stateAuthority), m->words, true};
+    if (phase_ == Phase::Starting) pendingScene_[m->object] = {PlayerRef(m->stateAuthority), m->words, m->tick};
     return;
   }
   if (auto* m = std::get_if<JoinAcceptedMsg>(&message)) {
@@ -618,16 +618,19 @@ void NetworkRunner::HandleJoinAccepted(const JoinAcceptedMsg& m) {
   accumulator_ = 0.0;
 
   const std::vector<NetworkObject*> scene = SceneObjects();
+  std::vector<std::pair<NetworkObject*, uint32_t>> arrived;  // words from the server, and their tick
   for (NetworkObject* o : scene) {
     PlayerRef authority;
     auto it = pendingScene_.find(o->sceneId);
     if (it != pendingScene_.end()) {
       authority = it->second.stateAuthority;
-      if (it->second.words.size() == o->words_.size())
+      if (it->second.words.size() == o->words_.size()) {
         o->words_ = it->second.words;
-      else
+        arrived.emplace_back(o, it->second.tick);
+      } else {
         world().log().Warning("NetworkRunner: scene object " + o->gameObject().Name() +
                               " has another layout on the server; its words start at zero");
+      }
       pendingScene_.erase(it);
     }
     AttachObject(*o, o->sceneId, authority, PlayerRef::None());
@@ -638,6 +641,7 @@ void NetworkRunner::HandleJoinAccepted(const JoinAcceptedMsg& m) {
   pendingScene_.clear();
   for (NetworkObject* o : scene)
     if (o->IsValid()) CallSpawned(*o);
+  for (auto& [o, tick] : arrived) FirstState(*o, tick);
   for (PlayerRef p : std::vector<PlayerRef>(activePlayers_)) NotifyJoined(p);
   FinishStart(true, ShutdownReason::Ok, {});
 }
@@ -672,6 +676,15 @@ void NetworkRunner::HandleSpawn(const SpawnMsg& m) {
   object->words_ = m.words;
   AttachObject(*object, m.object, PlayerRef(m.stateAuthority), PlayerRef(m.inputAuthority));
   CallSpawned(*object);
+  FirstState(*object, m.tick);
+}
+
+void NetworkRunner::FirstState(NetworkObject& object, uint32_t tick) {
+  // The words an object arrives with are its first state update.
+  if (!object.IsValid() || object.HasStateAuthority()) return;
+  const double now = LocalTime();
+  for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(object.behaviours_))
+    if (object.IsValid() && !b->words_.empty()) b->StateReceived(tick, now);
 }
 
 void NetworkRunner::HandleState(const StateMsg& m) {
@@ -689,8 +702,10 @@ void NetworkRunner::HandleState(const StateMsg& m) {
     for (const StateBlock& b : o.blocks) {
       if (b.block >= object->blockSizes_.size() || b.words.size() != object->blockSizes_[b.block]) continue;
       if (!link.ShouldApply({o.object, b.block})) continue;
-      std::span<uint32_t> dst = object->ReceivedBlock(b.block);
-      std::copy(b.words.begin(), b.words.end(), dst.begin());
+      // Into the authority's copy, and at once into the words this peer
+      // reads (the state update would do the same before the next tick).
+      std::copy(b.words.begin(), b.words.end(), object->ReceivedBlock(b.block).begin());
+      std::copy(b.words.begin(), b.words.end(), object->BlockWords(b.block).begin());
       object->behaviours_[b.block]->StateReceived(o.tick, now);
     }
   }
@@ -747,6 +762,7 @@ void NetworkRunner::FlushOutgoing() {
     m.flags = o->Flags();
     m.layout = o->Layout();
     m.words = o->words_;
+    m.tick = tick_;
     client_->Send(m);
   }
   outgoing_.clear();

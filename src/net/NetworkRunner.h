@@ -134,7 +134,7 @@ class NetworkRunner : public Component, public WorldSystem {
   struct PendingScene {
     PlayerRef stateAuthority;
     std::vector<uint32_t> words;
-    bool known = false;
+    uint32_t tick = 0;
   };
 
   // start, stop
@@ -160,6 +160,7 @@ class NetworkRunner : public Component, public WorldSystem {
   void Handle(Message& message);
   void HandleJoinAccepted(const JoinAcceptedMsg& m);
   void HandleSpawn(const SpawnMsg& m);
+  void FirstState(NetworkObject& object, uint32_t tick);
   void HandleRpc(const RpcMsg& m);
   void HandleState(const StateMsg& m);
   void HandlePlayerLeft(PlayerRef player);

@@ -68,6 +68,7 @@ SpawnMsg Session::SpawnOf(const Object& o) const {
   m.flags = o.flags;
   m.layout = o.layout;
   m.words = o.words;
+  for (uint32_t t : o.ticks) m.tick = std::max(m.tick, t);
   return m;
 }
 
@@ -106,6 +107,7 @@ void Session::Join(ServerPeer& peer, const JoinRequestMsg& request) {
     m.flags = o.flags;
     m.layout = o.layout;
     m.words = o.words;
+    for (uint32_t t : o.ticks) m.tick = std::max(m.tick, t);
     outbox_.Send(peer, m);
   }
   JoinAcceptedMsg accepted;
@@ -200,6 +202,7 @@ bool Session::HandleSpawn(ServerPeer& peer, const SpawnMsg& m) {
   o.stateAuthority = peer.player;
   o.inputAuthority = PlayerRef(m.inputAuthority);
   o.words = m.words;
+  std::fill(o.ticks.begin(), o.ticks.end(), m.tick);
   const SpawnMsg relay = SpawnOf(o);
   objects_.emplace(m.object, std::move(o));
   SendToAll(relay, &peer);

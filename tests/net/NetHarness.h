@@ -232,8 +232,8 @@ class NetHarness {
   MemoryNetwork& network() { return network_; }
   RoomServer& server() { return *server_; }
 
-  // A new peer with the arena scene and a runner, not started yet.
-  World& AddPeer() {
+  // A new peer with the arena scene (or another) and a runner, not started yet.
+  World& AddPeer(const std::function<void(World&)>& scene = BuildArena) {
     WorldSettings ws;
     ws.name = "peer " + std::to_string(worlds_.size() + 1);
     ws.seed = worlds_.size() + 1;
@@ -242,7 +242,7 @@ class NetHarness {
     NetworkConfig& config = world->Service<NetworkConfig>();
     config.transportFactory = [this]() -> std::unique_ptr<Transport> { return network_.CreateClient(); };
     for (const char* region : {"asia", "us", "eu", "sa"}) config.appSettings.regionAddresses[region] = "server";
-    world->scenes().Register(kSceneIndex, "arena", BuildArena);
+    world->scenes().Register(kSceneIndex, "arena", scene);
     RegisterTemplates(*world);
     world->LoadScene(kSceneIndex);
     world->CreateObject("Runner").AddComponent<NetworkRunner>();

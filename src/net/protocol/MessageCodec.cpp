@@ -82,6 +82,7 @@ void WriteBody(ByteWriter& w, const SpawnMsg& m) {
   w.U8(m.flags);
   WriteLayout(w, m.layout);
   WriteWords(w, m.words);
+  w.U32(m.tick);
 }
 void WriteBody(ByteWriter& w, const DespawnMsg& m) { w.U32(m.object); }
 void WriteBody(ByteWriter& w, const RpcMsg& m) {
@@ -130,6 +131,7 @@ void WriteBody(ByteWriter& w, const SceneObjectMsg& m) {
   w.U8(m.flags);
   WriteLayout(w, m.layout);
   WriteWords(w, m.words);
+  w.U32(m.tick);
 }
 void WriteBody(ByteWriter& w, const PlayerJoinedMsg& m) { w.I32(m.player); }
 void WriteBody(ByteWriter& w, const PlayerLeftMsg& m) { w.I32(m.player); }
@@ -306,6 +308,7 @@ bool ReadBody(ByteReader& r, SpawnMsg& m) {
   m.flags = ReadFlags(r, objectflags::kKnown);
   m.layout = ReadLayout(r);
   m.words = ReadWords(r, m.layout.TotalWords());
+  m.tick = r.U32();
   return true;
 }
 bool ReadBody(ByteReader& r, DespawnMsg& m) {
@@ -390,6 +393,7 @@ bool ReadBody(ByteReader& r, SceneObjectMsg& m) {
   m.flags = ReadFlags(r, objectflags::kKnown);
   m.layout = ReadLayout(r);
   m.words = ReadWords(r, m.layout.TotalWords());
+  m.tick = r.U32();
   return true;
 }
 bool ReadBody(ByteReader& r, PlayerJoinedMsg& m) {

@@ -137,6 +137,7 @@ struct SpawnMsg {
   uint8_t flags = 0;
   ObjectLayout layout;
   std::vector<uint32_t> words;  // layout.TotalWords() of them
+  uint32_t tick = 0;            // the state authority's tick the words are from
 };
 struct DespawnMsg {
   NetworkId object = 0;
@@ -199,6 +200,7 @@ struct SceneObjectMsg {
   uint8_t flags = 0;
   ObjectLayout layout;
   std::vector<uint32_t> words;
+  uint32_t tick = 0;
 };
 struct PlayerJoinedMsg {
   int32_t player = 0;

@@ -12,10 +12,12 @@ namespace soccer {
 // almost always a sample on either side to blend between.
 //
 // Times are in ticks. Each sample's lag (local time of arrival minus its
-// tick) is averaged with its spread, and playback runs that far plus a
-// margin behind this peer's clock. The delay follows changes of the link
-// slowly (at most 10 % faster or slower than real time), so playback never
-// jumps or runs backwards. When the authority's state stops changing it
+// tick) is averaged with its spread, and playback runs that far, plus a
+// send interval and a little, behind this peer's clock. The delay follows
+// the link by running playback slower (down to half speed) when samples
+// come later, and faster (up to 10 %) when they come sooner, so playback
+// never jumps or runs backwards. Past the newest sample the state is
+// carried on by its velocity for at most one send interval, then held. When the authority's state stops changing it
 // stops sending; a sample that comes after such a pause is preceded by a
 // copy of the last one, since the state held still until just before it.
 //
@@ -27,7 +29,8 @@ class InterpolationBuffer {
  public:
   static constexpr size_t kCapacity = 32;
   static constexpr double kPauseTicks = 8.0;     // a longer gap means the state held still
-  static constexpr double kMaxExtrapolation = 4.0;
+  static constexpr double kMaxExtrapolation = 2.0;
+  static constexpr double kMargin = 2.5;          // a send interval and half a tick
   static constexpr double kMinDelay = 1.0;
   static constexpr double kMaxDelay = 30.0;
 
@@ -39,7 +42,7 @@ class InterpolationBuffer {
     if (count_ == 0) {
       meanLag_ = lag;
       spread_ = 0.0;
-      delay_ = std::clamp(lag + 2.0, kMinDelay, kMaxDelay);
+      delay_ = std::clamp(lag + kMargin, kMinDelay, kMaxDelay);
       lastLocal_ = localTime;
     } else {
       if (tick - Newest().tick > kPauseTicks) Push(tick - 1.0, Newest().state);
@@ -55,9 +58,8 @@ class InterpolationBuffer {
     if (count_ == 0) return false;
     const double elapsed = std::max(0.0, localTime - lastLocal_);
     lastLocal_ = localTime;
-    const double target = std::clamp(meanLag_ + 2.0 * spread_ + 1.5, kMinDelay, kMaxDelay);
-    const double step = 0.1 * elapsed;
-    delay_ += std::clamp(target - delay_, -step, step);
+    const double target = std::clamp(meanLag_ + 2.0 * spread_ + kMargin, kMinDelay, kMaxDelay);
+    delay_ += std::clamp(target - delay_, -0.1 * elapsed, 0.5 * elapsed);
     if (std::fabs(target - delay_) > 20.0) delay_ = target;  // the link changed beyond smoothing
     const double at = localTime - delay_;
 
