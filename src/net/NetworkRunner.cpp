@@ -512,7 +512,7 @@ void NetworkRunner::HandleRpc(const RpcMsg& m) {
   if (method.targets == RpcTargets::InputAuthority && !object->HasInputAuthority()) return;
   try {
     if (!behaviour.DeliverRpc(method, m.args, source, false))
-      world().log().Warning(std::string(method.name) + ": malformed arguments from " + source.ToString() + "; dropped");
+      WarnLimited(std::string(method.name) + ": malformed arguments from " + source.ToString() + "; dropped");
   } catch (const std::exception& e) {
     // A peer's call must not take this peer down with it.
     world().log().Error(std::string(method.name) + " failed: " + e.what());
@@ -537,7 +537,8 @@ void NetworkRunner::Receive() {
 
 void NetworkRunner::Handle(Message& message) {
   if (auto* m = std::get_if<SceneObjectMsg>(&message)) {
-    if (phase_ == Phase::Starting) pendingScene_[m->object] = {PlayerRef(m->stateAuthority), m->words, m->tick};
+    if (phase_ == Phase::Starting && (pendingScene_.count(m->object) || pendingScene_.size() < netlimits::kMaxSceneObjects))
+      pendingScene_[m->object] = {PlayerRef(m->stateAuthority), m->words, m->tick};
     return;
   }
   if (auto* m = std::get_if<JoinAcceptedMsg>(&message)) {
@@ -648,6 +649,10 @@ void NetworkRunner::HandleJoinAccepted(const JoinAcceptedMsg& m) {
 
 void NetworkRunner::HandleSpawn(const SpawnMsg& m) {
   if (byId_.count(m.object) || absent_.count(m.object)) return;
+  if (objects_.size() >= netlimits::kMaxObjectsPerSession) {
+    WarnLimited("NetworkRunner: more objects than a session may hold; a spawn was ignored");
+    return;
+  }
   const auto markAbsent = [&] {
     if (absent_.size() < kMaxAbsent) absent_.insert(m.object);
   };
@@ -766,6 +771,14 @@ void NetworkRunner::FlushOutgoing() {
     client_->Send(m);
   }
   outgoing_.clear();
+}
+
+void NetworkRunner::WarnLimited(const std::string& text) {
+  // What a hostile peer can cause may not flood the log: one line a second.
+  const double now = world().time().time;
+  if (now - lastWarning_ < 1.0) return;
+  lastWarning_ = now;
+  world().log().Warning(text);
 }
 
 double NetworkRunner::LocalTime() const { return static_cast<double>(tick_) + accumulator_ * tickRate_; }

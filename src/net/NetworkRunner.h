@@ -172,6 +172,7 @@ class NetworkRunner : public Component, public WorldSystem {
   // session flags from SessionInfo
   void RequestSessionFlags(uint8_t change, bool visible, bool open);
   void NotifyJoined(PlayerRef player);
+  void WarnLimited(const std::string& text);
 
   Phase phase_ = Phase::Idle;
   soccer::GameMode gameMode_ = soccer::GameMode::Single;
@@ -204,6 +205,7 @@ class NetworkRunner : public Component, public WorldSystem {
   std::vector<Outgoing> outgoing_;
   std::vector<Message> incoming_;
   std::vector<NetworkRunnerCallbacks*> callbacks_;
+  double lastWarning_ = -1e9;
 };
 
 }  // namespace soccer
