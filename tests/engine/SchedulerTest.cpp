@@ -89,6 +89,37 @@ TEST_F(SchedulerFixture, NextFrameCallWaitsOneFrame) {
   EXPECT_EQ(calls, 1);
 }
 
+// Queues a next-frame call and a coroutine from inside Update, the way game
+// code does; neither may run later in that same frame.
+class QueuesInUpdate : public Component {
+ public:
+  std::vector<uint64_t> callFrames, resumeFrames;
+  bool queued = false;
+  void Update() override {
+    if (queued) return;
+    queued = true;
+    world().scheduler().NextFrame(this, [this] { callFrames.push_back(world().time().frameCount); });
+    StartCoroutine(WaitAFrame());
+  }
+  Coroutine WaitAFrame() {
+    co_await NextFrame{};
+    resumeFrames.push_back(world().time().frameCount);
+    co_await NextFrame{};
+    resumeFrames.push_back(world().time().frameCount);
+  }
+};
+
+TEST(Scheduler, NextFrameFromUpdateWaitsForTheFollowingFrame) {
+  World world;
+  auto& q = world.CreateObject("q").AddComponent<QueuesInUpdate>();
+  world.Step(kFrame);  // frame 1 queues
+  EXPECT_TRUE(q.callFrames.empty());
+  EXPECT_TRUE(q.resumeFrames.empty());
+  world.StepFrames(3, kFrame);
+  EXPECT_EQ(q.callFrames, (std::vector<uint64_t>{2}));
+  EXPECT_EQ(q.resumeFrames, (std::vector<uint64_t>{2, 3}));
+}
+
 Coroutine Sequence(std::vector<std::string>& log, World& world, AsyncResult<int> answer) {
   log.push_back("begin");
   co_await NextFrame{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Component.h"
+#include "engine/core/Time.h"
 #include "engine/log/Log.h"
 
 namespace soccer {
@@ -43,11 +44,11 @@ bool Scheduler::IsInvoking(const Component& target) const {
 }
 
 void Scheduler::NextFrame(Component* owner, std::function<void()> fn) {
-  nextFrame_.push_back({owner, std::move(fn)});
+  nextFrame_.push_back({owner, std::move(fn), time_.frameCount});
 }
 
 void Scheduler::StartCoroutine(Component* owner, Coroutine coroutine, double now) {
-  Running r{owner, coroutine.Release(), now, false};
+  Running r{owner, coroutine.Release(), now, time_.frameCount, false};
   if (!r.handle) return;
   if (Resume(r, now)) coroutines_.push_back(r);
 }
@@ -66,6 +67,7 @@ bool Scheduler::Resume(Running& r, double now) {
   }
   auto& promise = r.handle.promise();
   if (promise.wait == Coroutine::Wait::Seconds) r.resumeAt = now + promise.seconds;
+  r.suspendedFrame = time_.frameCount;
   return true;
 }
 
@@ -99,9 +101,12 @@ void Scheduler::RunDue(double now) {
                                 [](const PendingInvoke& p) { return p.cancelled; }),
                  invokes_.end());
 
-  // Next-frame calls queued before this pass.
+  // Next-frame calls queued in an earlier frame.
+  const uint64_t frame = time_.frameCount;
   std::vector<PendingCall> calls;
-  calls.swap(nextFrame_);
+  std::vector<PendingCall> later;
+  for (PendingCall& c : nextFrame_) (c.frame < frame ? calls : later).push_back(std::move(c));
+  nextFrame_.swap(later);
   for (PendingCall& c : calls)
     if (!c.owner || !c.owner->IsDestroyed()) c.fn();
 
@@ -118,6 +123,7 @@ void Scheduler::RunDue(double now) {
     switch (promise.wait) {
       case Coroutine::Wait::Seconds: ready = r.resumeAt <= now + kDueSlack; break;
       case Coroutine::Wait::Until: ready = promise.until && promise.until(); break;
+      case Coroutine::Wait::NextFrame: ready = r.suspendedFrame < frame; break;
       default: ready = true; break;
     }
     if (!ready) continue;

@@ -12,6 +12,7 @@ namespace soccer {
 
 class Component;
 class Log;
+struct Time;
 
 // Delayed and repeating calls by method name, next-frame calls and
 // coroutines of one World. Everything runs on the main thread in the
@@ -20,7 +21,9 @@ class Log;
 // not scheduled.
 class Scheduler {
  public:
-  explicit Scheduler(Log& log) : log_(log) {}
+  // `time` is the World's clock: calls and waits for "the next frame" are
+  // told apart by its frame count.
+  Scheduler(Log& log, const Time& time) : log_(log), time_(time) {}
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
 
@@ -31,7 +34,8 @@ class Scheduler {
   bool IsInvoking(const Component& target, std::string_view method) const;
   bool IsInvoking(const Component& target) const;
 
-  // Runs fn in the next frame's timer pass; dropped if owner is destroyed first.
+  // Runs fn in the timer pass of the frame after this one (also when queued
+  // before this frame's pass); dropped if owner is destroyed first.
   void NextFrame(Component* owner, std::function<void()> fn);
 
   // Runs the coroutine up to its first wait at once.
@@ -59,11 +63,13 @@ class Scheduler {
   struct PendingCall {
     Component* owner;
     std::function<void()> fn;
+    uint64_t frame;  // frame in which it was queued
   };
   struct Running {
     Component* owner;
     Coroutine::Handle handle;
     double resumeAt;
+    uint64_t suspendedFrame;
     bool stopped;
   };
 
@@ -71,6 +77,7 @@ class Scheduler {
   bool Resume(Running& r, double now);
 
   Log& log_;
+  const Time& time_;
   std::vector<PendingInvoke> invokes_;
   std::vector<PendingCall> nextFrame_;
   std::vector<Running> coroutines_;

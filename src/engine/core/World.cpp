@@ -20,7 +20,7 @@ World::World(WorldSettings settings)
     : settings_(std::move(settings)),
       log_(settings_.name),
       random_(settings_.seed),
-      scheduler_(log_),
+      scheduler_(log_, time_),
       scenes_(std::make_unique<SceneRegistry>()),
       templates_(std::make_unique<TemplateRegistry>()) {
   time_.fixedDeltaTime = settings_.fixedDeltaTime;
