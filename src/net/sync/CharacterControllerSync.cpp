@@ -54,9 +54,6 @@ void CharacterControllerSync::Spawned() {
   buffer_ = InterpolationBuffer<MoverState>(Runner()->TickRate());
   proxy_ = !HasStateAuthority();
   if (!proxy_) Capture();
-  // A controller spawned from the network this frame has not been through a
-  // physics step yet; Teleport needs it built, so build it now.
-  if (proxy_ && controller_) world().Service<PhysicsWorld>().SyncTransforms();
 }
 
 void CharacterControllerSync::StateAuthorityChanged() {
