@@ -7,7 +7,6 @@
 #include "engine/math/Mathf.h"
 #include "net/NetworkRunner.h"
 #include "physics/CharacterController.h"
-#include "physics/PhysicsWorld.h"
 
 namespace soccer {
 
