@@ -9,4 +9,4 @@ fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$build_dir/soccer"
 fi
-exec "$build_dir/soccer" --headless --mode single --seconds 60 --summary
+exec "$build_dir/soccer" --headless

@@ -173,22 +173,6 @@ TEST(ClipSynth, EveryClipIsAudibleBoundedAndTheSameEachTime) {
   EXPECT_EQ(ClipSynth::Make("Nope"), nullptr);
 }
 
-TEST(ClipSynth, MusicLayersOfAPieceShareTheirLengthAndDiffer) {
-  const auto pieces = ClipSynth::MusicPieces();
-  ASSERT_GE(pieces.size(), 1u);
-  for (const auto& layers : pieces) {
-    ASSERT_EQ(layers.size(), 3u);
-    const AudioClipPtr calm = ClipSynth::Make(layers[0]);
-    const AudioClipPtr medium = ClipSynth::Make(layers[1]);
-    const AudioClipPtr intense = ClipSynth::Make(layers[2]);
-    EXPECT_EQ(calm->SampleCount(), medium->SampleCount());
-    EXPECT_EQ(calm->SampleCount(), intense->SampleCount());
-    EXPECT_NE(calm->Samples(), medium->Samples());
-    EXPECT_NE(medium->Samples(), intense->Samples());
-    EXPECT_NE(calm->Samples(), intense->Samples());
-  }
-}
-
 TEST(AudioClipBank, MakesOnceKeepsAndReportsUnknownNames) {
   World world;
   AudioClipBank& bank = world.Service<AudioClipBank>();

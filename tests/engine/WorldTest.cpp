@@ -113,3 +113,24 @@ TEST(World, SceneLoadKeepsSurvivors) {
 
 }  // namespace
 }  // namespace soccer
+
+namespace soccer {
+namespace {
+
+// A duplicate singleton removes itself from inside Awake, outside any frame.
+class SelfDestroying : public Component {
+ public:
+  void Awake() override { world().Destroy(gameObject()); }
+};
+
+TEST(World, DestroyInsideAwakeOutsideAFrameWaitsForTheSetUpToFinish) {
+  World world;
+  GameObject& go = world.CreateObject("duplicate");
+  const ObjectId id = go.Id();
+  go.AddComponent<SelfDestroying>();  // must not free the object under AddComponent
+  EXPECT_EQ(world.FindById(id), nullptr);
+  EXPECT_TRUE(world.Objects().empty());
+}
+
+}  // namespace
+}  // namespace soccer

@@ -246,6 +246,17 @@ TEST_F(CharacterControllerTest, TeleportMovesWithoutImpliedMotion) {
   EXPECT_NEAR(p.cc.Position().x, -10.0f + 5.0f * kDt, 1e-3f);
 }
 
+TEST_F(CharacterControllerTest, TeleportBeforeTheFirstStepLandsThere) {
+  // A footballer arriving from the network is placed before physics has seen it.
+  Floor(0.0f);
+  CharacterController& cc = Footballer({0, 0.02f, 0});
+  cc.Teleport({6, 0.02f, -4}, Quaternion::Identity());
+  cc.SetLookRotation(0.0f, 45.0f);
+  Step();
+  EXPECT_TRUE(Vector3::Approximately(cc.Position(), {6, 0.02f, -4}, 0.05f));
+  EXPECT_EQ(physics.OverlapSphere({6, 1, -4}, 0.1f).size(), 1u);
+}
+
 TEST_F(CharacterControllerTest, PutIntoAWallIsPushedOut) {
   // Through Teleport, or by game code setting the Transform between steps.
   for (const bool teleport : {true, false}) {

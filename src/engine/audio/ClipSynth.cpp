@@ -39,7 +39,7 @@ uint32_t Hash(std::string_view s) {
   return h;
 }
 
-// One period of a sine in a table: the music runs millions of oscillator
+// One period of a sine in a table: a clip runs many thousands of oscillator
 // steps, and a table lookup is several times cheaper than std::sin.
 const std::array<float, 4097>& SineTable() {
   static const std::array<float, 4097> table = [] {
@@ -119,8 +119,6 @@ struct Svf {
   float lastCutoff_ = -1.0f, lastQ_ = -1.0f;
   float k_ = 1.0f, a1_ = 0.0f, a2_ = 0.0f, a3_ = 0.0f;
 };
-
-float MidiHz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
 
 // Rises over `attack`, falls over `release` at the end of `length`.
 float Gate(float t, float length, float attack, float release) {
@@ -397,146 +395,6 @@ void LightFlareCast(std::vector<float>& s, Noise& n) {
   Finish(s, 0.7f);
 }
 
-// --- music ---
-
-struct Piece {
-  const char* name;
-  float bpm;
-  // Four chords, one a bar, played twice: root note and three chord tones (MIDI).
-  std::array<std::array<int, 4>, 4> chords;
-  // The lead's line: one chord-tone index (0 … 2, 3 = octave) or −1 (rest) per beat, over 8 bars.
-  std::array<int, 32> melody;
-};
-
-constexpr int kBars = 8;
-constexpr int kBeatsPerBar = 4;
-
-constexpr Piece kPieces[] = {
-    {"Music1", 112.0f,
-     {{{45, 57, 60, 64}, {41, 57, 60, 65}, {48, 55, 60, 64}, {43, 55, 59, 62}}},
-     {2, -1, 1, 0, 3, 2, 1, -1, 2, 1, 0, -1, 1, 2, 3, -1, 2, -1, 1, 0, 3, 2, 1, 2, 1, 0, 1, -1, 0, 1, 2, -1}},
-    {"Music2", 126.0f,
-     {{{38, 62, 66, 69}, {35, 59, 62, 66}, {43, 59, 62, 67}, {45, 61, 64, 69}}},
-     {0, 1, 2, -1, 3, 2, 1, -1, 0, 2, 1, 0, 2, -1, 3, -1, 0, 1, 2, 3, 2, 1, 0, -1, 1, 2, 3, 2, 1, -1, 0, -1}},
-};
-
-enum class Energy { Calm, Medium, Intense };
-
-float PieceLength(const Piece& p) { return kBars * kBeatsPerBar * 60.0f / p.bpm; }
-
-void Music(std::vector<float>& s, Noise& n, const Piece& piece, Energy energy) {
-  const float beat = 60.0f / piece.bpm;
-  const float bar = beat * kBeatsPerBar;
-  const size_t count = s.size();
-  // Note frequencies per chord: [root, tone 1, tone 2, tone 3, the same an octave up, two octaves up].
-  std::array<std::array<float, 12>, 4> hz{};
-  for (size_t c = 0; c < 4; ++c)
-    for (size_t k = 0; k < 4; ++k)
-      for (size_t o = 0; o < 3; ++o) hz[c][k + 4 * o] = MidiHz(static_cast<float>(piece.chords[c][k] + 12 * static_cast<int>(o)));
-  auto chordAt = [&](float t) -> const std::array<float, 12>& {
-    const int b = std::min(kBars - 1, static_cast<int>(t / bar));
-    return hz[static_cast<size_t>(b % 4)];
-  };
-
-  // Pad: the chord held through each bar, softly swelling in and out.
-  std::array<Osc, 6> pad;
-  for (size_t i = 0; i < count; ++i) {
-    const float t = static_cast<float>(i) / kRate;
-    const float inBar = std::fmod(t, bar);
-    const float g = Gate(inBar, bar, 0.25f, 0.2f);
-    const auto& c = chordAt(t);
-    float v = 0.0f;
-    for (int k = 0; k < 3; ++k) {
-      const float f = c[static_cast<size_t>(k + 1)];
-      v += pad[k * 2].Step(f * 0.997f) + pad[k * 2 + 1].Step(f * 1.003f);
-    }
-    s[i] += 0.05f * g * v;
-  }
-
-  // Bass: the root, one long note a bar when calm, driving eighths otherwise.
-  {
-    Osc osc;
-    const float step = energy == Energy::Calm ? bar : beat * 0.5f;
-    const float decay = energy == Energy::Calm ? 1.5f : 6.0f;
-    for (size_t i = 0; i < count; ++i) {
-      const float t = static_cast<float>(i) / kRate;
-      const float local = std::fmod(t, step);
-      const float f = chordAt(t)[0];
-      const float tone = osc.Step(f);
-      s[i] += (energy == Energy::Calm ? 0.22f : 0.18f) * ExpNeg(local * decay) * Gate(local, step, 0.005f, 0.01f) *
-              (tone + 0.25f * tone * tone * tone);
-    }
-  }
-  if (energy == Energy::Calm) return Finish(s, 0.6f);
-
-  // Arpeggio: chord tones an octave up in eighths, plucked.
-  {
-    Osc osc;
-    const float step = beat * 0.5f;
-    for (size_t i = 0; i < count; ++i) {
-      const float t = static_cast<float>(i) / kRate;
-      const int index = static_cast<int>(t / step);
-      const float local = t - static_cast<float>(index) * step;
-      const auto& c = chordAt(t);
-      const int pattern[] = {1, 2, 3, 2};
-      const float f = c[static_cast<size_t>(pattern[index % 4] + 4)];
-      const float tone = osc.Step(f);
-      s[i] += 0.09f * ExpNeg(local * 9.0f) * Gate(local, step, 0.003f, 0.01f) * (tone + 0.3f * tone * tone * tone);
-    }
-  }
-
-  // Percussion. Hats: off-beats (medium) or every sixteenth (intense).
-  auto hit = [&](float start, float decay, auto&& voice) {
-    for (size_t i = static_cast<size_t>(start * kRate); i < count; ++i) {
-      const float t = static_cast<float>(i) / kRate - start;
-      const float e = ExpNeg(t * decay);
-      if (e < 1e-3f) break;
-      s[i] += e * voice(t);
-    }
-  };
-  const int beats = kBars * kBeatsPerBar;
-  for (int b = 0; b < beats; ++b) {
-    const float t0 = static_cast<float>(b) * beat;
-    const bool intense = energy == Energy::Intense;
-    // Kick on every beat when intense, on 1 and 3 otherwise.
-    if (intense || b % 2 == 0) {
-      Osc k;
-      hit(t0, 14.0f, [&](float t) { return (intense ? 0.45f : 0.3f) * k.Step(45.0f + 90.0f * ExpNeg(t * 30.0f)); });
-    }
-    const int hats = intense ? 4 : 1;
-    for (int h = 0; h < hats; ++h) {
-      const float th = intense ? t0 + beat * 0.25f * h : t0 + beat * 0.5f;
-      Svf hp;
-      hit(th, 60.0f, [&](float) { return (intense ? 0.06f : 0.05f) * hp.High(n.White(), 7000.0f); });
-    }
-    if (intense && b % 2 == 1) {  // snare on 2 and 4
-      Svf body;
-      Osc tone;
-      hit(t0, 16.0f, [&](float) { return 0.18f * body.Band(n.White(), 1800.0f, 0.8f) + 0.08f * tone.Step(185.0f); });
-    }
-  }
-  if (energy == Energy::Medium) return Finish(s, 0.7f);
-
-  // Lead: the melody over the chords, soft square-ish tone with vibrato.
-  Osc lead, vibrato;
-  for (size_t i = 0; i < count; ++i) {
-    const float t = static_cast<float>(i) / kRate;
-    const int b = std::min(beats - 1, static_cast<int>(t / beat));
-    const int degree = piece.melody[static_cast<size_t>(b)];
-    if (degree < 0) {
-      lead.Step(0.0f);
-      continue;
-    }
-    const float local = t - static_cast<float>(b) * beat;
-    const auto& c = chordAt(t);
-    const float note = degree == 3 ? c[9] : c[static_cast<size_t>(degree + 5)];
-    const float f = note * (1.0f + 0.004f * vibrato.Step(5.5f));
-    const float tone = lead.Step(f);
-    s[i] += 0.12f * Gate(local, beat * 0.9f, 0.01f, 0.08f) * ExpNeg(local * 1.5f) * (tone + 0.2f * tone * tone * tone);
-  }
-  Finish(s, 0.8f);
-}
-
 // --- the table ---
 
 struct Entry {
@@ -572,15 +430,6 @@ const std::vector<Entry>& Table() {
         {"DarkWoosh", 0.8f, DarkWoosh},
         {"LightFlareCast", 0.9f, LightFlareCast},
     };
-    const std::pair<const char*, Energy> layers[] = {
-        {"_Calm", Energy::Calm}, {"_Medium", Energy::Medium}, {"_Intense", Energy::Intense}};
-    for (const Piece& p : kPieces)
-      for (const auto& [suffix, energy] : layers) {
-        const Piece* piece = &p;
-        const Energy e = energy;
-        t.push_back({std::string(p.name) + suffix, PieceLength(p),
-                     [piece, e](std::vector<float>& s, Noise& n) { Music(s, n, *piece, e); }});
-      }
     return t;
   }();
   return table;
@@ -618,13 +467,6 @@ AudioClipPtr ClipSynth::Make(std::string_view name, bool withSamples) {
   Noise noise(Hash(e->name));
   e->make(samples, noise);
   return std::make_shared<AudioClip>(e->name, kSampleRate, std::move(samples));
-}
-
-std::vector<std::vector<std::string>> ClipSynth::MusicPieces() {
-  std::vector<std::vector<std::string>> out;
-  for (const Piece& p : kPieces)
-    out.push_back({std::string(p.name) + "_Calm", std::string(p.name) + "_Medium", std::string(p.name) + "_Intense"});
-  return out;
 }
 
 std::vector<std::string> ClipSynth::FootstepNames() { return {"Footstep1", "Footstep2", "Footstep3", "Footstep4"}; }

@@ -17,6 +17,7 @@ bool GameObject::ActiveInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
   if (active == active_) return;
+  World::DeferDestroy defer(world_);
   const bool wasActive = ActiveInHierarchy();
   active_ = active;
   const bool isActive = ActiveInHierarchy();
@@ -48,6 +49,7 @@ void GameObject::Activate(bool becameActive) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> owned) {
+  World::DeferDestroy defer(world_);
   Component& c = *owned;
   c.gameObject_ = this;
   components_.push_back(std::move(owned));

@@ -49,13 +49,13 @@ GameObject& World::CreateObject(std::string name, Transform* parent) {
 void World::Destroy(GameObject& object) {
   if (object.destroyed_) return;
   pendingDestroy_.push_back(&object);
-  if (!stepping_ && !flushing_) FlushDestroyed();
+  if (!stepping_ && !flushing_ && deferDepth_ == 0) FlushDestroyed();
 }
 
 void World::Destroy(Component& component) {
   if (component.destroyed_) return;
   pendingComponentDestroy_.push_back(&component);
-  if (!stepping_ && !flushing_) FlushDestroyed();
+  if (!stepping_ && !flushing_ && deferDepth_ == 0) FlushDestroyed();
 }
 
 void World::DontDestroyOnLoad(GameObject& object) { object.transform().Root().gameObject().dontDestroyOnLoad_ = true; }

@@ -160,6 +160,20 @@ class World {
   friend class Component;
 
   void RegisterComponent(Component& c) { components_.push_back(&c); }
+  // While a component is being set up (Awake, OnEnable), a Destroy outside a
+  // frame must not free the object under it; the flush waits for the end.
+  class DeferDestroy {
+   public:
+    explicit DeferDestroy(World& w) : world_(w) { ++world_.deferDepth_; }
+    ~DeferDestroy() {
+      if (--world_.deferDepth_ == 0 && !world_.stepping_) world_.FlushDestroyed();
+    }
+    DeferDestroy(const DeferDestroy&) = delete;
+    DeferDestroy& operator=(const DeferDestroy&) = delete;
+
+   private:
+    World& world_;
+  };
   void RunStarts();
   void RunFixedStep();
   template <class Hook>
@@ -176,6 +190,7 @@ class World {
   double accumulator_ = 0.0;
   bool stepping_ = false;
   bool flushing_ = false;
+  int deferDepth_ = 0;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order

@@ -483,8 +483,11 @@ void PhysicsScene::BodyMoved(Rigidbody& rb) {
 }
 
 void PhysicsScene::ControllerMoved(CharacterController& controller, bool teleport) {
+  // Not registered until the next structure pass, which reads the pose itself.
+  if (!controller.proxy_) return;
   ColliderProxy& p = *controller.proxy_;
   p.poseStamp = PoseStamp(controller.transform());
+  if (!p.object) return;
   auto* body = btRigidBody::upcast(p.object.get());
   if (!body) return;
   body->setWorldTransform(ColliderWorldTransform(controller));
@@ -495,12 +498,17 @@ void PhysicsScene::ControllerMoved(CharacterController& controller, bool telepor
 }
 
 void PhysicsScene::ControllerStopped(CharacterController& controller) {
+  // Not registered until the next structure pass, which reads the pose itself.
+  if (!controller.proxy_) return;
   ColliderProxy& p = *controller.proxy_;
   p.poseStamp = PoseStamp(controller.transform());
+  if (!p.object) return;
   if (auto* body = btRigidBody::upcast(p.object.get())) body->setLinearVelocity(btVector3(0, 0, 0));
 }
 
 void PhysicsScene::ControllerTurned(CharacterController& controller) {
+  // Not registered until the next structure pass, which reads the pose itself.
+  if (!controller.proxy_) return;
   ColliderProxy& p = *controller.proxy_;
   p.poseStamp = PoseStamp(controller.transform());
   if (!p.object) return;

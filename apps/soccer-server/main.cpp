@@ -1,0 +1,123 @@
+// soccer-server: the room server. Argument parsing and wiring only; the
+// server itself is src/server.
+//
+//   soccer-server [--bind 127.0.0.1] [--port 27015] [--regions asia,us,eu,sa]
+//   soccer-server status [--address 127.0.0.1:27015] [--timeout 3]
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "net/protocol/MessageCodec.h"
+#include "net/protocol/Limits.h"
+#include "net/transport/EnetTransport.h"
+#include "server/RoomServer.h"
+#include "server/StatusJson.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+
+int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>& regions, int tickRate) {
+  std::string error;
+  auto transport = soccer::EnetTransport::Listen(bind, port, 4000, error);
+  if (!transport) {
+    std::cerr << "soccer-server: " << error << "\n";
+    return 1;
+  }
+  soccer::RoomServerSettings settings;
+  settings.regions = regions;
+  settings.tickRate = tickRate;
+  soccer::RoomServer server(*transport, settings);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::string list;
+  for (const auto& r : regions) list += (list.empty() ? "" : ", ") + r;
+  std::cout << "soccer-server: serving " << list << " on UDP " << bind << ":" << port << std::endl;
+  // One Update a tick for all rooms together: what arrived in between waits
+  // in the socket, so the cost of a pass is shared by every room.
+  const auto tick = std::chrono::duration<double>(1.0 / tickRate);
+  auto next = std::chrono::steady_clock::now();
+  while (!gStop) {
+    server.Update();
+    next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(tick);
+    const auto now = std::chrono::steady_clock::now();
+    if (next < now) next = now;  // behind: do not try to catch up
+    std::this_thread::sleep_until(next);
+  }
+  std::cout << "soccer-server: stopped" << std::endl;
+  return 0;
+}
+
+int Status(const std::string& address, double timeout) {
+  std::string error;
+  auto transport = soccer::EnetTransport::Client(error);
+  if (!transport) {
+    std::cerr << "soccer-server status: " << error << "\n";
+    return 1;
+  }
+  const soccer::ConnectionId c = transport->Connect(address);
+  if (c == soccer::kNoConnection) {
+    std::cerr << "soccer-server status: not an address: " << address << "\n";
+    return 1;
+  }
+  const double end = transport->Now() + timeout;
+  std::vector<soccer::TransportEvent> events;
+  while (transport->Now() < end) {
+    events.clear();
+    transport->Poll(events);
+    for (auto& e : events) {
+      if (e.type == soccer::TransportEvent::Type::Connected) {
+        transport->Send(c, soccer::Channel::Reliable, soccer::MessageCodec::Encode(soccer::StatusRequestMsg{}));
+        transport->Flush();
+      } else if (e.type == soccer::TransportEvent::Type::Disconnected) {
+        std::cerr << "soccer-server status: no server at " << address << "\n";
+        return 1;
+      } else if (auto m = soccer::MessageCodec::Decode(e.data)) {
+        if (auto* reply = std::get_if<soccer::StatusReplyMsg>(&*m)) {
+          std::cout << soccer::StatusToJson(*reply) << std::endl;
+          transport->Disconnect(c);
+          transport->Flush();
+          return 0;
+        }
+      }
+    }
+    transport->WaitForTraffic(0.01);
+  }
+  std::cerr << "soccer-server status: no answer from " << address << "\n";
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"soccer-server: the room server for online matches"};
+  std::string bind = "127.0.0.1";
+  uint16_t port = 27015;
+  std::vector<std::string> regions = {"asia", "us", "eu", "sa"};
+  int tickRate = 60;
+  app.add_option("--bind", bind, "address to listen on")->capture_default_str();
+  app.add_option("--port", port, "UDP port")->capture_default_str()->check(CLI::Range(1, 65535));
+  app.add_option("--regions", regions, "region codes this server serves")
+      ->delimiter(',')
+      ->capture_default_str()
+      ->check([](const std::string& r) {
+        return r.empty() || r.size() > soccer::netlimits::kMaxRegionChars ? std::string("1 to 8 characters") : "";
+      });
+  app.add_option("--tick-rate", tickRate, "state relay ticks a second")->check(CLI::Range(1, 240));
+
+  CLI::App* status = app.add_subcommand("status", "print the server's regions and sessions as JSON");
+  std::string address = "127.0.0.1:27015";
+  double timeout = 3.0;
+  status->add_option("--address", address, "server to ask (host:port)")->capture_default_str();
+  status->add_option("--timeout", timeout, "seconds to wait")->check(CLI::Range(0.1, 60.0));
+
+  CLI11_PARSE(app, argc, argv);
+  if (*status) return Status(address, timeout);
+  return Serve(bind, port, regions, tickRate);
+}

@@ -1,0 +1,46 @@
+// The game program: reads the command line and wires the client (and, in a
+// headless run, the game without a window) together. No game logic here.
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#include "client/ClientApp.h"
+#include "client/ClientOptions.h"
+#include "engine/platform/Application.h"
+
+int main(int argc, char** argv) {
+  soccer::ClientOptions options;
+  bool headless = false;
+  bool fullscreen = false;
+  bool noVsync = false;
+
+  CLI::App app{"Arcade online soccer"};
+  app.add_flag("--headless", headless, "run the game without a window");
+  app.add_option("--screenshot", options.screenshotPath, "write a PNG of the frame after --frames frames, then exit");
+  app.add_option("--frames", options.frames, "frames to draw before the screenshot")->check(CLI::Range(1, 100000));
+  app.add_option("--scene", options.scene, "open the scene with this build index")->check(CLI::Range(0, 1000));
+  app.add_flag("--demo", options.demo, "show the client's demo pitch instead of the game");
+  app.add_option("--data-dir", options.dataDir, "folder for saved settings and progress");
+  app.add_option("--seed", options.seed, "seed of the World's random generator");
+  app.add_option("--server", options.server, "room server address (host:port)");
+  app.add_option("--region", options.region, "region code")->check(CLI::IsMember({"asia", "us", "eu", "sa"}));
+  app.add_option("--width", options.window.width, "window width")->check(CLI::Range(320, 7680));
+  app.add_option("--height", options.window.height, "window height")->check(CLI::Range(240, 4320));
+  app.add_flag("--fullscreen", fullscreen, "start in full screen");
+  app.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
+  CLI11_PARSE(app, argc, argv);
+
+  // Saved settings and progress live in the player's data folder unless told otherwise.
+  if (options.dataDir.empty()) options.dataDir = soccer::Application::UserDataDirectory("soccer").string();
+  options.window.fullscreen = fullscreen;
+  options.window.vsync = !noVsync && options.screenshotPath.empty();
+  options.window.allowOffscreen = !options.screenshotPath.empty();
+
+  if (headless) {
+    std::puts("soccer: the headless game is not part of this build yet; nothing to run.");
+    return 0;
+  }
+  soccer::ClientApp client(options);
+  return client.Run();
+}

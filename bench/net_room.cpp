@@ -1,0 +1,376 @@
+// One match room of six peers at 60 ticks a second, as the game loads it:
+// every peer moves its footballer each tick (the 8 words of a character
+// controller's state) and keeps a 33-word footballer block that changes now
+// and then; the ball (11 words of body state) moves every tick and changes
+// hands every few seconds; footballers send a few RPCs a second (animation
+// syncs) and the match controller's words change on goals.
+//
+// Figures, per room-second:
+//   down_B/s, up_B/s  bytes a client receives / sends, counted on the wire of
+//                     the transport (headers and acknowledgements included,
+//                     UDP/IP headers not)
+//   server_us         CPU time of the room server (thread CPU clock around
+//                     its Update) per second of play
+//   rooms_per_core    1e6 / server_us
+// BM_RoomInMemory runs on the simulated network (30 ms each way), so its
+// server time is our code alone. BM_RoomOverUdp runs the same room over
+// ENet on loopback in real time, with the server in a process of its own,
+// so its server time includes ENet and the socket calls.
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/scene/SceneRegistry.h"
+#include "engine/scene/TemplateRegistry.h"
+#include "net/NetworkBehaviour.h"
+#include "net/NetworkConfig.h"
+#include "net/NetworkObject.h"
+#include "net/NetworkRunner.h"
+#include "net/Networked.h"
+#include "net/transport/EnetTransport.h"
+#include "net/transport/MemoryNetwork.h"
+#include "net/transport/MemoryTransport.h"
+#include "server/RoomServer.h"
+
+namespace soccer {
+namespace {
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The footballer's 33 words.
+class BenchPlayer : public NetworkBehaviour {
+ public:
+  int NetworkedWordCount() const override { return 33; }
+  std::span<const RpcMethod> Rpcs() const override {
+    static constexpr RpcMethod kTable[] = {
+        MakeRpc<&BenchPlayer::RPC_SyncAnim>("RPC_SyncAnim", RpcSources::StateAuthority, RpcTargets::All)};
+    return kTable;
+  }
+  Networked<int32_t> TeamID{this, 0, "TeamID"};
+  Networked<NetworkString<16>> Nickname{this, 1, "Nickname"};
+  Networked<int32_t> score{this, 18, "score"};
+  Networked<int32_t> playerPing{this, 31, "playerPing"};
+  void RPC_SyncAnim(uint8_t index, RpcInfo info = {}) {
+    if (SendRpc<&BenchPlayer::RPC_SyncAnim>(info, index)) return;
+    ++received;
+  }
+  int received = 0;
+};
+
+// Stand-in for the character controller's synchroniser: position, look and
+// real velocity, written each tick by the owner.
+class BenchMover : public NetworkBehaviour {
+ public:
+  int NetworkedWordCount() const override { return 8; }
+  Networked<Vector3> position{this, 0, "position"};
+  Networked<float> pitch{this, 3, "pitch"};
+  Networked<float> yaw{this, 4, "yaw"};
+  Networked<Vector3> velocity{this, 5, "velocity"};
+  void FixedUpdateNetwork() override {
+    const float t = Runner()->SimulationTime() + phase;
+    position = Vector3(std::sin(t) * 20.0f, 0.0f, std::cos(t * 0.7f) * 12.0f);
+    yaw = t * 30.0f;
+    velocity = Vector3(std::cos(t) * 20.0f, 0.0f, -std::sin(t * 0.7f) * 8.4f);
+  }
+  float phase = 0.0f;
+};
+
+// Stand-in for the ball's body synchroniser (11 words) and its possession word.
+class BenchBall : public NetworkBehaviour {
+ public:
+  int NetworkedWordCount() const override { return 12; }
+  Networked<Vector3> position{this, 0, "position"};
+  Networked<Quaternion> rotation{this, 3, "rotation"};
+  Networked<Vector3> velocity{this, 7, "velocity"};
+  Networked<bool> kinematic{this, 10, "kinematic"};
+  Networked<NetworkObject*> CurPossessorNO{this, 11, "CurPossessorNO"};
+  void FixedUpdateNetwork() override {
+    const float t = Runner()->SimulationTime();
+    position = Vector3(std::sin(t * 1.3f) * 30.0f, std::fabs(std::sin(t * 3.0f)), std::cos(t) * 15.0f);
+    rotation = Quaternion::Euler(t * 200.0f, t * 90.0f, 0.0f);
+    velocity = Vector3(std::cos(t * 1.3f) * 39.0f, 0.0f, -std::sin(t) * 15.0f);
+  }
+};
+
+class BenchMatch : public NetworkBehaviour {
+ public:
+  int NetworkedWordCount() const override { return 7; }
+  Networked<int32_t> ScoreBlue{this, 2, "ScoreBlue"};
+};
+
+void BuildScene(World& world) {
+  GameObject& gm = world.CreateObject("GameManager");
+  auto& o = gm.AddComponent<NetworkObject>();
+  o.sceneId = 1;
+  o.isMasterClientObject = true;
+  gm.AddComponent<BenchMatch>();
+  GameObject& ball = world.CreateObject("Ball");
+  ball.AddComponent<NetworkObject>().sceneId = 2;
+  ball.AddComponent<BenchBall>();
+  for (uint32_t id : {3u, 4u}) {  // the goal boxes: no words of their own
+    GameObject& box = world.CreateObject("GKBox");
+    box.AddComponent<NetworkObject>().sceneId = id;
+  }
+}
+
+void RegisterTemplates(World& world) {
+  world.templates().Register("Player", [](World& w) -> GameObject& {
+    GameObject& go = w.CreateObject("Player");
+    go.AddComponent<NetworkObject>();
+    go.AddComponent<BenchPlayer>();
+    go.AddComponent<BenchMover>();
+    return go;
+  });
+}
+
+constexpr int kPeers = 6;
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Six peers joined in one room, each with its footballer.
+struct Room {
+  std::vector<std::unique_ptr<World>> worlds;
+  std::vector<BenchPlayer*> players;
+  int frame = 0;
+
+  void AddPeers(const std::function<std::unique_ptr<Transport>()>& factory, const std::string& address) {
+    for (int i = 0; i < kPeers; ++i) {
+      auto w = std::make_unique<World>();
+      w->log().SetEcho(false);
+      NetworkConfig& c = w->Service<NetworkConfig>();
+      c.transportFactory = factory;
+      c.appSettings.regionAddresses["eu"] = address;
+      c.appSettings.fixedRegion = "eu";
+      w->scenes().Register(1, "bench", BuildScene);
+      RegisterTemplates(*w);
+      w->LoadScene(1);
+      w->CreateObject("Runner").AddComponent<NetworkRunner>();
+      worlds.push_back(std::move(w));
+    }
+  }
+  NetworkRunner& Runner(int i) { return *NetworkRunner::Find(*worlds[i]); }
+  bool AllJoined() {
+    for (int i = 0; i < kPeers; ++i)
+      if (!Runner(i).IsRunning() || Runner(i).ActivePlayers().size() != kPeers) return false;
+    return true;
+  }
+  void SpawnPlayers() {
+    for (int i = 0; i < kPeers; ++i) {
+      NetworkRunner& r = Runner(i);
+      NetworkObject* o = r.Spawn("Player", {}, Quaternion::Identity(), r.LocalPlayer());
+      o->GetComponent<BenchMover>()->phase = static_cast<float>(i);
+      BenchPlayer* p = o->GetComponent<BenchPlayer>();
+      p->Nickname = "Player" + std::to_string(1000 + i);
+      p->TeamID = 1 + i % 2;
+      r.SetPlayerObject(r.LocalPlayer(), o);
+      players.push_back(p);
+    }
+  }
+  // What the game does besides moving: a few RPCs, a ping every 3 s, a goal
+  // now and then, and the ball changing hands.
+  void Play() {
+    ++frame;
+    for (int i = 0; i < kPeers; ++i) {
+      if ((frame + i * 7) % 20 == 0) players[i]->RPC_SyncAnim(static_cast<uint8_t>(frame % 50));
+      if ((frame + i * 31) % 180 == 0) players[i]->playerPing = 40 + frame % 17;
+    }
+    if (frame % 600 == 0) worlds[0]->FindObjectOfType<BenchMatch>()->ScoreBlue += 1;
+    if (frame % 150 == 0) worlds[(frame / 150) % kPeers]->FindObjectOfType<BenchBall>()->Object()->RequestStateAuthority();
+  }
+  void StepPeers() {
+    for (auto& w : worlds) w->Step(kFrame);
+  }
+  uint64_t Down() {
+    uint64_t n = 0;
+    for (int i = 0; i < kPeers; ++i) n += Runner(i).BytesReceived();
+    return n;
+  }
+  uint64_t Up() {
+    uint64_t n = 0;
+    for (int i = 0; i < kPeers; ++i) n += Runner(i).BytesSent();
+    return n;
+  }
+};
+
+void Report(benchmark::State& state, double seconds, double serverCpu, uint64_t down, uint64_t up) {
+  const double serverUs = serverCpu / seconds * 1e6;
+  state.counters["down_B/s"] = static_cast<double>(down) / seconds / kPeers;
+  state.counters["up_B/s"] = static_cast<double>(up) / seconds / kPeers;
+  state.counters["server_us"] = serverUs;
+  state.counters["rooms_per_core"] = serverUs > 0.0 ? 1e6 / serverUs : 0.0;
+}
+
+void BM_RoomInMemory(benchmark::State& state) {
+  MemoryNetwork network(5);
+  network.SetConditions({0.03, 0.0, 0.0, 0.0});
+  auto serverTransport = network.CreateServer("server");
+  RoomServer server(*serverTransport);
+  server.log().SetEcho(false);
+  Room room;
+  room.AddPeers([&]() -> std::unique_ptr<Transport> { return network.CreateClient(); }, "server");
+  const auto frame = [&] {
+    network.Advance(kFrame);
+    server.Update();
+    room.StepPeers();
+  };
+  StartGameArgs args;
+  args.gameMode = GameMode::Shared;
+  args.sessionName = "bench";
+  for (int i = 0; i < kPeers; ++i) room.Runner(i).StartGame(args);
+  for (int f = 0; f < 600 && !room.AllJoined(); ++f) frame();
+  if (!room.AllJoined()) {
+    state.SkipWithError("the peers did not join");
+    return;
+  }
+  room.SpawnPlayers();
+  for (int f = 0; f < 120; ++f) frame();  // settle: spawns and first states out of the way
+
+  double serverCpu = 0.0, seconds = 0.0;
+  const uint64_t down0 = room.Down(), up0 = room.Up();
+  for (auto _ : state) {
+    for (int f = 0; f < 60; ++f) {  // one second of play
+      network.Advance(kFrame);
+      const double c0 = ThreadCpuSeconds();
+      server.Update();
+      serverCpu += ThreadCpuSeconds() - c0;
+      room.Play();
+      room.StepPeers();
+    }
+    seconds += 1.0;
+  }
+  Report(state, seconds, serverCpu, room.Down() - down0, room.Up() - up0);
+}
+BENCHMARK(BM_RoomInMemory)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+
+// The server runs in a child process with the same loop as soccer-server
+// (an Update at each tick), so its CPU time is
+// read from the kernel's account of that process alone.
+void BM_RoomOverUdp(benchmark::State& state) {
+  uint16_t port = 0;
+  int ready[2];
+  if (::pipe(ready) != 0) {
+    state.SkipWithError("pipe");
+    return;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    std::string error;
+    std::unique_ptr<EnetTransport> transport;
+    for (uint16_t p = 27600; p < 27700 && !transport; ++p) {
+      transport = EnetTransport::Listen("127.0.0.1", p, 4000, error);
+      port = p;
+    }
+    if (!transport) port = 0;
+    (void)!::write(ready[1], &port, sizeof port);
+    if (!transport) ::_exit(1);
+    RoomServer server(*transport);
+    server.log().SetEcho(false);
+    std::signal(SIGTERM, [](int) { ::_exit(0); });
+    auto next = std::chrono::steady_clock::now();
+    for (;;) {  // soccer-server's loop: one Update a tick
+      server.Update();
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+    }
+  }
+  ::close(ready[1]);
+  if (::read(ready[0], &port, sizeof port) != sizeof port || port == 0) {
+    state.SkipWithError("the server process did not start");
+    return;
+  }
+  ::close(ready[0]);
+  const auto childCpu = [&] {
+    // utime and stime of the child, in clock ticks, from /proc.
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream rest(s.substr(s.rfind(')') + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+      if (i == 14) utime = std::stod(field);
+      if (i == 15) stime = std::stod(field);
+    }
+    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  };
+
+  const int roomCount = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<Room>> rooms;
+  for (int r = 0; r < roomCount; ++r) {
+    rooms.push_back(std::make_unique<Room>());
+    rooms.back()->AddPeers(
+        []() -> std::unique_ptr<Transport> {
+          std::string e;
+          return EnetTransport::Client(e);
+        },
+        "127.0.0.1:" + std::to_string(port));
+  }
+  const auto allJoined = [&] {
+    for (auto& r : rooms)
+      if (!r->AllJoined()) return false;
+    return true;
+  };
+  // Frames paced by the wall clock, as real rooms run.
+  const auto frame = [&](bool play) {
+    const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
+    for (auto& r : rooms) {
+      if (play) r->Play();
+      r->StepPeers();
+    }
+    std::this_thread::sleep_until(next);
+  };
+  for (int r = 0; r < roomCount; ++r) {
+    StartGameArgs args;
+    args.gameMode = GameMode::Shared;
+    args.sessionName = "bench-" + std::to_string(r);
+    for (int i = 0; i < kPeers; ++i) rooms[r]->Runner(i).StartGame(args);
+  }
+  for (int f = 0; f < 900 && !allJoined(); ++f) frame(false);
+  if (allJoined()) {
+    for (auto& r : rooms) r->SpawnPlayers();
+    for (int f = 0; f < 120; ++f) frame(false);
+    const double cpu0 = childCpu();
+    double seconds = 0.0;
+    uint64_t down0 = 0, up0 = 0;
+    for (auto& r : rooms) {
+      down0 += r->Down();
+      up0 += r->Up();
+    }
+    for (auto _ : state) {
+      for (int f = 0; f < 60; ++f) frame(true);
+      seconds += 1.0;
+    }
+    uint64_t down = 0, up = 0;
+    for (auto& r : rooms) {
+      down += r->Down();
+      up += r->Up();
+    }
+    // Per room: the figures of one room are the totals over the rooms.
+    Report(state, seconds * roomCount, childCpu() - cpu0, down - down0, up - up0);
+  } else {
+    state.SkipWithError("the peers did not join");
+  }
+  ::kill(child, SIGTERM);
+  ::waitpid(child, nullptr, 0);
+}
+BENCHMARK(BM_RoomOverUdp)->ArgName("rooms")->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+}  // namespace soccer
+
+BENCHMARK_MAIN();

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "client/AudioMixer.h"
+#include "client/AudioOutput.h"
+#include "client/ClientOptions.h"
+#include "client/DropdownList.h"
+#include "client/InputFeeder.h"
+#include "client/Renderer.h"
+#include "client/UiDrawer.h"
+#include "client/Window.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/WorldSystem.h"
+
+namespace soccer {
+
+class GlyphSet;
+class World;
+
+// The windowed client: one World stepped once per displayed frame. Before
+// the step it feeds the input, carries out what the game asked of the
+// platform (resolution, full screen, cursor, addresses to open, quit) and
+// tells the game the real screen size; the World is drawn at the end of its
+// step (the client's place in the frame, order 900); sound is pumped after.
+class ClientApp : public WorldSystem {
+ public:
+  // Registers the game's scenes and services on the new World.
+  using Setup = std::function<void(World&)>;
+
+  explicit ClientApp(ClientOptions options);
+  ~ClientApp() override;
+
+  // Opens the window and runs until it is closed, the game quits, or the
+  // screenshot is written. Returns the process's exit code.
+  int Run(const Setup& setup = {});
+
+  // Draw calls of the last frame: the 3D passes and the UI.
+  int LastDrawCalls() const { return renderer_.LastStats().drawCalls + ui_.LastDrawCalls(); }
+
+  void DrawStep() override;
+
+ private:
+  bool StartScene(World& world);
+  GlyphSet Glyphs() const;
+  // Platform wishes of the game, carried out before the step.
+  void ServePlatform(World& world);
+  // Tops up the sound device from the World's audible voices.
+  void PumpAudio(World& world);
+
+  ClientOptions options_;
+  Window window_;
+  Renderer renderer_;
+  UiDrawer ui_;
+  AudioOutput audio_;
+  std::unique_ptr<AudioMixer> mixer_;
+  std::vector<AudioVoice> voices_;
+  std::vector<MixVoice> mixVoices_;
+  InputFeeder input_;
+  DropdownList dropdowns_;
+  std::unique_ptr<World> world_;
+  bool screenshotFailed_ = false;
+  bool screenshotWritten_ = false;
+};
+
+}  // namespace soccer

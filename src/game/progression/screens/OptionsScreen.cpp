@@ -1,0 +1,90 @@
+#include "game/progression/screens/OptionsScreen.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/input/Options.h"
+#include "game/progression/GameSettings.h"
+
+namespace soccer {
+
+namespace {
+
+constexpr Color kTextColor{0.95f, 0.95f, 0.95f, 1.0f};
+
+Text& Label(Transform& parent, const char* text, const Vector2& at) {
+  Text& t = UiBuilder::AddText(parent, "Label", text, at, {220.0f, 36.0f}, 18);
+  t.alignment = TextAnchor::MiddleRight;
+  t.color = kTextColor;
+  t.raycastTarget = false;
+  return t;
+}
+
+}  // namespace
+
+OptionsScreen::Built OptionsScreen::Build(World& /*world*/, Transform& canvas, const GameSettings& settings) {
+  Built built;
+  Image& back = UiBuilder::AddImage(canvas, "OptionsScreen", {}, {}, {0.05f, 0.07f, 0.1f, 0.92f});
+  UiBuilder::Stretch(back.rectTransform());
+  GameObject& root = back.gameObject();
+  root.SetActive(false);
+  built.root = &root;
+  Transform& t = root.transform();
+
+  Text& title = UiBuilder::AddText(t, "Title", "设置", {0.0f, 290.0f}, {400.0f, 50.0f}, 28);
+  title.alignment = TextAnchor::MiddleCenter;
+  title.color = kTextColor;
+  Button& close = UiBuilder::AddButton(t, "Back", "返回", {-560.0f, 320.0f}, {120.0f, 40.0f});
+
+  Label(t, "水平灵敏度", {-130.0f, 170.0f});
+  InputField& x = UiBuilder::AddInputField(t, "SensX", "3", {90.0f, 170.0f}, {180.0f, 36.0f});
+  Label(t, "垂直灵敏度", {-130.0f, 120.0f});
+  InputField& y = UiBuilder::AddInputField(t, "SensY", "3", {90.0f, 120.0f}, {180.0f, 36.0f});
+  x.characterLimit = y.characterLimit = 12;
+
+  Label(t, "分辨率", {-130.0f, 50.0f});
+  Dropdown& resolution = UiBuilder::AddDropdown(t, "Resolution", {}, {90.0f, 50.0f}, {180.0f, 36.0f});
+  Label(t, "阴影", {-130.0f, 0.0f});
+  Toggle& shadows = UiBuilder::AddToggle(t, "Shadows", "", {90.0f, 0.0f}, {180.0f, 36.0f}, true);
+
+  // The review request, over everything else on the screen.
+  Image& review = UiBuilder::AddImage(t, "ReviewPrompt", {}, {}, {0.0f, 0.0f, 0.0f, 0.6f});
+  UiBuilder::Stretch(review.rectTransform());
+  review.gameObject().SetActive(false);
+  UiBuilder::AddImage(review.transform(), "Box", {}, {480.0f, 220.0f}, {0.1f, 0.12f, 0.18f, 1.0f});
+  Text& ask = UiBuilder::AddText(review.transform(), "Text", "喜欢这个游戏吗?\n给我们评分, 获得 1000 金币!",
+                                 {0.0f, 40.0f}, {440.0f, 80.0f}, 20);
+  ask.alignment = TextAnchor::MiddleCenter;
+  ask.color = kTextColor;
+  Button& rate = UiBuilder::AddButton(review.transform(), "Rate", "去评分", {-90.0f, -60.0f}, {150.0f, 44.0f});
+  Button& later = UiBuilder::AddButton(review.transform(), "Later", "以后再说", {90.0f, -60.0f}, {150.0f, 44.0f});
+
+  Options& options = root.AddComponent<Options>();
+  options.inputfieldX = &x;
+  options.inputfieldY = &y;
+  options.resolutionDropdown = &resolution;
+  options.shadowsToggle = &shadows;
+  options.showReviewPrompt = &review.gameObject();
+  options.IsIOS = settings.isIOS;
+  options.IsBeta = settings.isBeta;
+  options.androidStoreURL = settings.androidStoreURL;
+  options.iosStoreURL = settings.iosStoreURL;
+
+  // A finished edit of either field saves both.
+  x.onEndEdit.AddListener(options, [&options](const std::string&) { options.UpdateNewSens(); });
+  y.onEndEdit.AddListener(options, [&options](const std::string&) { options.UpdateNewSens(); });
+  rate.onClick.AddListener(options, [&options] { options.ReviewGame(); });
+  later.onClick.AddListener(options, [prompt = &review.gameObject()] { prompt->SetActive(false); });
+  close.onClick.AddListener(options, [&root] { root.SetActive(false); });
+  built.options = &options;
+  return built;
+}
+
+}  // namespace soccer

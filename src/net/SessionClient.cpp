@@ -1,0 +1,149 @@
+#include "net/SessionClient.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/log/Log.h"
+#include "net/protocol/MessageCodec.h"
+
+namespace soccer {
+
+namespace {
+ShutdownReason ReasonFor(JoinRefusal refusal) {
+  switch (refusal) {
+    case JoinRefusal::BadRequest: return ShutdownReason::InvalidArguments;
+    case JoinRefusal::ProtocolMismatch: return ShutdownReason::ProtocolMismatch;
+    case JoinRefusal::InvalidRegion: return ShutdownReason::InvalidRegion;
+    case JoinRefusal::GameIsFull: return ShutdownReason::GameIsFull;
+    case JoinRefusal::GameClosed: return ShutdownReason::GameClosed;
+    case JoinRefusal::IncompatibleConfiguration: return ShutdownReason::IncompatibleConfiguration;
+    case JoinRefusal::ServerFull: return ShutdownReason::ServerFull;
+    case JoinRefusal::AlreadyJoined: return ShutdownReason::Error;
+  }
+  return ShutdownReason::Error;
+}
+}  // namespace
+
+SessionClient::SessionClient(std::unique_ptr<Transport> transport, Log& log)
+    : transport_(std::move(transport)), log_(log), rtt_(std::numeric_limits<double>::infinity()) {}
+
+SessionClient::~SessionClient() {
+  if (connection_ != kNoConnection && phase_ != Phase::Closed) {
+    transport_->Disconnect(connection_);
+    transport_->Flush();
+  }
+}
+
+void SessionClient::Start(const std::string& address, JoinRequestMsg join, double timeoutSeconds) {
+  join_ = std::move(join);
+  timeout_ = timeoutSeconds;
+  startedAt_ = transport_->Now();
+  connection_ = transport_->Connect(address);
+  if (connection_ == kNoConnection) {
+    log_.Error("Session: cannot connect to \"" + address + "\"");
+    Fail(ShutdownReason::ConnectionRefused);
+    return;
+  }
+  phase_ = Phase::Connecting;
+}
+
+void SessionClient::Fail(ShutdownReason reason) {
+  if (phase_ == Phase::Closed) return;
+  failure_ = reason;
+  phase_ = Phase::Closed;
+  if (connection_ != kNoConnection) {
+    transport_->Disconnect(connection_);
+    transport_->Flush();
+  }
+  connection_ = kNoConnection;
+}
+
+void SessionClient::Poll(std::vector<Message>& out) {
+  if (phase_ == Phase::Idle || phase_ == Phase::Closed) return;
+  events_.clear();
+  transport_->Poll(events_);
+  for (TransportEvent& e : events_) {
+    if (phase_ == Phase::Closed) break;
+    Handle(e, out);
+  }
+  const double now = transport_->Now();
+  if ((phase_ == Phase::Connecting || phase_ == Phase::Joining) && now - startedAt_ > timeout_) {
+    log_.Warning("Session: no answer from the server in time");
+    Fail(ShutdownReason::ConnectionTimeout);
+    return;
+  }
+  if (phase_ == Phase::Joined && now - lastPing_ >= kPingInterval) {
+    lastPing_ = now;
+    PingMsg ping;
+    ping.clientTimeMs = static_cast<uint32_t>(std::fmod(now * 1000.0, 4294967296.0));
+    ping.rttMs = std::isfinite(rtt_) ? static_cast<uint16_t>(std::min(rtt_ * 1000.0, 65534.0)) : 0xFFFF;
+    Send(ping);
+  }
+}
+
+void SessionClient::Handle(TransportEvent& e, std::vector<Message>& out) {
+  if (e.connection != connection_) return;
+  switch (e.type) {
+    case TransportEvent::Type::Connected:
+      if (phase_ == Phase::Connecting) {
+        phase_ = Phase::Joining;
+        MessageCodec::Encode(join_, scratch_);
+        transport_->Send(connection_, Channel::Reliable, scratch_);
+        transport_->Flush();
+      }
+      return;
+    case TransportEvent::Type::Disconnected:
+      connection_ = kNoConnection;
+      Fail(phase_ == Phase::Joined ? ShutdownReason::DisconnectedByServer : ShutdownReason::ConnectionRefused);
+      return;
+    case TransportEvent::Type::Received:
+      break;
+  }
+  std::optional<Message> decoded = MessageCodec::Decode(e.data);
+  const bool channelOk =
+      decoded && MessageCodec::IsUnreliable(MessageCodec::TypeOf(*decoded)) == (e.channel == Channel::Unreliable);
+  if (!decoded || !channelOk) {
+    ++malformed_;
+    const double now = transport_->Now();
+    if (now - lastMalformedLog_ > 1.0) {  // a flood must not flood the log
+      lastMalformedLog_ = now;
+      log_.Warning("Session: dropped a malformed message from the server");
+    }
+    return;
+  }
+  if (auto* pong = std::get_if<PongMsg>(&*decoded)) {
+    const double nowMs = std::fmod(transport_->Now() * 1000.0, 4294967296.0);
+    double sample = (nowMs - pong->clientTimeMs) / 1000.0;
+    if (sample < 0.0) sample += 4294967.296;  // the millisecond clock wrapped
+    if (sample >= 0.0 && sample < 60.0) rtt_ = std::isfinite(rtt_) ? 0.5 * rtt_ + 0.5 * sample : sample;
+    return;
+  }
+  if (phase_ == Phase::Joining) {
+    if (auto* refused = std::get_if<JoinRefusedMsg>(&*decoded)) {
+      log_.Warning("Session: the server refused the join");
+      Fail(ReasonFor(refused->reason));
+      return;
+    }
+    if (std::holds_alternative<JoinAcceptedMsg>(*decoded)) phase_ = Phase::Joined;
+  }
+  out.push_back(std::move(*decoded));
+}
+
+void SessionClient::Send(const Message& message) {
+  if (connection_ == kNoConnection || (phase_ != Phase::Joined && phase_ != Phase::Joining)) return;
+  MessageCodec::Encode(message, scratch_);
+  const bool unreliable = MessageCodec::IsUnreliable(MessageCodec::TypeOf(message));
+  transport_->Send(connection_, unreliable ? Channel::Unreliable : Channel::Reliable, scratch_);
+}
+
+void SessionClient::Flush() { transport_->Flush(); }
+
+void SessionClient::Leave() {
+  if (connection_ != kNoConnection && (phase_ == Phase::Joined || phase_ == Phase::Joining)) {
+    Send(LeaveMsg{});
+    transport_->Flush();
+  }
+  Fail(ShutdownReason::Ok);
+}
+
+}  // namespace soccer

@@ -1,0 +1,56 @@
+#include "net/protocol/ByteWriter.h"
+
+#include <bit>
+#include <cstring>
+
+#include "net/protocol/Utf8.h"
+
+namespace soccer {
+
+void ByteWriter::U16(uint16_t v) {
+  auto& b = buffer();
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void ByteWriter::U32(uint32_t v) {
+  auto& b = buffer();
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void ByteWriter::U64(uint64_t v) {
+  auto& b = buffer();
+  for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void ByteWriter::F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+void ByteWriter::F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
+
+void ByteWriter::String8(std::string_view text) {
+  const std::string_view cut = TruncateUtf8(text, 255);
+  U8(static_cast<uint8_t>(cut.size()));
+  auto& b = buffer();
+  b.insert(b.end(), cut.begin(), cut.end());
+}
+
+void ByteWriter::String16(std::string_view text) {
+  const std::string_view cut = TruncateUtf8(text, 65535);
+  U16(static_cast<uint16_t>(cut.size()));
+  auto& b = buffer();
+  b.insert(b.end(), cut.begin(), cut.end());
+}
+
+void ByteWriter::Bytes(std::span<const uint8_t> bytes) {
+  auto& b = buffer();
+  b.insert(b.end(), bytes.begin(), bytes.end());
+}
+
+void ByteWriter::PatchU16(size_t at, uint16_t v) {
+  auto& b = buffer();
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void ByteWriter::PatchU8(size_t at, uint8_t v) { buffer()[at] = v; }
+
+}  // namespace soccer

@@ -1,0 +1,157 @@
+#include "net/replication/StateLink.h"
+
+#include <algorithm>
+
+#include "net/protocol/Limits.h"
+#include "net/protocol/MessageCodec.h"
+
+namespace soccer {
+
+bool StateLink::OnReceived(const StateMsg& packet) {
+  // Acks of our packets first: they are valid even in a packet too old to apply.
+  for (int i = 0; i < 32; ++i)
+    if (packet.ackBits & (1u << i)) OnAcked(static_cast<uint16_t>(packet.ack - i));
+
+  if (!receivedAny_) {
+    receivedAny_ = true;
+    newestReceived_ = packet.seq;
+    receivedBits_ = 1;
+    current_ = newestReceived_;
+    return true;
+  }
+  const uint16_t newest16 = static_cast<uint16_t>(newestReceived_);
+  if (SequenceNewer(packet.seq, newest16)) {
+    const uint32_t shift = static_cast<uint16_t>(packet.seq - newest16);
+    receivedBits_ = (shift >= 32 ? 0u : receivedBits_ << shift) | 1u;
+    newestReceived_ += shift;
+    current_ = newestReceived_;
+    return true;
+  }
+  const uint32_t behind = static_cast<uint16_t>(newest16 - packet.seq);
+  if (behind >= 32 || behind > newestReceived_) return false;  // too old to judge
+  const uint32_t bit = 1u << behind;
+  if (receivedBits_ & bit) return false;  // a duplicate
+  receivedBits_ |= bit;
+  current_ = newestReceived_ - behind;
+  return true;
+}
+
+void StateLink::WithholdAck() {
+  if (!receivedAny_ || current_ > newestReceived_ || newestReceived_ - current_ >= 32) return;
+  receivedBits_ &= ~(1u << (newestReceived_ - current_));
+}
+
+bool StateLink::ShouldApply(const BlockKey& key) {
+  auto [it, inserted] = applied_.try_emplace(key, current_);
+  if (inserted) return true;
+  if (current_ <= it->second) return false;
+  it->second = current_;
+  return true;
+}
+
+void StateLink::OnAcked(uint16_t seq16) {
+  // Only the last kHistory packets can be acked; anything else is stale or forged.
+  const uint64_t back = static_cast<uint16_t>(static_cast<uint16_t>(nextSeq_) - seq16);
+  if (back == 0 || back > kHistory || back > nextSeq_) return;
+  const uint64_t seq = nextSeq_ - back;
+  SentPacket& p = history_[seq % kHistory];
+  if (!p.valid || p.seq != seq) return;
+  for (const auto& [key, version] : p.blocks) {
+    auto it = sent_.find(key);
+    if (it != sent_.end() && it->second.version == version) it->second.acked = true;
+  }
+  p.valid = false;
+  p.blocks.clear();
+}
+
+StateMsg StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t tick, size_t budgetBytes) {
+  StateMsg msg;
+  const uint64_t seq = nextSeq_++;
+  msg.seq = static_cast<uint16_t>(seq);
+  msg.ack = static_cast<uint16_t>(newestReceived_);
+  msg.ackBits = receivedAny_ ? receivedBits_ : 0;  // bit 0: msg.ack itself
+  msg.tick = tick;
+
+  SentPacket& record = history_[seq % kHistory];
+  record.seq = seq;
+  record.valid = true;
+  record.blocks.clear();
+
+  // Which blocks need sending, and how badly: a changed block first, then
+  // the one whose last send is oldest.
+  struct Need {
+    size_t index;
+    int urgency;  // packets since last send; changed blocks rank above all
+  };
+  std::vector<Need> needs;
+  needs.reserve(blocks.size());
+  allAcked_ = true;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const BlockSnapshot& b = blocks[i];
+    auto it = sent_.find(b.key);
+    if (it == sent_.end() || it->second.version != b.version) {
+      // Changed: above every resend, and the longer unsent the sooner, so
+      // a tight budget starves no block.
+      const uint64_t waited = it == sent_.end() ? (1u << 19) : std::min<uint64_t>(seq - it->second.seq, 1u << 19);
+      needs.push_back({i, static_cast<int>((1u << 20) + waited)});
+      allAcked_ = false;
+      continue;
+    }
+    if (it->second.acked) continue;
+    allAcked_ = false;
+    const uint64_t age = seq - it->second.seq;
+    if (age >= static_cast<uint64_t>(resendAfter_)) needs.push_back({i, static_cast<int>(std::min<uint64_t>(age, 1 << 19))});
+  }
+  // Stable: within one urgency, keep the order of `blocks`, so the blocks of
+  // one object stay together as often as possible.
+  std::stable_sort(needs.begin(), needs.end(), [](const Need& a, const Need& b) { return a.urgency > b.urgency; });
+
+  // Take blocks in need order while they fit, then lay them out object by object.
+  std::vector<size_t> chosen;
+  size_t bytes = MessageCodec::kStateHeaderBytes;
+  std::vector<NetworkId> objectsSeen;
+  for (const Need& n : needs) {
+    const BlockSnapshot& b = blocks[n.index];
+    const bool newObject = std::find(objectsSeen.begin(), objectsSeen.end(), b.key.object) == objectsSeen.end();
+    if (newObject && objectsSeen.size() >= netlimits::kMaxObjectsPerStatePacket) continue;
+    const size_t cost = 2 + 4 * b.words.size() + (newObject ? 9 : 0);
+    if (bytes + cost > budgetBytes) continue;
+    bytes += cost;
+    if (newObject) objectsSeen.push_back(b.key.object);
+    chosen.push_back(n.index);
+  }
+  std::sort(chosen.begin(), chosen.end());  // back to the caller's order: objects adjacent
+
+  for (size_t index : chosen) {
+    const BlockSnapshot& b = blocks[index];
+    ObjectState* obj = nullptr;
+    for (auto& o : msg.objects)
+      if (o.object == b.key.object) obj = &o;
+    if (!obj) {
+      msg.objects.push_back({b.key.object, b.tick, {}});
+      obj = &msg.objects.back();
+    }
+    obj->tick = std::max(obj->tick, b.tick);
+    obj->blocks.push_back({b.key.block, std::vector<uint32_t>(b.words.begin(), b.words.end())});
+    SentBlock& s = sent_[b.key];
+    s.version = b.version;
+    s.seq = seq;
+    s.acked = false;
+    record.blocks.emplace_back(b.key, b.version);
+    ++blocksSent_;
+  }
+  return msg;
+}
+
+void StateLink::ForgetObject(NetworkId object) {
+  for (auto it = sent_.begin(); it != sent_.end();)
+    it = it->first.object == object ? sent_.erase(it) : std::next(it);
+  for (auto it = applied_.begin(); it != applied_.end();)
+    it = it->first.object == object ? applied_.erase(it) : std::next(it);
+}
+
+void StateLink::Reset() { *this = StateLink(); }
+
+bool StateLink::AllAcked() const { return allAcked_; }
+
+}  // namespace soccer

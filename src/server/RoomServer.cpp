@@ -1,0 +1,260 @@
+#include "server/RoomServer.h"
+
+#include <algorithm>
+
+#include "net/protocol/Limits.h"
+#include "net/protocol/MessageCodec.h"
+#include "net/protocol/Utf8.h"
+
+namespace soccer {
+
+RoomServer::RoomServer(Transport& transport, RoomServerSettings settings)
+    : transport_(transport), settings_(std::move(settings)) {
+  for (const std::string& region : settings_.regions) regions_[region];
+  if (settings_.tickRate < 1) settings_.tickRate = 1;
+}
+
+RoomServer::~RoomServer() = default;
+
+size_t RoomServer::SessionCount() const {
+  size_t n = 0;
+  for (const auto& [region, sessions] : regions_) n += sessions.size();
+  return n;
+}
+
+StatusReplyMsg RoomServer::Status() const {
+  StatusReplyMsg reply;
+  size_t listed = 0;
+  for (const std::string& code : settings_.regions) {
+    if (reply.regions.size() >= netlimits::kMaxRegions) break;
+    RegionStatus region;
+    region.code = code;
+    auto it = regions_.find(code);
+    if (it != regions_.end())
+      for (const auto& s : it->second)
+        if (listed < netlimits::kMaxStatusSessions) {
+          region.sessions.push_back(s->Status());
+          ++listed;
+        }
+    reply.regions.push_back(std::move(region));
+  }
+  return reply;
+}
+
+void RoomServer::Send(ServerPeer& peer, const Message& message) {
+  MessageCodec::Encode(message, scratch_);
+  const bool unreliable = MessageCodec::IsUnreliable(MessageCodec::TypeOf(message));
+  transport_.Send(peer.id, unreliable ? Channel::Unreliable : Channel::Reliable, scratch_);
+}
+
+void RoomServer::Update() {
+  const double now = transport_.Now();
+  if (!started_) {
+    started_ = true;
+    nextTick_ = now;
+    nextRtts_ = now + settings_.rttBroadcastInterval;
+  }
+
+  events_.clear();
+  transport_.Poll(events_);
+  for (TransportEvent& e : events_) {
+    switch (e.type) {
+      case TransportEvent::Type::Connected:
+        OnConnected(e.connection);
+        break;
+      case TransportEvent::Type::Disconnected:
+        OnDisconnected(e.connection);
+        break;
+      case TransportEvent::Type::Received: {
+        auto it = peers_.find(e.connection);
+        if (it != peers_.end()) OnReceived(*it->second, e.channel, e.data);
+        break;
+      }
+    }
+  }
+
+  for (auto& [id, peer] : peers_)
+    if (peer->state == ServerPeer::State::New && now - peer->connectedAt > settings_.joinTimeout)
+      closing_.push_back(id);
+
+  const double tickLength = 1.0 / settings_.tickRate;
+  for (int n = 0; n < 4 && now >= nextTick_; ++n) {
+    Tick();
+    nextTick_ += tickLength;
+  }
+  if (now - nextTick_ > 1.0) nextTick_ = now;  // a stalled process does not try to catch up
+
+  if (now >= nextRtts_) {
+    nextRtts_ = now + settings_.rttBroadcastInterval;
+    for (auto& [region, sessions] : regions_)
+      for (auto& s : sessions) s->BroadcastRtts();
+  }
+
+  std::vector<ConnectionId> closing;
+  closing.swap(closing_);
+  for (ConnectionId id : closing)
+    if (auto it = peers_.find(id); it != peers_.end()) Close(*it->second);
+  transport_.Flush();
+}
+
+void RoomServer::Tick() {
+  ++stats_.ticks;
+  const bool relay = stats_.ticks % static_cast<uint64_t>(std::max(1, settings_.relayInterval)) == 0;
+  for (auto& [region, sessions] : regions_)
+    for (auto& s : sessions) s->Tick(relay);
+}
+
+void RoomServer::OnConnected(ConnectionId id) {
+  if (peers_.count(id)) return;
+  peers_[id] = std::make_unique<ServerPeer>(id, transport_.Now(), settings_.messagesPerSecond, settings_.messageBurst,
+                                            settings_.bytesPerSecond, settings_.byteBurst);
+}
+
+void RoomServer::OnDisconnected(ConnectionId id) {
+  auto it = peers_.find(id);
+  if (it == peers_.end()) return;
+  ServerPeer& peer = *it->second;
+  if (Session* s = peer.session) {
+    s->Leave(peer);
+    if (s->Empty()) {
+      auto& list = regions_[s->Region()];
+      list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == s; }), list.end());
+    }
+  }
+  peers_.erase(it);
+}
+
+void RoomServer::Close(ServerPeer& peer) {
+  const ConnectionId id = peer.id;
+  OnDisconnected(id);  // leaves the session as a lost connection would
+  transport_.Disconnect(id);
+}
+
+void RoomServer::Drop(ServerPeer& peer, uint64_t& counter) {
+  ++counter;
+  if (++peer.dropped == settings_.maxDroppedMessages) {
+    ++stats_.closedForAbuse;
+    log_.Warning("closing connection " + std::to_string(peer.id) + ": too many dropped messages");
+    closing_.push_back(peer.id);
+  }
+}
+
+void RoomServer::OnReceived(ServerPeer& peer, Channel channel, std::span<const uint8_t> bytes) {
+  const double now = transport_.Now();
+  if (peer.dropped >= settings_.maxDroppedMessages) return;  // on its way out
+  if (!peer.messages.Take(1.0, now) || !peer.bytes.Take(static_cast<double>(bytes.size()), now)) {
+    Drop(peer, stats_.rateLimited);
+    return;
+  }
+  std::optional<Message> decoded = MessageCodec::Decode(bytes);
+  if (!decoded || MessageCodec::IsUnreliable(MessageCodec::TypeOf(*decoded)) != (channel == Channel::Unreliable)) {
+    Drop(peer, stats_.malformed);
+    return;
+  }
+  ++stats_.messages;
+  Message& message = *decoded;
+
+  if (auto* join = std::get_if<JoinRequestMsg>(&message)) {
+    if (peer.state != ServerPeer::State::New) {
+      Send(peer, JoinRefusedMsg{JoinRefusal::AlreadyJoined});
+      Drop(peer, stats_.refused);
+      return;
+    }
+    HandleJoin(peer, *join);
+    return;
+  }
+  if (std::holds_alternative<StatusRequestMsg>(message)) {
+    if (peer.state == ServerPeer::State::New) peer.statusOnly = true;
+    Send(peer, Status());
+    return;
+  }
+  if (auto* ping = std::get_if<PingMsg>(&message)) {
+    peer.rttMs = ping->rttMs;
+    Send(peer, PongMsg{ping->clientTimeMs, peer.session ? peer.session->CurrentTick() : 0u});
+    return;
+  }
+  if (std::holds_alternative<LeaveMsg>(message)) {
+    closing_.push_back(peer.id);
+    return;
+  }
+  if (peer.state != ServerPeer::State::InSession || !peer.session || !peer.session->Handle(peer, message))
+    Drop(peer, stats_.refused);
+}
+
+Session* RoomServer::FindByName(const std::string& region, const std::string& name) const {
+  auto it = regions_.find(region);
+  if (it == regions_.end()) return nullptr;
+  for (const auto& s : it->second)
+    if (s->Name() == name) return s.get();
+  return nullptr;
+}
+
+std::string RoomServer::UniqueName(const std::string& region, const std::string& wanted) {
+  if (!wanted.empty() && !FindByName(region, wanted)) return wanted;
+  if (!wanted.empty()) {
+    for (int n = 2; n < 100; ++n) {
+      const std::string suffix = "-" + std::to_string(n);
+      const std::string name =
+          std::string(TruncateUtf8(wanted, netlimits::kMaxSessionNameChars - suffix.size())) + suffix;
+      if (!FindByName(region, name)) return name;
+    }
+  }
+  // Four digits, walked in a scattered order so neighbouring sessions differ.
+  for (int tries = 0; tries < 20000; ++tries) {
+    ++nameCounter_;
+    const std::string name = tries < 9000 ? std::to_string(1000 + (nameCounter_ * 7919u) % 9000)
+                                          : "room" + std::to_string(nameCounter_);
+    if (!FindByName(region, name)) return name;
+  }
+  return "room" + std::to_string(++nameCounter_);
+}
+
+void RoomServer::Refuse(ServerPeer& peer, JoinRefusal reason) {
+  // The client closes the connection when it reads this; a client that does
+  // not is closed by the join timeout.
+  Send(peer, JoinRefusedMsg{reason});
+  ++stats_.refused;
+}
+
+void RoomServer::HandleJoin(ServerPeer& peer, const JoinRequestMsg& request) {
+  if (request.magic != netlimits::kProtocolMagic || request.protocolVersion != netlimits::kProtocolVersion)
+    return Refuse(peer, JoinRefusal::ProtocolMismatch);
+  auto region = regions_.find(request.region);
+  if (region == regions_.end()) return Refuse(peer, JoinRefusal::InvalidRegion);
+  auto& sessions = region->second;
+
+  Session* session = nullptr;
+  if (request.mode == JoinMode::Room) {
+    if (request.sessionName.empty()) return Refuse(peer, JoinRefusal::BadRequest);
+    session = FindByName(request.region, request.sessionName);
+    if (session) {
+      if (!session->Matches(request.appVersion, request.scene))
+        return Refuse(peer, JoinRefusal::IncompatibleConfiguration);
+      JoinRefusal why{};
+      if (!session->CanJoin(why)) return Refuse(peer, why);
+    }
+  } else {
+    JoinRefusal why{};
+    for (const auto& s : sessions)
+      if (s->IsVisible() && s->IsOpen() && s->Matches(request.appVersion, request.scene) && s->CanJoin(why)) {
+        session = s.get();
+        break;
+      }
+  }
+  if (!session) {
+    if (SessionCount() >= settings_.maxSessions) return Refuse(peer, JoinRefusal::ServerFull);
+    Session::Config config;
+    config.region = request.region;
+    config.name = request.mode == JoinMode::Room ? request.sessionName : UniqueName(request.region, request.sessionName);
+    config.appVersion = request.appVersion;
+    config.scene = request.scene;
+    config.capacity = std::clamp<int>(request.maxPlayers, 1, static_cast<int>(netlimits::kMaxPlayersPerSession));
+    config.isVisible = request.isVisible;
+    config.isOpen = request.isOpen;
+    sessions.push_back(std::make_unique<Session>(static_cast<ServerOutbox&>(*this), settings_, std::move(config), nextSessionOrder_++));
+    session = sessions.back().get();
+  }
+  session->Join(peer, request);
+}
+
+}  // namespace soccer

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "net/protocol/Messages.h"
+#include "net/transport/Transport.h"
+#include "server/RoomServerSettings.h"
+#include "server/ServerPeer.h"
+#include "server/Session.h"
+
+namespace soccer {
+
+struct RoomServerStats {
+  uint64_t messages = 0;     // well-formed messages handled
+  uint64_t malformed = 0;    // could not be decoded, or on the wrong channel
+  uint64_t rateLimited = 0;
+  uint64_t refused = 0;      // well-formed but not allowed (not the authority, unknown id, ...)
+  uint64_t closedForAbuse = 0;
+  uint64_t ticks = 0;
+};
+
+// The room server: regions, their sessions, and the connections of the
+// players in them. Single-threaded; Update does everything that is due:
+// take in what the transport has, answer it, run the relay ticks at the
+// tick rate by the transport's clock, and flush.
+class RoomServer : private ServerOutbox {
+ public:
+  RoomServer(Transport& transport, RoomServerSettings settings = {});
+  ~RoomServer() override;
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  void Update();
+
+  StatusReplyMsg Status() const;
+  size_t SessionCount() const;
+  size_t ConnectionCount() const { return peers_.size(); }
+  const RoomServerStats& Stats() const { return stats_; }
+  Log& log() { return log_; }
+  const RoomServerSettings& Settings() const { return settings_; }
+
+ private:
+  void Send(ServerPeer& peer, const Message& message) override;
+  void OnConnected(ConnectionId id);
+  void OnDisconnected(ConnectionId id);
+  void OnReceived(ServerPeer& peer, Channel channel, std::span<const uint8_t> bytes);
+  void HandleJoin(ServerPeer& peer, const JoinRequestMsg& request);
+  void Refuse(ServerPeer& peer, JoinRefusal reason);
+  void Drop(ServerPeer& peer, uint64_t& counter);
+  void Close(ServerPeer& peer);
+  void Tick();
+  Session* FindByName(const std::string& region, const std::string& name) const;
+  std::string UniqueName(const std::string& region, const std::string& wanted);
+
+  Transport& transport_;
+  RoomServerSettings settings_;
+  Log log_{"server"};
+  RoomServerStats stats_;
+  std::map<ConnectionId, std::unique_ptr<ServerPeer>> peers_;
+  // region -> sessions in creation order
+  std::map<std::string, std::vector<std::unique_ptr<Session>>> regions_;
+  std::vector<ConnectionId> closing_;
+  uint64_t nextSessionOrder_ = 1;
+  uint32_t nameCounter_ = 0;
+  double nextTick_ = 0.0;
+  double nextRtts_ = 0.0;
+  bool started_ = false;
+  std::vector<TransportEvent> events_;
+  std::vector<uint8_t> scratch_;
+};
+
+}  // namespace soccer

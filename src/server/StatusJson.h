@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "net/protocol/Messages.h"
+
+namespace soccer {
+
+// The operators' view of a server, as `soccer-server status` prints it:
+// {"regions":[{"code":"asia","sessions":[{"name":"1234","visible":true,
+//  "open":true,"players":3,"capacity":8}]}, ...]}
+std::string StatusToJson(const StatusReplyMsg& status, int indent = 2);
+
+}  // namespace soccer

@@ -1,0 +1,186 @@
+// Runs the real game program under a virtual X display (Xvfb with Mesa's
+// software OpenGL) and looks at the PNG it writes.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client/DemoScene.h"
+
+namespace soccer {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Image {
+  fs::path file;  // kept when a test fails, for people to look at
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+  bool Ink(int x, int y) const {
+    const unsigned char* p = At(x, y);
+    return p[0] + p[1] + p[2] > 3 * 128;
+  }
+};
+
+// The run's folder goes when the test passed; a failure keeps the PNG and the program's output.
+void KeepOnlyIfFailed(const Image& image) {
+  if (::testing::Test::HasFailure())
+    std::cout << "screenshot kept: " << image.file.string() << "\n";
+  else if (!image.file.empty())
+    fs::remove_all(image.file.parent_path());
+}
+
+bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+// An Xvfb of our own that picks a free display itself (-displayfd), so
+// tests running side by side never race for a display number.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], 3);
+      if (fds[0] != 3) close(fds[0]);
+      if (fds[1] != 3) close(fds[1]);
+      freopen("/dev/null", "w", stderr);
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    char buffer[32] = {};
+    if (pid_ > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0)
+      display_ = ":" + std::string(buffer, std::strcspn(buffer, "\n"));
+    close(fds[0]);
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // ":N", or empty when Xvfb did not start.
+  const std::string& Name() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Runs soccer with the arguments and loads the screenshot; fails the test
+// with the program's output when anything goes wrong.
+Image Capture(const std::string& name, const std::string& arguments) {
+  const VirtualDisplay display;
+  EXPECT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  const fs::path dir = fs::temp_directory_path() / ("soccer-shot-" + std::to_string(::getpid()) + "-" + name);
+  fs::create_directories(dir);
+  const fs::path png = dir / (name + ".png");
+  const fs::path log = dir / (name + ".log");
+  fs::remove(png);
+  const std::string command = "DISPLAY=" + display.Name() + " SDL_AUDIODRIVER=dummy timeout 120 '" +
+                              std::string(SOCCER_BINARY_DIR) + "/soccer' --data-dir '" + (dir / "data").string() +
+                              "' --screenshot '" + png.string() + "' " + arguments + " >'" + log.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::stringstream output;
+  output << std::ifstream(log).rdbuf();
+  Image image;
+  EXPECT_EQ(status, 0) << command << "\n" << output.str();
+  int channels = 0;
+  unsigned char* data = stbi_load(png.c_str(), &image.width, &image.height, &channels, 3);
+  EXPECT_NE(data, nullptr) << "no PNG at " << png << "\n" << output.str();
+  if (data) {
+    image.rgb.assign(data, data + static_cast<size_t>(image.width) * image.height * 3);
+    stbi_image_free(data);
+  }
+  image.file = png;
+  return image;
+}
+
+TEST(Screenshot, TheGameDrawsAPitchWithManyColours) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  const Image image = Capture("plain", "--frames 5");
+  ASSERT_EQ(image.width, 1280);
+  ASSERT_EQ(image.height, 720);
+
+  std::set<int> colours;
+  size_t green = 0, same = 0;
+  const unsigned char* first = image.At(0, 0);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned char* p = image.At(x, y);
+      colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+      // Grass under any light: green well above red and blue.
+      if (p[1] > 60 && p[1] > p[0] * 1.3 && p[1] > p[2] * 1.3) ++green;
+      if (p[0] == first[0] && p[1] == first[1] && p[2] == first[2]) ++same;
+    }
+  const size_t pixels = static_cast<size_t>(image.width) * image.height;
+  EXPECT_GT(colours.size(), 200u);
+  EXPECT_GT(green, pixels / 5) << "the pitch colour covers too little of the picture";
+  EXPECT_LT(same, pixels / 2) << "the picture is mostly one colour";
+  KeepOnlyIfFailed(image);
+}
+
+// The ink of one probe text block, as a bit per pixel.
+std::vector<bool> InkOf(const Image& image, int top, int left, int width, int height) {
+  std::vector<bool> ink;
+  for (int y = top; y < top + height; ++y)
+    for (int x = left; x < left + width; ++x) ink.push_back(image.Ink(x, y));
+  return ink;
+}
+
+size_t Count(const std::vector<bool>& bits) { return static_cast<size_t>(std::count(bits.begin(), bits.end(), true)); }
+
+size_t Differ(const std::vector<bool>& a, const std::vector<bool>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+TEST(Screenshot, ChineseTextIsDrawnWithRealGlyphs) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  const Image image = Capture("glyphs", "--demo --frames 3");
+  ASSERT_EQ(image.width, 1280);
+  using P = DemoScene::GlyphProbe;
+  const int w = P::kPanelWidth, h = P::kPanelHeight;
+  const auto first = InkOf(image, P::kFirstY, P::kX, w, h);
+  const auto second = InkOf(image, P::kSecondY, P::kX, w, h);
+  const auto missing = InkOf(image, P::kMissingY, P::kX, w, h);
+
+  // The same text draws the same: the measurement itself is sound.
+  EXPECT_EQ(Differ(first, second), 0u);
+  // Six CJK glyphs carry much ink; and it is not the missing-glyph mark's.
+  EXPECT_GT(Count(first), static_cast<size_t>(w * h / 12));
+  EXPECT_GT(Differ(first, missing), Count(first) / 2);
+
+  // Each glyph cell holds a different glyph (the fallback mark repeats).
+  const int cell = static_cast<int>(P::kSize);
+  std::vector<std::vector<bool>> cells;
+  for (int i = 0; i < P::kGlyphs; ++i) cells.push_back(InkOf(image, P::kFirstY, P::kX + 6 + i * cell, cell, h));
+  for (int i = 0; i < P::kGlyphs; ++i) {
+    EXPECT_GT(Count(cells[i]), static_cast<size_t>(cell * cell / 16)) << "glyph " << i << " is nearly empty";
+    for (int j = i + 1; j < P::kGlyphs; ++j)
+      EXPECT_GT(Differ(cells[i], cells[j]), static_cast<size_t>(cell * 2)) << "glyphs " << i << " and " << j;
+  }
+  KeepOnlyIfFailed(image);
+}
+
+}  // namespace
+}  // namespace soccer

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+#include "net/protocol/ByteWriter.h"
+#include "net/protocol/Limits.h"
+#include "net/protocol/MessageCodec.h"
+#include "net/protocol/Utf8.h"
+
+namespace soccer {
+namespace {
+
+// One filled-in example of every message.
+std::vector<Message> Examples() {
+  JoinRequestMsg join;
+  join.magic = netlimits::kProtocolMagic;
+  join.protocolVersion = netlimits::kProtocolVersion;
+  join.region = "asia";
+  join.appVersion = "1.0.3";
+  join.scene = 2;
+  join.mode = JoinMode::Room;
+  join.sessionName = "房间 7";
+  join.isVisible = false;
+  join.maxPlayers = 8;
+  join.sceneObjects = {{1, objectflags::kMasterClientObject, {{7}}}, {2, objectflags::kAllowStateAuthorityOverride, {{1, 11, 0}}}};
+  SpawnMsg spawn;
+  spawn.object = MakeSpawnedId(3, 1);
+  spawn.templateName = "Footballer";
+  spawn.position = {1.5f, 0, -20};
+  spawn.rotation = Quaternion::Euler(0, 90, 0);
+  spawn.stateAuthority = 3;
+  spawn.inputAuthority = 3;
+  spawn.flags = objectflags::kAllowStateAuthorityOverride;
+  spawn.layout = {{2, 1}};
+  spawn.words = {1, 2, 3};
+  RpcMsg rpc;
+  rpc.object = 1;
+  rpc.behaviour = 0;
+  rpc.rpc = 3;
+  rpc.flags = 1 | rpcflags::kSourceStateAuthority;
+  rpc.source = 2;
+  rpc.args = {1, 0, 0, 0x80, 0x3F};
+  StateMsg state;
+  state.seq = 65535;
+  state.ack = 12;
+  state.ackBits = 0xF0F0F0F1;
+  state.tick = 123456;
+  state.objects = {{1, 99, {{0, {1, 2, 3, 4, 5, 6, 7}}}}, {MakeSpawnedId(2, 4), 98, {{1, {}}, {0, {9}}}}};
+  JoinAcceptedMsg accepted;
+  accepted.localPlayer = 4;
+  accepted.sessionName = "1234";
+  accepted.region = "eu";
+  accepted.maxPlayers = 8;
+  accepted.masterClient = 1;
+  accepted.tick = 77;
+  accepted.players = {1, 2, 4};
+  SceneObjectMsg scene;
+  scene.object = 2;
+  scene.stateAuthority = 1;
+  scene.flags = objectflags::kKnown;
+  scene.layout = {{1}};
+  scene.words = {42};
+  StatusReplyMsg status;
+  status.regions = {{"asia", {{"1234", true, true, 3, 8}, {"Secret", false, true, 1, 2}}}, {"us", {}}};
+  SetSessionFlagsMsg flags;
+  flags.change = 3;
+  flags.isVisible = false;
+  return {join,
+          LeaveMsg{},
+          RequestAuthorityMsg{2},
+          SetPlayerObjectMsg{MakeSpawnedId(1, 1)},
+          SetPlayerObjectMsg{0},
+          flags,
+          PingMsg{4000000000u, 87},
+          StatusRequestMsg{},
+          spawn,
+          DespawnMsg{MakeSpawnedId(1, 9)},
+          rpc,
+          state,
+          accepted,
+          JoinRefusedMsg{JoinRefusal::GameIsFull},
+          scene,
+          PlayerJoinedMsg{5},
+          PlayerLeftMsg{5},
+          MasterClientChangedMsg{2},
+          PlayerObjectMsg{2, MakeSpawnedId(2, 1)},
+          AuthorityChangedMsg{2, 0},
+          SessionFlagsMsg{false, false},
+          PongMsg{17, 900},
+          PlayerRttsMsg{{{1, 40}, {2, 0xFFFF}}},
+          status};
+}
+
+TEST(MessageCodec, EveryMessageSurvivesTheRoundTrip) {
+  for (const Message& m : Examples()) {
+    const std::vector<uint8_t> bytes = MessageCodec::Encode(m);
+    const std::optional<Message> back = MessageCodec::Decode(bytes);
+    ASSERT_TRUE(back) << "type " << int(bytes[0]);
+    EXPECT_EQ(back->index(), m.index());
+    EXPECT_EQ(MessageCodec::Encode(*back), bytes) << "type " << int(bytes[0]);
+  }
+}
+
+TEST(MessageCodec, EveryShortenedOrLengthenedMessageIsRefused) {
+  for (const Message& m : Examples()) {
+    const std::vector<uint8_t> bytes = MessageCodec::Encode(m);
+    for (size_t n = 0; n < bytes.size(); ++n)
+      EXPECT_FALSE(MessageCodec::Decode(std::span(bytes).first(n))) << "type " << int(bytes[0]) << " cut to " << n;
+    std::vector<uint8_t> longer = bytes;
+    longer.push_back(0);
+    EXPECT_FALSE(MessageCodec::Decode(longer)) << "type " << int(bytes[0]) << " with a byte left over";
+  }
+}
+
+// A message, a byte offset into its encoding, and a value that is out of range there.
+struct Corruption {
+  const char* what;
+  Message message;
+  size_t offset;
+  std::vector<uint8_t> bytes;
+};
+
+TEST(MessageCodec, FieldsOutOfRangeAreRefused) {
+  SpawnMsg spawn = std::get<SpawnMsg>(Examples()[8]);
+  const auto f32 = [](float v) {
+    const uint32_t u = std::bit_cast<uint32_t>(v);
+    return std::vector<uint8_t>{uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+  };
+  const size_t spawnPos = 1 + 4 + 1 + spawn.templateName.size();  // type, id, name
+  const std::vector<Corruption> cases = {
+      {"unknown type byte", LeaveMsg{}, 0, {200}},
+      {"a bool that is 2", SessionFlagsMsg{}, 1, {2}},
+      {"object id 0", RequestAuthorityMsg{2}, 1, {0, 0, 0, 0}},
+      {"a spawned id with serial 0", DespawnMsg{2}, 1, {0, 0, 1, 0}},
+      {"player above the limit", PlayerJoinedMsg{1}, 1, {0, 0, 0, 1}},
+      {"negative player", PlayerLeftMsg{1}, 1, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"NaN position", spawn, spawnPos, f32(std::nanf(""))},
+      {"infinite position", spawn, spawnPos, f32(INFINITY)},
+      {"position far away", spawn, spawnPos, f32(1e7f)},
+      {"zero rotation", spawn, spawnPos + 12, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"unknown object flag", spawn, spawnPos + 28 + 8, {0x80}},
+      {"unknown RPC flag", Examples()[10], 1 + 4 + 2, {0x08}},
+      {"RPC target 3", Examples()[10], 1 + 4 + 2, {0x03}},
+      {"RPC index 64", Examples()[10], 1 + 4 + 1, {64}},
+      {"refusal reason 0", JoinRefusedMsg{}, 1, {0}},
+      {"join mode 2", Examples()[0], 1 + 4 + 2 + 5 + 6 + 4, {2}},
+      // header 13, object 1 (id, tick, count, block 0 of seven words) 37, then object 2:
+      // id, tick, count, block 1 of no words, and its second block index at 64
+      {"state block twice", Examples()[11], 64, {1}},
+  };
+  for (const Corruption& c : cases) {
+    std::vector<uint8_t> bytes = MessageCodec::Encode(c.message);
+    ASSERT_TRUE(MessageCodec::Decode(bytes)) << c.what << ": the example itself must be good";
+    ASSERT_LE(c.offset + c.bytes.size(), bytes.size()) << c.what;
+    std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(c.offset));
+    EXPECT_FALSE(MessageCodec::Decode(bytes)) << c.what;
+  }
+}
+
+TEST(MessageCodec, TextIsBoundedAndValidUtf8) {
+  const auto join = [](std::string name) {
+    JoinRequestMsg j = std::get<JoinRequestMsg>(Examples()[0]);
+    j.sessionName = std::move(name);
+    return MessageCodec::Encode(j);
+  };
+  EXPECT_TRUE(MessageCodec::Decode(join(std::string(32, 'a'))));
+  EXPECT_FALSE(MessageCodec::Decode(join(std::string(33, 'a')))) << "33 bytes is over the limit";
+  EXPECT_FALSE(MessageCodec::Decode(join("\xC0\xAF"))) << "an overlong form";
+  EXPECT_FALSE(MessageCodec::Decode(join("\xED\xA0\x80"))) << "a surrogate";
+  EXPECT_FALSE(MessageCodec::Decode(join("a\x01z"))) << "a control character";
+  EXPECT_TRUE(MessageCodec::Decode(join("传球")));
+  // The writer cuts long text on a character boundary, so what it writes stays valid.
+  EXPECT_EQ(TruncateUtf8("传球很好", 7), "传球");
+}
+
+TEST(MessageCodec, SizesAreCapped) {
+  StateMsg big;
+  for (int i = 0; i < 40; ++i) big.objects.push_back({1, 0, {{0, std::vector<uint32_t>(20, 0)}}});
+  EXPECT_FALSE(MessageCodec::Decode(MessageCodec::Encode(big))) << "a state packet above 1200 bytes";
+  RpcMsg rpc = std::get<RpcMsg>(Examples()[10]);
+  rpc.args.assign(netlimits::kMaxRpcArgBytes + 1, 0);
+  EXPECT_FALSE(MessageCodec::Decode(MessageCodec::Encode(rpc)));
+  SpawnMsg spawn = std::get<SpawnMsg>(Examples()[8]);
+  spawn.layout.blockWords = {129};
+  spawn.words.assign(129, 0);
+  EXPECT_FALSE(MessageCodec::Decode(MessageCodec::Encode(spawn))) << "a block above 128 words";
+  EXPECT_FALSE(MessageCodec::Decode(std::vector<uint8_t>(netlimits::kMaxMessageBytes + 1, 43)));
+  EXPECT_FALSE(MessageCodec::Decode({}));
+}
+
+TEST(MessageCodec, ChannelsFollowTheType) {
+  for (MessageType t : {MessageType::State, MessageType::Ping, MessageType::Pong, MessageType::PlayerRtts})
+    EXPECT_TRUE(MessageCodec::IsUnreliable(t));
+  for (MessageType t : {MessageType::Rpc, MessageType::Spawn, MessageType::AuthorityChanged, MessageType::JoinRequest})
+    EXPECT_FALSE(MessageCodec::IsUnreliable(t));
+}
+
+}  // namespace
+}  // namespace soccer
