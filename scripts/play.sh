@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# `make play`: the window when there is a display, a headless match otherwise.
+# `make play`: the window when there is a display; otherwise a headless
+# single-player minute of the game, told as a summary of its trace.
 set -euo pipefail
 build_dir=${1:-build}
 if [ ! -x "$build_dir/soccer" ]; then
@@ -9,4 +10,4 @@ fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$build_dir/soccer"
 fi
-exec "$build_dir/soccer" --headless
+exec "$build_dir/soccer" --headless --mode single --seconds 60 --summary

@@ -3,17 +3,23 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
+#include <iostream>
+#include <string>
 
 #include "client/ClientApp.h"
 #include "client/ClientOptions.h"
 #include "engine/platform/Application.h"
+#include "game/headless/HeadlessClient.h"
+#include "game/headless/HeadlessOptions.h"
 
 int main(int argc, char** argv) {
   soccer::ClientOptions options;
+  soccer::HeadlessOptions run;
   bool headless = false;
   bool fullscreen = false;
   bool noVsync = false;
+  std::string mode = "single";
+  std::string team;
 
   CLI::App app{"Arcade online soccer"};
   app.add_flag("--headless", headless, "run the game without a window");
@@ -29,7 +35,28 @@ int main(int argc, char** argv) {
   app.add_option("--height", options.window.height, "window height")->check(CLI::Range(240, 4320));
   app.add_flag("--fullscreen", fullscreen, "start in full screen");
   app.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
+  // Headless runs.
+  app.add_option("--mode", mode, "headless: how to enter play")
+      ->check(CLI::IsMember({"single", "quick", "public", "private"}));
+  app.add_option("--room", run.room, "headless: room name (public and private rooms)");
+  app.add_option("--name", run.name, "headless: nickname");
+  app.add_option("--team", team, "headless: team to ask for online")->check(CLI::IsMember({"blue", "red"}));
+  app.add_option("--seconds", run.seconds, "headless: simulated seconds to play before leaving");
+  app.add_option("--input-script", run.inputScript, "headless: JSON lines of timed input records");
+  app.add_option("--trace", run.trace, "headless: write the trace (JSON lines) to FILE, or - for standard output");
+  app.add_flag("--summary", run.summary, "headless: print a summary of the run at the end");
   CLI11_PARSE(app, argc, argv);
+
+  if (headless) {
+    run.mode = *soccer::HeadlessOptions::ParseMode(mode);
+    if (!team.empty()) run.team = *soccer::HeadlessOptions::ParseTeam(team);
+    run.region = options.region;
+    run.server = options.server;
+    run.seed = options.seed;
+    run.dataDir = options.dataDir;
+    soccer::HeadlessClient client(std::move(run));
+    return client.Run(std::cout, std::cerr);
+  }
 
   // Saved settings and progress live in the player's data folder unless told otherwise.
   if (options.dataDir.empty()) options.dataDir = soccer::Application::UserDataDirectory("soccer").string();
@@ -37,10 +64,6 @@ int main(int argc, char** argv) {
   options.window.vsync = !noVsync && options.screenshotPath.empty();
   options.window.allowOffscreen = !options.screenshotPath.empty();
 
-  if (headless) {
-    std::puts("soccer: the headless game is not part of this build yet; nothing to run.");
-    return 0;
-  }
   soccer::ClientApp client(options);
   return client.Run();
 }

@@ -4,8 +4,24 @@
 #include "engine/input/InputService.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
+#include "engine/core/World.h"
+#include "engine/prefs/SecurePlayerPrefs.h"
+#include "game/player/Player.h"
 
 namespace soccer {
+
+void PlayerInput::Start() {
+  if (!p) p = GetComponent<Player>();
+  SecurePlayerPrefs& secure = world().Service<SecurePlayerPrefs>();
+  sensX = secure.GetFloat("SensX", 0.0f);
+  sensY = secure.GetFloat("SensY", 0.0f);
+}
+
+void PlayerInput::Update() {
+  if (!p || p->isBot) return;  // a bot's controller writes its record
+  // While a shot charges or a skill runs, the view stays where it is.
+  Gather(world().Service<InputService>(), p->leftClickHoldTimer > 0 || p->IsUsingSkill);
+}
 
 Vector2 PlayerInput::ClampLookRotation(const Vector2& lookRotation) {
   return {Mathf::Clamp(lookRotation.x, kMinPitch, kMaxPitch), lookRotation.y};

@@ -38,6 +38,10 @@ class PlayerInput : public Component {
   // (a shot is charging or a skill runs); the look delta is still recorded.
   void Gather(const InputService& input, bool holdView);
 
+ protected:
+  void Start() override;
+  void Update() override;
+
  private:
   GameplayInput input_;
 };

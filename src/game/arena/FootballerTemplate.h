@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+namespace soccer {
+
+class GameObject;
+class Player;
+class World;
+struct ArenaData;
+
+// The footballer as its template builds it: a capsule character controller
+// about 1.8 m tall, the animated body (the rig of data/animations.json with
+// its skin and kit boxes), the camera rig, the kick points and the ball
+// reference point in front of the feet, the aiming box ahead, the name and
+// score labels and the markers; with Player, PlayerInput and SkillPlayer.
+class FootballerTemplate {
+ public:
+  // Adds the Player component: the footballer itself, or a test's subclass.
+  using AddPlayer = std::function<Player&(GameObject&)>;
+
+  static GameObject& Build(World& world, const ArenaData& arena, const AddPlayer& addPlayer = {});
+};
+
+}  // namespace soccer

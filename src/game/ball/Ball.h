@@ -1,0 +1,116 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/math/Vector3.h"
+#include "game/ball/StrengthCurve.h"
+#include "net/NetworkBehaviour.h"
+#include "net/Networked.h"
+#include "net/RpcInfo.h"
+
+namespace soccer {
+
+class AudioClip;
+class AudioSource;
+class AuthorityHandler;
+class GameManager;
+class NetworkObject;
+class ParticleSystem;
+class Player;
+class Rigidbody;
+class TrailRenderer;
+
+// The match ball: who possesses it (its one networked word), the three
+// grace timers, the shooter bookkeeping, the shot RPCs and the flight model.
+// It has no fixed owner: whoever wants to change it first takes its state
+// authority through the AuthorityHandler beside it and acts in the
+// callback; the rigid body's state then reaches the other peers through the
+// body synchroniser.
+class Ball : public NetworkBehaviour {
+ public:
+  // --- possession, grace timers, bookkeeping ---
+  Vector3 vel;  // smoothed velocity from the positions
+  float IFramesPossess = 0.0f;
+  float IFramesShoot = 0.0f;
+  float IframesVolley = 0.0f;
+  AuthorityHandler* auth = nullptr;
+  Networked<NetworkObject*> CurPossessorNO{this, 0, "CurPossessorNO"};
+  bool spawned = false;
+  Player* lastPossesedByClientSide = nullptr;
+  Player* LastTouchedRed = nullptr;
+  Player* LastTouchedBlue = nullptr;
+  Player* SecondLastTouchedRed = nullptr;
+  Player* SecondLastTouchedBlue = nullptr;
+  Rigidbody* rb = nullptr;
+  GameManager* gameManager = nullptr;
+
+  // --- flight and effects ---
+  std::vector<StrengthCurve> animCurves;  // by curve type; 0 is never evaluated
+  std::vector<ParticleSystem*> kickParticles;  // 0: up to force 40, 1: harder
+  ParticleSystem* speedRings = nullptr;
+  TrailRenderer* trail = nullptr;
+  AudioSource* audio = nullptr;
+  std::shared_ptr<const AudioClip> bounceSound;
+  float angleThreshold = 45.0f;
+  Vector3 curveDirTemp;
+  int curveTypeTemp = 0;
+  float startTime = 0.0f;
+  float inAirCheck = 0.0f;
+  Player* TargetPos = nullptr;
+  Vector3 lastPosition;
+  Vector3 curvel;
+  Vector3 lastVelocity;
+  float smoothingFactor = 0.1f;
+  float soundCD = 0.0f;
+  bool hasEmittedOnce = false;
+  Vector3 lastSpeedRingPos;
+  float distanceSinceLastEmit = 0.0f;
+  static constexpr float emitDistance = 5.0f;
+  bool IsPass = false;
+
+  // Limits of a shot's numbers, checked where any peer's RPC arrives.
+  static constexpr float kMaxShotForce = 200.0f;
+  static constexpr float kMaxShotCurve = 100.0f;
+  // The field box: a ball outside it (strictly) is put back in play.
+  static constexpr float kFieldX = 51.0f;
+  static constexpr float kFieldZ = 30.0f;
+
+  // The possessing footballer; none before spawn or while the ball is free.
+  Player* curPossesor() const;
+
+  void Rpc_ChangePossesorToAll(NetworkObject* playerNO, bool ignoreIframes, RpcInfo info = {});
+  void MCCheck();
+
+  // The one entry for every kick, on the kicker's peer, from a callback of
+  // the authority request.
+  void ShootBall(Vector3 startPos, Vector3 Force, Vector3 curve, int curveType, Player* bot, bool isPass);
+  void RPC_ShootBall(Vector3 startPos, Vector3 Force, Vector3 Curve, int32_t curveType, bool ispass,
+                     RpcInfo info = {});
+  void Rpc_ShootBallAll(int32_t particleNo, bool ispass, RpcInfo info = {});
+
+  // Drops every reference to a footballer that is going away.
+  void ForgetPlayer(const Player* player);
+
+  void SimulatePhysics();
+  void SpeedRingsUpdate();
+
+  int NetworkedWordCount() const override { return 1; }
+  std::span<const RpcMethod> Rpcs() const override;
+  std::span<const NamedMethod> Methods() const override;
+
+ protected:
+  void Awake() override;
+  void Spawned() override;
+  void Despawned(NetworkRunner& runner, bool hasState) override;
+  void FixedUpdateNetwork() override;
+  void FixedUpdate() override;
+  void LateUpdate() override;
+
+ private:
+  void PutBackInPlay();
+  void PinToPossessor();
+};
+
+}  // namespace soccer

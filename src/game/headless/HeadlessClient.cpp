@@ -1,0 +1,246 @@
+#include "game/headless/HeadlessClient.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "engine/audio/AudioClipBank.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/data/DataError.h"
+#include "engine/input/InputService.h"
+#include "engine/platform/Application.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/arena/ArenaScenes.h"
+#include "game/headless/TraceSummary.h"
+#include "game/input/PlayerInput.h"
+#include "game/match/GameManager.h"
+#include "game/menus/AdvertLocalProvider.h"
+#include "game/menus/ServerAddress.h"
+#include "game/menus/UIGameMenu.h"
+#include "game/player/Player.h"
+#include "game/trace/Trace.h"
+#include "game/trace/TraceRecorder.h"
+#include "net/NetworkRunner.h"
+
+namespace soccer {
+
+namespace {
+
+Button* ButtonNamed(Transform& under, std::string_view name) {
+  Transform* t = under.Find(name);
+  return t ? t->gameObject().GetComponent<Button>() : nullptr;
+}
+
+}  // namespace
+
+HeadlessClient::HeadlessClient(HeadlessOptions options) : options_(std::move(options)) {}
+HeadlessClient::~HeadlessClient() = default;
+
+bool HeadlessClient::Prepare(std::ostream& err) {
+  WorldSettings settings;
+  settings.name = "soccer";
+  settings.seed = options_.seed;
+  world_ = std::make_unique<World>(settings);
+  World& w = *world_;
+  w.log().SetEchoLevel(LogLevel::Warning);  // the trace tells the story; the log keeps to trouble
+
+  // The stores must know where they live before anything opens them.
+  std::filesystem::path dataDir =
+      options_.dataDir.empty() ? Application::UserDataDirectory("soccer") : std::filesystem::path(options_.dataDir);
+  if (!dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+      err << "soccer: cannot use the data directory " << dataDir.string() << " (" << ec.message() << ")\n";
+      return false;
+    }
+    w.Service<Application>().SetDataDirectory(dataDir);
+  }
+  w.Service<AudioClipBank>().SetSynthesizeSamples(false);  // nothing is heard; lengths are enough
+
+  if (!options_.server.empty()) {
+    std::string error;
+    if (!UseServerAddress(w, options_.server, error)) {
+      err << "soccer: " << error << "\n";
+      return false;
+    }
+  }
+
+  if (!options_.inputScript.empty()) {
+    try {
+      script_.emplace(InputScript::Load(options_.inputScript));
+    } catch (const InputScriptError& e) {
+      err << "soccer: " << e.what() << "\n";
+      return false;
+    }
+  }
+
+  if (options_.trace == "-") {
+    traceFile_ = std::make_unique<std::ostream>(std::cout.rdbuf());
+  } else if (!options_.trace.empty()) {
+    auto file = std::make_unique<std::ofstream>(options_.trace, std::ios::binary | std::ios::trunc);
+    if (!*file) {
+      err << "soccer: cannot write the trace to " << options_.trace << "\n";
+      return false;
+    }
+    traceFile_ = std::move(file);
+  }
+  if (traceFile_ || options_.summary) {
+    Trace::Of(w).SetSink([this](const std::string& line) {
+      if (traceFile_) *traceFile_ << line << '\n' << std::flush;
+      if (summarySink_) summarySink_(line);
+    });
+  }
+
+  try {
+    ArenaScenes::Register(w);
+  } catch (const DataError& e) {
+    err << "soccer: " << e.what() << "\n";
+    return false;
+  }
+  GameObject& recorder = w.CreateObject("TraceRecorder");
+  recorder.AddComponent<TraceRecorder>();
+  w.DontDestroyOnLoad(recorder);
+
+  // The mode on the command line decides; a retry left over from an earlier
+  // run must not start a quick match by itself.
+  w.Service<PlayerPrefs>().SetInt("Retry", 0);
+  w.LoadScene(options_.mode == HeadlessMode::Single ? ArenaScenes::kSinglePlayerArena : ArenaScenes::kOnlineArena);
+  return true;
+}
+
+int HeadlessClient::Run(std::ostream& out, std::ostream& err) {
+  std::string error;
+  if (!options_.Validate(error)) {
+    err << "soccer: " << error << "\n";
+    return 2;
+  }
+  TraceSummary summary;
+  if (options_.summary) summarySink_ = [&summary](const std::string& line) { summary.Add(line); };
+  if (!Prepare(err)) return 2;
+
+  const bool realTime = options_.mode != HeadlessMode::Single;
+  const auto wallStart = std::chrono::steady_clock::now();
+  while (phase_ != Phase::Done) {
+    Frame();
+    if (realTime)
+      std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                    std::chrono::duration<double>(world_->time().time)));
+  }
+  if (traceFile_) traceFile_->flush();
+  if (options_.summary) out << summary.Text();
+  return exitCode_;
+}
+
+void HeadlessClient::DriveMenu(UIGameMenu& menu) {
+  World& w = *world_;
+  if (!menu.Status().empty()) return;  // the menu is busy by itself (a retry after a reload)
+  if (!options_.name.empty() && menu.NicknameText) menu.NicknameText->SetText(options_.name);
+  if (!options_.region.empty() && menu.RegionDropdown) {
+    for (size_t i = 0; i < UIGameMenu::kRegions.size(); ++i)
+      if (UIGameMenu::kRegions[i] == options_.region) menu.RegionDropdown->SetValue(static_cast<int>(i));
+  }
+  UiSystem& ui = w.Service<UiSystem>();
+  const int condition = static_cast<int>(options_.mode);
+  if (condition != UIGameMenu::kSinglePlayer) {
+    if (Button* online = ButtonNamed(menu.transform(), "MenuPanel/StartMenu/OnlineButton")) ui.Click(*online);
+    if (condition == UIGameMenu::kPublicRoom && menu.RoomTextPublic) menu.RoomTextPublic->SetText(options_.room);
+    if (condition == UIGameMenu::kPrivateRoom && menu.RoomTextPrivate) menu.RoomTextPrivate->SetText(options_.room);
+  }
+  if (static_cast<size_t>(condition) < menu.allJoinButtons.size() && menu.allJoinButtons[condition])
+    joinPressed_ = ui.Click(*menu.allJoinButtons[static_cast<size_t>(condition)]);
+}
+
+void HeadlessClient::ChooseTeam() {
+  World& w = *world_;
+  GameManager* gm = w.GetInstance<GameManager>();
+  if (!gm || !gm->TeamSelectionUI || !gm->TeamSelectionUI->ActiveInHierarchy()) return;
+  if (w.time().time < nextTeamTry_) return;
+  bool wantsBlue;
+  if (options_.team != Team::None) {
+    wantsBlue = options_.team == Team::Blue;
+  } else if (teamTries_ == 0) {
+    // A player picks the smaller side first …
+    int blue = 0, red = 0;
+    for (Player* p : w.FindObjectsOfType<Player>()) {
+      if (!p->IsSpawned()) continue;
+      blue += p->TeamID == Team::Blue;
+      red += p->TeamID == Team::Red;
+    }
+    wantsBlue = blue <= red;
+  } else {
+    wantsBlue = !lastWantsBlue_;  // … and the other one when that was refused
+  }
+  lastWantsBlue_ = wantsBlue;
+  ++teamTries_;
+  if (Button* b = ButtonNamed(gm->TeamSelectionUI->transform(), wantsBlue ? "BlueButton" : "RedButton"))
+    w.Service<UiSystem>().Click(*b);
+  nextTeamTry_ = w.time().time + 1.0;  // the answer takes a round trip
+}
+
+void HeadlessClient::CloseAdvert() {
+  // An advert covers the screen: a player closes it as soon as it lets them.
+  World& w = *world_;
+  AdvertLocalProvider* ads = w.FindObjectOfType<AdvertLocalProvider>();
+  if (ads && ads->IsShowing() && ads->CloseButton() && ads->CloseButton()->IsInteractable())
+    w.Service<UiSystem>().Click(*ads->CloseButton());
+}
+
+void HeadlessClient::Frame() {
+  World& w = *world_;
+  InputService& input = w.Service<InputService>();
+  GameManager* gm = w.GetInstance<GameManager>();
+  PlayerInput* local = gm && gm->localPlayer ? gm->localPlayer->playerInput : nullptr;
+  if (script_) script_->Feed(w.time().time, input, local);
+  input.BeginFrame();
+  w.Service<UiSystem>().ProcessInput(input);
+  w.Step(kFrameTime);
+
+  CloseAdvert();
+  UIGameMenu* menu = w.FindObjectOfType<UIGameMenu>();
+  NetworkRunner* runner = NetworkRunner::Find(w);
+  const double now = w.time().time;
+  switch (phase_) {
+    case Phase::Joining:
+      if (menu && !joinPressed_) DriveMenu(*menu);
+      if (menu && menu->Status().starts_with("Connection Failed")) {
+        exitCode_ = 1;
+        phase_ = Phase::Done;
+      } else if (runner && runner->IsRunning() && menu && menu->Status().empty()) {
+        phase_ = Phase::Playing;
+      }
+      break;
+    case Phase::Playing:
+      if (!runner || !runner->IsRunning()) {
+        phase_ = Phase::Done;  // the session ended by itself: the match was over, or the server went
+        break;
+      }
+      if (options_.mode != HeadlessMode::Single) ChooseTeam();
+      break;
+    case Phase::Leaving:
+      if (!runner || now > leaveAt_ + kLeaveGrace) phase_ = Phase::Done;
+      break;
+    case Phase::Done:
+      break;
+  }
+  if (phase_ != Phase::Done && phase_ != Phase::Leaving && now >= options_.seconds) {
+    if (menu && menu->HasRunner()) {
+      menu->DisconnectClicked();
+      phase_ = Phase::Leaving;
+      leaveAt_ = now;
+    } else {
+      if (phase_ == Phase::Joining) exitCode_ = 1;  // never got in
+      phase_ = Phase::Done;
+    }
+  }
+}
+
+}  // namespace soccer

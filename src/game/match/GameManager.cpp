@@ -1,0 +1,353 @@
+#include "game/match/GameManager.h"
+
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/input/InputService.h"
+#include "engine/platform/Application.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/audio/AudioManager.h"
+#include "game/ball/Ball.h"
+#include "game/match/GKBox.h"
+#include "game/match/RoundTrip.h"
+#include "game/menus/UIGameMenu.h"
+#include "game/player/Player.h"
+#include "game/progression/CustomizationManager.h"
+#include "game/trace/Trace.h"
+#include "net/NetworkObject.h"
+#include "net/NetworkRunner.h"
+#include "net/RpcMethod.h"
+#include "physics/Collider.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/Rigidbody.h"
+
+namespace soccer {
+
+namespace {
+
+void SetShown(GameObject* object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+}  // namespace
+
+GameManager* GameManager::Instance() {
+  World* world = World::Current();
+  return world ? world->GetInstance<GameManager>() : nullptr;
+}
+
+std::span<const RpcMethod> GameManager::Rpcs() const {
+  static const RpcMethod table[] = {
+      MakeRpc<&GameManager::RPC_SelectTeam>("RPC_SelectTeam", RpcSources::All, RpcTargets::StateAuthority),
+      MakeRpc<&GameManager::RPC_KickOff>("RPC_KickOff", RpcSources::StateAuthority, RpcTargets::All),
+  };
+  return table;
+}
+
+std::span<const NamedMethod> GameManager::Methods() const {
+  static const NamedMethod table[] = {
+      Named<&GameManager::PingCheck>("PingCheck"),
+      Named<&GameManager::RoomCheck>("RoomCheck"),
+      Named<&GameManager::TeamCheck>("TeamCheck"),
+      Named<&GameManager::StopNotif>("StopNotif"),
+      Named<&GameManager::KickOff>("KickOff"),
+      Named<&GameManager::UpdateScores>("UpdateScores"),
+      Named<&GameManager::WaitForPlayerLoad>("WaitForPlayerLoad"),
+  };
+  return table;
+}
+
+// ------------------------------------------------------------------ lifecycle
+
+void GameManager::Awake() {
+  world().Service<Application>().targetFrameRate = 60;
+  world().SetInstance<GameManager>(this);
+  std::vector<std::string> celebrations;
+  if (const CustomizationManager* c = world().GetInstance<CustomizationManager>()) celebrations = c->celebrationNames;
+  if (!animationIndex.Build(animationNames, celebrations))
+    world().log().Error("GameManager: more than 200 animation names; the rest are not synchronised");
+}
+
+void GameManager::OnDestroy() { world().ClearInstance<GameManager>(this); }
+
+void GameManager::Start() {
+  SetShown(ballPredictionUI, false);
+  if (holdTimerSlider) holdTimerSlider->gameObject().SetActive(false);
+  SetShown(crosshairUI, false);
+  InvokeRepeating("PingCheck", 1.0f, 2.0f);
+  InvokeRepeating("RoomCheck", 1.0f, 1.0f);
+  InvokeRepeating("TeamCheck", 1.0f, 0.2f);
+}
+
+void GameManager::Spawned() {
+  NetworkRunner& runner = *Runner();
+  world().log().Info("Active players: " + std::to_string(runner.ActivePlayers().size()));
+  spawned = true;
+
+  const Vector2 r = world().random().InsideUnitCircle();
+  const Vector3 centre = startingSpawn ? startingSpawn->Position() : Vector3::Zero();
+  const Vector3 at = centre + Vector3(r.x * SpawnRadius, 0.0f, r.y * SpawnRadius);
+  NetworkObject* object = runner.Spawn(PlayerPrefab, at, Quaternion::Identity(), runner.LocalPlayer());
+  Player* player = PlayerOf(object);
+  if (player) {
+    player->TeamID = Team::None;
+    localPlayer = player;
+    runner.SetPlayerObject(runner.LocalPlayer(), object);
+  } else {
+    world().log().Error("GameManager: the footballer template \"" + PlayerPrefab + "\" did not spawn a Player");
+  }
+  UpdateScores();
+  if (RoomCode) RoomCode->text = "房间号码: " + runner.SessionInfo().Name();
+}
+
+void GameManager::Despawned(NetworkRunner&, bool) { spawned = false; }
+
+void GameManager::Update() {
+  InputService& input = world().Service<InputService>();
+  if (!input.GetKeyDown(KeyCode::Escape)) return;
+  if (input.CursorLockState() == CursorLockMode::None)
+    input.SetCursorLockState(CursorLockMode::Locked);
+  else if (input.CursorLockState() == CursorLockMode::Locked)
+    input.SetCursorLockState(CursorLockMode::None);
+}
+
+void GameManager::FixedUpdateNetwork() {
+  if (!HasStateAuthority() && !spawned) return;
+  NetworkRunner& runner = *Runner();
+  if (HasStateAuthority() && static_cast<int>(runner.ActivePlayers().size()) >= playersToStart && !GameStarted) {
+    GameStarted = true;
+    RPC_KickOff(4.0f);  // the first kick-off follows 4 s later on every peer
+  }
+  if (GameStarted) {
+    GKBLUENO = CheckGKHelper(GKBLUENO, blueBox, Team::Blue);
+    GKREDNO = CheckGKHelper(GKREDNO, redBox, Team::Red);
+  }
+  if (GoalScored) {
+    goalScoredTimer += runner.DeltaTime();
+    // Frees the match when no kick-off cleared the goal pause (as after the final goal).
+    if (goalScoredTimer > 10.0f) GoalScored = false;
+  }
+  if (!GoalScored) goalScoredTimer = 0.0f;
+}
+
+void GameManager::FixedUpdate() {
+  BallSlowdownHelper(inGoalRed);
+  BallSlowdownHelper(inGoalBlue);
+  const float dt = world().time().fixedDeltaTime;
+  goalScoredLocal -= dt;
+  if (spawned && IsSpawned() && GameEnded) {
+    timerGameEnded += dt;
+    if (timerGameEnded > 10.0f) {
+      if (menu) menu->DisconnectClicked();
+      // A single-player shutdown is immediate and has despawned this already.
+      if (IsSpawned()) {
+        GameStarted = false;
+        GoalScored = false;
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------------------ helpers
+
+Player* GameManager::PlayerOf(NetworkObject* object) const {
+  return object ? object->GetComponent<Player>() : nullptr;
+}
+
+Player* GameManager::curGKBLUE() const {
+  if (!spawned || !IsSpawned()) return nullptr;
+  return PlayerOf(GKBLUENO.Get());
+}
+
+Player* GameManager::curGKRED() const {
+  if (!spawned || !IsSpawned()) return nullptr;
+  return PlayerOf(GKREDNO.Get());
+}
+
+void GameManager::UpdateScores() {
+  if (!IsSpawned()) return;
+  const int blue = ScoreBlue, red = ScoreRed;
+  if (BlueScoreText) BlueScoreText->text = std::to_string(blue);
+  if (RedScoreText) RedScoreText->text = std::to_string(red);
+  if (stadiumScore) stadiumScore->text = std::to_string(red) + " - " + std::to_string(blue);
+}
+
+void GameManager::Notification(std::string_view notifText_, float time, Player* source) {
+  if (source && source->isBot) return;  // notices about bots are nobody's business
+  CancelInvoke("StopNotif");
+  Invoke("StopNotif", time);
+  if (ScoreAnimation) ScoreAnimation->SetBool("Notif", true);
+  if (notifText) notifText->text = std::string(notifText_);
+  if (ScoreAnimation) ScoreAnimation->Play("Notification", 1);
+  Trace::Of(world()).Event("notice").Str("text", notifText_).Num("seconds", time);
+}
+
+void GameManager::StopNotif() {
+  if (ScoreAnimation) ScoreAnimation->SetBool("Notif", false);
+}
+
+void GameManager::WaitForPlayerLoad() {
+  world().log().Info(localPlayer ? "localPlayer " + localPlayer->gameObject().Name() : "localPlayer null");
+  if (!localPlayer && menu) menu->FailedToJoinRetry();
+}
+
+bool GameManager::BallSlowdownHelper(GameObject* inGoal) {
+  if (!inGoal) return false;
+  if ((GKRedScript && GKRedScript->stopGoalScoreGKNearSave > 0.0f) ||
+      (GKBlueScript && GKBlueScript->stopGoalScoreGKNearSave > 0.0f))
+    return false;
+  const Transform& t = inGoal->transform();
+  const std::vector<Collider*> found =
+      world().Service<PhysicsWorld>().OverlapBox(t.Position(), t.LossyScale() * 0.5f, t.Rotation(), ballLayer);
+  if (found.empty()) return false;
+  if (Rigidbody* body = found.front()->AttachedRigidbody()) body->SetVelocity(body->Velocity() * 0.8f);
+  return true;
+}
+
+void GameManager::PingCheck() {
+  NetworkRunner* runner = Runner() ? Runner() : NetworkRunner::Find(world());
+  if (!runner) return;
+  if (pingText) pingText->text = "Ping " + std::to_string(RoundTripMillis(runner->GetPlayerRtt(runner->LocalPlayer())));
+}
+
+void GameManager::RoomCheck() {
+  if (!spawned || !IsSpawned() || !HasStateAuthority()) return;
+  if (ScoreBlue > 3 || ScoreRed >= 4) {
+    // A decided match takes nobody new.
+    Runner()->SessionInfo().SetIsVisible(false);
+    Runner()->SessionInfo().SetIsOpen(false);
+  }
+}
+
+// ------------------------------------------------------------------ teams
+
+void GameManager::TeamCheck() {
+  int blue = 0, red = 0;
+  for (Player* p : world().FindObjectsOfType<Player>()) {
+    if (!p->IsSpawned()) continue;
+    const Team team = p->TeamID;
+    blue += team == Team::Blue;
+    red += team == Team::Red;
+  }
+  if (BlueTeamNumber) BlueTeamNumber->text = std::to_string(blue) + "/3";
+  if (RedTeamNumber) RedTeamNumber->text = std::to_string(red) + "/3";
+}
+
+GameManager::TeamCounts GameManager::CountRegisteredTeams() const {
+  TeamCounts counts;
+  NetworkRunner* runner = Runner();
+  if (!runner) return counts;
+  for (PlayerRef ref : runner->ActivePlayers()) {
+    Player* p = PlayerOf(runner->GetPlayerObject(ref));
+    if (!p || !p->IsSpawned()) continue;
+    const Team team = p->TeamID;
+    counts.blue += team == Team::Blue;
+    counts.red += team == Team::Red;
+  }
+  return counts;
+}
+
+void GameManager::SelectTeam(bool wantsBlue) {
+  world().log().Info("Jointeam");
+  RPC_SelectTeam(wantsBlue);
+}
+
+void GameManager::RPC_SelectTeam(bool wantsBlue, RpcInfo info) {
+  if (SendRpc<&GameManager::RPC_SelectTeam>(info, wantsBlue)) return;
+  const TeamCounts c = CountRegisteredTeams();
+  Player* requester = PlayerOf(Runner()->GetPlayerObject(info.Source));
+  if (!requester || !requester->IsSpawned()) return;
+  const int b = c.blue, r = c.red;
+  const bool refused = wantsBlue ? (b > r + 1 || b >= kTeamSizeLimit) : (r >= kTeamSizeLimit || r > b + 1);
+  if (refused)
+    requester->RPC_NotifyTooManyOnTeam();
+  else
+    requester->RPC_SetTeam(wantsBlue ? Team::Blue : Team::Red);
+}
+
+NetworkObject* GameManager::CheckGKHelper(NetworkObject* GKNO, GameObject* box, Team team) {
+  if (!box) return GKNO;
+  const Transform& t = box->transform();
+  PhysicsWorld& physics = world().Service<PhysicsWorld>();
+  const std::vector<Collider*> found =
+      physics.OverlapBox(t.Position(), t.LossyScale() * 0.5f, t.Rotation(), playerCheckLayer);
+  if (GKNO) {
+    bool stillInside = false;
+    for (Collider* c : found) stillInside = stillInside || c->gameObject().GetComponentInParent<NetworkObject>() == GKNO;
+    if (!stillInside) GKNO = nullptr;  // the holder keeps the slot only while it stands in the box
+  }
+  if (!GKNO) {
+    for (Collider* c : found) {
+      NetworkObject* no = c->gameObject().GetComponentInParent<NetworkObject>();
+      if (!no || !no->IsValid()) continue;
+      Player* p = PlayerOf(no);
+      if (p && p->IsSpawned() && p->TeamID == team) {
+        GKNO = no;
+        break;
+      }
+    }
+  }
+  return GKNO;
+}
+
+void GameManager::Rpc_RequestGK(Team team, NetworkObject* NO) {
+  Player* keeper = PlayerOf(NO);
+  if (!keeper || !IsSpawned()) return;
+  bool taken = true;
+  if (team == Team::Red) taken = curGKRED() != nullptr;
+  if (team == Team::Blue) taken = curGKBLUE() != nullptr;
+  const bool holdsBall = currentBall && currentBall->curPossesor() == keeper;
+  if (holdsBall || taken) {
+    keeper->RPC_GKLOCKEDUI();
+    return;
+  }
+  GameObject* own = team == Team::Blue ? blueBox : redBox;
+  GameObject* other = team == Team::Blue ? redBox : blueBox;
+  if (team == Team::Blue)
+    GKBLUENO = NO;
+  else
+    GKREDNO = NO;
+  if (own && other)
+    keeper->RPC_Teleport(own->transform().Position() - Vector3(0.0f, 2.0f, 0.0f), other->transform().Position());
+}
+
+// ------------------------------------------------------------------ kick-off
+
+void GameManager::RPC_KickOff(float delay, RpcInfo info) {
+  if (SendRpc<&GameManager::RPC_KickOff>(info, delay)) return;
+  // The delay comes off the wire: keep it a sane number of seconds.
+  if (!std::isfinite(delay) || delay < 0.0f || delay > 60.0f) delay = 4.0f;
+  Invoke("KickOff", delay);
+}
+
+void GameManager::KickOff() {
+  if (!IsSpawned()) return;
+  const int blue = ScoreBlue, red = ScoreRed;
+  std::string banner;
+  if (blue >= kWinningScore || red >= kWinningScore) {
+    if (blue >= kWinningScore) banner = "蓝队胜利";
+    if (red >= kWinningScore) banner = "红队胜利";
+    if (kickOfftext) kickOfftext->text = banner;
+    TeleportGameEnd();
+    if (ScoreAnimation) ScoreAnimation->Play("KickOff", 0, 0.01f);
+    GameEnded = true;  // GoalScored stays set; the tick frees it
+  } else {
+    if (AudioManager* sounds = AudioManager::Instance()) sounds->Play("Whistle");
+    banner = "开球";
+    if (kickOfftext) kickOfftext->text = banner;
+    if (ScoreAnimation) ScoreAnimation->Play("KickOff", 0, 0.01f);
+    GoalScored = false;  // ends the goal pause
+  }
+  Trace::Of(world()).Event("kickoff").Str("text", banner);
+}
+
+void GameManager::TeleportGameEnd() {
+  // The end-of-match scoreboard (MVP texts and the line-up at GameEndSpawns)
+  // comes with the goals and the match end.
+}
+
+}  // namespace soccer

@@ -1,0 +1,178 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Vector3.h"
+#include "game/match/AnimationIndex.h"
+#include "game/match/Team.h"
+#include "net/NetworkBehaviour.h"
+#include "net/Networked.h"
+#include "net/RpcInfo.h"
+#include "physics/LayerMask.h"
+
+namespace soccer {
+
+class Animator;
+class Ball;
+class Button;
+class GKBox;
+class GameObject;
+class Image;
+class NetworkObject;
+class Player;
+class Slider;
+class Text;
+class TextLabel;
+class Transform;
+class UIGameMenu;
+
+// The match controller: one networked object per match scene that every
+// peer has. It holds the replicated score, phase flags and goalkeeper slots,
+// the scene references the rest of the game reaches through it, spawns this
+// peer's footballer, and drives the match each simulation tick.
+//
+// The peer holding its state authority (the master client) is the match
+// authority: only it starts the match, applies the team rule and changes
+// the score. Every peer runs the presentation (score texts, notices).
+class GameManager : public NetworkBehaviour {
+ public:
+  static GameManager* Instance();
+
+  // --- replicated state, seven words ---
+  Networked<NetworkObject*> GKBLUENO{this, 0, "GKBLUENO"};
+  Networked<NetworkObject*> GKREDNO{this, 1, "GKREDNO"};
+  Networked<int32_t> ScoreBlue{this, 2, "ScoreBlue"};
+  Networked<int32_t> ScoreRed{this, 3, "ScoreRed"};
+  Networked<bool> GameStarted{this, 4, "GameStarted"};
+  Networked<bool> GoalScored{this, 5, "GoalScored"};
+  Networked<bool> GameEnded{this, 6, "GameEnded"};
+
+  // The goalkeeper slot holders; none before spawn or while a slot is free.
+  Player* curGKBLUE() const;
+  Player* curGKRED() const;
+
+  // --- scene references and settings (set by the scene builder) ---
+  Transform* startingSpawn = nullptr;
+  float SpawnRadius = 3.0f;
+  std::string PlayerPrefab = "Player";
+  Player* localPlayer = nullptr;
+  Ball* currentBall = nullptr;
+  UIGameMenu* menu = nullptr;
+  LayerMask playerCheckLayer;
+  LayerMask ballLayer;
+  LayerMask ballPredictLayer;
+  LayerMask groundLayer;
+  std::vector<std::string> animationNames;
+  int playersToStart = 4;
+  std::vector<Transform*> team1Spawns;  // Blue kick-off points, entry 0 first
+  std::vector<Transform*> team2Spawns;  // Red
+  Transform* team1BlueBallSpawn = nullptr;
+  Transform* team2RedBallSpawn = nullptr;
+  GameObject* redBox = nullptr;  // goalkeeper areas
+  GameObject* blueBox = nullptr;
+  GameObject* inGoalRed = nullptr;  // the insides of the nets
+  GameObject* inGoalBlue = nullptr;
+  GKBox* GKRedScript = nullptr;
+  GKBox* GKBlueScript = nullptr;
+  std::vector<Vector3> GameEndSpawns;
+  Transform* GameEndCamPos = nullptr;
+
+  // --- head-up display ---
+  Text* BlueScoreText = nullptr;
+  Text* RedScoreText = nullptr;
+  TextLabel* stadiumScore = nullptr;
+  Animator* ScoreAnimation = nullptr;
+  Text* kickOfftext = nullptr;
+  Text* notifText = nullptr;
+  Text* pingText = nullptr;
+  Text* RoomCode = nullptr;
+  GameObject* TeamSelectionUI = nullptr;
+  Text* RedTeamNumber = nullptr;
+  Text* BlueTeamNumber = nullptr;
+  GameObject* GKLOCKEDUI = nullptr;
+  GameObject* NormalUI = nullptr;
+  GameObject* GoalUI = nullptr;
+  Text* TackleText = nullptr;
+  Text* GKreturnText = nullptr;
+  GameObject* ballPredictionUI = nullptr;
+  Slider* holdTimerSlider = nullptr;
+  Slider* staminaSlider = nullptr;
+  Image* staminaFill = nullptr;
+  GameObject* crosshairUI = nullptr;
+  GameObject* triangleDir = nullptr;
+  Button* SkillButton = nullptr;
+  Text* SkillButtonText = nullptr;
+  Text* SkillButtonCDText = nullptr;
+  Button* SkillButton2 = nullptr;
+  Text* SkillButtonText2 = nullptr;
+  Text* SkillButtonCDText2 = nullptr;
+
+  // --- local state ---
+  bool spawned = false;
+  // allAnimNames and nameToIndex.
+  AnimationIndex animationIndex;
+  float goalScoredTimer = 0.0f;
+  float goalScoredLocal = 0.0f;
+  float timerGameEnded = 0.0f;
+  bool BlueScoredTemp = false;
+  Vector3 resetPos;
+  int indexGameEndTeleport = 0;
+
+  static constexpr int kTeamSizeLimit = 3;
+  static constexpr int kWinningScore = 5;
+
+  // --- the match state and tick loop ---
+  void UpdateScores();
+  void Notification(std::string_view notifText_, float time, Player* source);
+  void StopNotif();
+  void WaitForPlayerLoad();
+  bool BallSlowdownHelper(GameObject* inGoal);
+  uint8_t FindAnimationIndex(std::string_view anim) const { return animationIndex.Find(anim); }
+  void PingCheck();
+  void RoomCheck();
+
+  // --- teams and goalkeeper slots ---
+  void TeamCheck();
+  void SelectTeam(bool wantsBlue);
+  void RPC_SelectTeam(bool wantsBlue, RpcInfo info = {});
+  NetworkObject* CheckGKHelper(NetworkObject* GKNO, GameObject* box, Team team);
+  void Rpc_RequestGK(Team team, NetworkObject* NO);
+
+  // --- kick-off ---
+  void RPC_KickOff(float delay, RpcInfo info = {});
+  void KickOff();
+  // The final scoreboard: MVP texts and end positions. Built with the goals.
+  void TeleportGameEnd();
+
+  // The team counts of the team rule: footballers registered as player
+  // objects of the active players (bots do not count).
+  struct TeamCounts {
+    int blue = 0;
+    int red = 0;
+  };
+  TeamCounts CountRegisteredTeams() const;
+
+  int NetworkedWordCount() const override { return 7; }
+  std::span<const RpcMethod> Rpcs() const override;
+  bool TicksOnAllPeers() const override { return true; }
+  std::span<const NamedMethod> Methods() const override;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void OnDestroy() override;
+  void Spawned() override;
+  void Despawned(NetworkRunner& runner, bool hasState) override;
+  void FixedUpdateNetwork() override;
+
+ private:
+  Player* PlayerOf(NetworkObject* object) const;
+};
+
+}  // namespace soccer

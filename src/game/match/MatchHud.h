@@ -1,0 +1,21 @@
+#pragma once
+
+namespace soccer {
+
+class GameManager;
+class GameObject;
+class World;
+
+// The in-match head-up display as UI-model objects: score digits, the
+// kick-off and notice banners with their animator, ping and room code, the
+// team panel with its two buttons and counters, the locked-slot panel, the
+// charge and stamina bars, the markers and the two skill buttons; and the
+// board in the stadium. Fills the match controller's references and
+// returns the HUD root (the game menu's GameUI), under which the
+// in-match touch controls also go.
+class MatchHud {
+ public:
+  static GameObject& Build(World& world, GameManager& gm);
+};
+
+}  // namespace soccer

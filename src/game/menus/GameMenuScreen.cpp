@@ -1,0 +1,108 @@
+#include "game/menus/GameMenuScreen.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/menus/UIGameMenu.h"
+
+namespace soccer {
+
+GameMenuScreen::Built GameMenuScreen::Build(World& world, GameObject& gameUI, const Settings& settings) {
+  Canvas& canvas = UiBuilder::AddCanvas(world, "GameMenu", 20);
+  canvas.SetScaleMode(CanvasScaleMode::ScaleWithScreenSize);
+  canvas.SetReferenceResolution({1280, 720});
+  Transform& root = canvas.transform();
+  root.gameObject().SetActive(false);  // the menu wakes with every reference in place
+  UIGameMenu& menu = root.gameObject().AddComponent<UIGameMenu>();
+  menu.MaxPlayerCount = settings.maxPlayerCount;
+  menu.version = settings.version;
+  menu.videoChannelURL = settings.videoChannelURL;
+  menu.communityChatURL = settings.communityChatURL;
+  menu.GameUI = &gameUI;
+
+  Image& panel = UiBuilder::AddImage(root, "MenuPanel", {0, 0}, {640, 560}, {0.08f, 0.1f, 0.14f, 0.92f});
+  menu.PanelGroup = &panel.gameObject().AddComponent<CanvasGroup>();
+  Transform& p = panel.transform();
+
+  // Start page.
+  GameObject& start = UiBuilder::AddRect(p, "StartMenu", {0, 40}, {600, 400}).gameObject();
+  menu.startMenuUI = &start;
+  Text& title = UiBuilder::AddText(start.transform(), "Title", "足球", {0, 140}, {500, 80}, 48);
+  title.alignment = TextAnchor::MiddleCenter;
+  title.color = Color::White();
+  Button& single = UiBuilder::AddButton(start.transform(), "SinglePlayerButton", "单人游戏", {0, 20}, {300, 70});
+  single.onClick.AddListener(menu, [&menu] { menu.StartGame(UIGameMenu::kSinglePlayer); });
+  Button& online = UiBuilder::AddButton(start.transform(), "OnlineButton", "在线游戏", {0, -70}, {300, 70});
+
+  // Online page.
+  GameObject& onlinePage = UiBuilder::AddRect(p, "OnlineMenu", {0, 40}, {600, 420}).gameObject();
+  menu.onlineUI = &onlinePage;
+  Transform& o = onlinePage.transform();
+  online.onClick.AddListener(menu, [&start, &onlinePage] {
+    start.SetActive(false);
+    onlinePage.SetActive(true);
+  });
+  menu.NicknameText = &UiBuilder::AddInputField(o, "NicknameText", "昵称", {-80, 170}, {300, 50});
+  menu.NicknameText->characterLimit = 16;
+  menu.RegionDropdown = &UiBuilder::AddDropdown(o, "RegionDropdown", {"亚洲", "美洲", "欧洲", "南美"}, {170, 170},
+                                                {160, 50});
+  menu.RegionDropdown->onValueChanged.AddListener(menu, [&menu](int) { menu.OnRegionChanged(); });
+  Button& quick = UiBuilder::AddButton(o, "QuickMatchButton", "快速比赛", {0, 90}, {460, 60});
+  quick.onClick.AddListener(menu, [&menu] { menu.StartGame(UIGameMenu::kQuickMatch); });
+  menu.RoomTextPublic = &UiBuilder::AddInputField(o, "RoomTextPublic", "房间名", {-90, 10}, {280, 50});
+  menu.RoomTextPublic->characterLimit = 32;
+  Button& pub = UiBuilder::AddButton(o, "PublicRoomButton", "公开房间", {160, 10}, {180, 50});
+  pub.onClick.AddListener(menu, [&menu] { menu.StartGame(UIGameMenu::kPublicRoom); });
+  menu.RoomTextPrivate = &UiBuilder::AddInputField(o, "RoomTextPrivate", "房间名", {-90, -60}, {280, 50});
+  menu.RoomTextPrivate->characterLimit = 32;
+  Button& priv = UiBuilder::AddButton(o, "PrivateRoomButton", "私人房间", {160, -60}, {180, 50});
+  priv.onClick.AddListener(menu, [&menu] { menu.StartGame(UIGameMenu::kPrivateRoom); });
+  Button& back = UiBuilder::AddButton(o, "BackButton", "返回", {0, -140}, {200, 50});
+  back.onClick.AddListener(menu, [&start, &onlinePage] {
+    onlinePage.SetActive(false);
+    start.SetActive(true);
+  });
+  onlinePage.SetActive(false);
+  menu.allJoinButtons = {&single, &quick, &pub, &priv};
+
+  // Status line, cancel and links.
+  menu.StatusText = &UiBuilder::AddText(p, "StatusText", "", {0, -200}, {600, 40}, 22);
+  menu.StatusText->alignment = TextAnchor::MiddleCenter;
+  menu.StatusText->color = Color::White();
+  Button& cancel = UiBuilder::AddButton(p, "CancelButton", "取消", {0, -250}, {200, 50});
+  cancel.onClick.AddListener(menu, [&menu] { menu.CancelPress(); });
+  menu.CancelButton = &cancel.gameObject();
+  Button& video = UiBuilder::AddButton(p, "VideoButton", "视频", {-250, -250}, {100, 40});
+  video.onClick.AddListener(menu, [&menu] { menu.YoutubeLink(); });
+  Button& chat = UiBuilder::AddButton(p, "ChatButton", "社区", {250, -250}, {100, 40});
+  chat.onClick.AddListener(menu, [&menu] { menu.DiscordLink(); });
+
+  root.gameObject().SetActive(true);
+  return {&menu, &root.gameObject()};
+}
+
+void GameMenuScreen::AddScreenButtons(const Built& built, GameObject* customization, GameObject* options) {
+  UIGameMenu& menu = *built.menu;
+  if (!menu.startMenuUI) return;
+  Transform& page = menu.startMenuUI->transform();
+  auto opener = [&](const char* name, const char* label, float x, GameObject* screen) {
+    if (!screen) return;
+    UiBuilder::AddButton(page, name, label, {x, -150}, {140, 50}).onClick.AddListener(menu, [screen] {
+      screen->SetActive(true);
+    });
+  };
+  opener("CustomizeButton", "自定义", -160, customization);
+  opener("OptionsButton", "设置", 0, options);
+  UiBuilder::AddButton(page, "RewardedAdButton", "看广告", {160, -150}, {140, 50})
+      .onClick.AddListener(menu, [&menu] { menu.ShowRewardedAD(); });
+}
+
+}  // namespace soccer

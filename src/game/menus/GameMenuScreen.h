@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace soccer {
+
+class GameObject;
+class UIGameMenu;
+class World;
+
+// The arena's game menu as UI-model objects: the start page (single-player,
+// online), the online page (nickname, region, quick match, public and private
+// room names with their buttons), the status line with its cancel button
+// and the two link buttons, wired to a new UIGameMenu, which is then enabled.
+class GameMenuScreen {
+ public:
+  struct Settings {
+    int maxPlayerCount = 8;
+    std::string version = "1";
+    std::string videoChannelURL;
+    std::string communityChatURL;
+  };
+  struct Built {
+    UIGameMenu* menu = nullptr;
+    GameObject* root = nullptr;
+  };
+
+  // `gameUI` is the in-match HUD the menu shows once a session runs.
+  static Built Build(World& world, GameObject& gameUI, const Settings& settings);
+  // Buttons on the start page that open the customization and options
+  // screens (either may be missing), and the one that plays a rewarded advert.
+  static void AddScreenButtons(const Built& menu, GameObject* customization, GameObject* options);
+};
+
+}  // namespace soccer

@@ -1,0 +1,271 @@
+#include "game/menus/UIGameMenu.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/input/InputService.h"
+#include "engine/platform/Application.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/SecurePlayerPrefs.h"
+#include "engine/scene/TemplateRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "game/input/Settings.h"
+#include "game/match/GameManager.h"
+#include "game/menus/AdManager.h"
+#include "game/menus/SessionFacts.h"
+#include "game/progression/CurrencyManager.h"
+#include "game/trace/Trace.h"
+#include "net/NetworkConfig.h"
+#include "net/NetworkRunner.h"
+#include "net/StartGameArgs.h"
+
+namespace soccer {
+
+std::string_view UIGameMenu::RegionForIndex(int index) {
+  return index >= 1 && index <= 3 ? kRegions[static_cast<size_t>(index)] : kRegions[0];
+}
+
+std::span<const NamedMethod> UIGameMenu::Methods() const {
+  static const NamedMethod table[] = {
+      Named<&UIGameMenu::StartGameDelay>("StartGameDelay"),
+      Named<&UIGameMenu::WaitForPlayerLoad>("WaitForPlayerLoad"),
+  };
+  return table;
+}
+
+const std::string& UIGameMenu::Status() const { return StatusText ? StatusText->text : noStatus_; }
+
+void UIGameMenu::SetStatus(std::string text) {
+  if (StatusText) StatusText->text = std::move(text);
+}
+
+bool UIGameMenu::PanelShown() const { return PanelGroup && PanelGroup->gameObject().ActiveSelf(); }
+
+void UIGameMenu::SetPanelShown(bool shown) {
+  if (PanelGroup) PanelGroup->gameObject().SetActive(shown);
+}
+
+// ------------------------------------------------------------------ lifecycle
+
+void UIGameMenu::OnEnable() {
+  std::string name = world().Service<SecurePlayerPrefs>().GetString("PlayerName", "");
+  if (name.empty()) name = "Player" + std::to_string(world().random().Range(1000, 10000));
+  if (NicknameText) NicknameText->SetTextWithoutNotify(name);  // stored only when a start is pressed
+  SetStatus({});
+}
+
+void UIGameMenu::Start() {
+  if (AdManager* ads = AdManager::Instance()) ads->ShowAd();
+  SceneLoadedRetry();
+  SetPanelShown(true);
+  if (GameUI) GameUI->SetActive(false);
+  const int stored = world().Service<SecurePlayerPrefs>().GetInt("SelectedRegion", 0);
+  appSettingsNew = world().Service<NetworkConfig>().appSettings;
+  appSettingsNew.useNameServer = true;
+  appSettingsNew.appVersion = version;
+  appSettingsNew.fixedRegion = std::string(RegionForIndex(stored));
+  if (RegionDropdown) RegionDropdown->SetValueWithoutNotify(stored);
+}
+
+void UIGameMenu::OnDestroy() {
+  if (_runnerInstance && !_runnerInstance->IsDestroyed()) _runnerInstance->RemoveCallbacks(*this);
+}
+
+void UIGameMenu::Update() {
+  const InputService& input = world().Service<InputService>();
+  if (input.GetKeyDown(KeyCode::Return) || input.GetKeyDown(KeyCode::P)) TogglePanelVisibility();
+  const bool idle = Status().empty();
+  for (Button* b : allJoinButtons)
+    if (b) b->interactable = idle;
+  if (CancelButton) CancelButton->SetActive(!idle);
+}
+
+// ------------------------------------------------------------------ starting
+
+void UIGameMenu::StartGame(int startCondition) {
+  if (startCondition < kSinglePlayer || startCondition > kPrivateRoom) return;
+  StartCoroutine(StartGameRoutine(startCondition));
+}
+
+void UIGameMenu::StartGameDelay() { StartGame(kQuickMatch); }
+
+Coroutine UIGameMenu::StartGameRoutine(int startCondition) {
+  if (_runnerInstance) {
+    // The shutdown reloads the scene, and the fresh menu goes on from there
+    // (a quick-match retry starts itself), so this attempt ends here: one
+    // attempt at a time.
+    // (Awaited as named values: temporaries in co_await trip GCC 12.)
+    AsyncResult<bool> down = Disconnect();
+    co_await down;
+    co_return;
+  }
+  World& w = world();
+  if (NicknameText) w.Service<SecurePlayerPrefs>().SetString("PlayerName", NicknameText->GetText());
+
+  GameObject* runnerObject = w.templates().Instantiate(w, RunnerPrefab, Vector3::Zero(), Quaternion::Identity());
+  NetworkRunner* runner = runnerObject ? runnerObject->GetComponent<NetworkRunner>() : nullptr;
+  if (!runner) {
+    w.log().Error("UIGameMenu: the runner template \"" + RunnerPrefab + "\" made no session runner");
+    SetStatus("Connection Failed: " + std::string(ToString(ShutdownReason::Error)));
+    co_return;
+  }
+  _runnerInstance = runner;
+  runner->AddCallbacks(*this);
+
+  const bool quick = startCondition == kQuickMatch;
+  StartGameArgs args;
+  args.gameMode = startCondition == kSinglePlayer ? GameMode::Single : GameMode::Shared;
+  if (startCondition == kPublicRoom && RoomTextPublic) args.sessionName = RoomTextPublic->GetText();
+  if (startCondition == kPrivateRoom && RoomTextPrivate) args.sessionName = RoomTextPrivate->GetText();
+  args.sessionNameGenerator = [&w] { return std::to_string(w.random().Range(1000, 9999)); };
+  args.playerCount = MaxPlayerCount;
+  args.scene = w.ActiveScene();
+  args.matchmakingMode = MatchmakingMode::SerialMatching;
+  args.isVisible = startCondition != kPrivateRoom;
+  args.customAppSettings = appSettingsNew;
+
+  const int retry = w.Service<PlayerPrefs>().GetInt("Retry", 0);
+  const double timeout = 5.0 * (static_cast<double>(retry) + 1.0);
+  // The menu's own timer decides a quick match, so the layer's must not fire first.
+  if (quick) args.connectTimeout = timeout + 5.0;
+
+  SetStatus(startCondition == kSinglePlayer ? "Starting single-player..." : "Connecting...");
+  AsyncResult<StartGameResult> task = runner->StartGame(std::move(args));
+
+  if (quick) {
+    const double deadline = w.time().time + timeout;
+    WaitUntil startOrTimeout{[task, deadline, &w] { return task.IsDone() || w.time().time >= deadline; }};
+    co_await startOrTimeout;
+    if (!task.IsDone()) {
+      SetStatus("Retrying...");
+      FailedToJoinRetry();
+      w.log().Info("FAILED");
+      co_return;
+    }
+  }
+  const StartGameResult result = co_await task;
+  if (!result.ok) {
+    const std::string failure = "Connection Failed: " + std::string(ToString(result.shutdownReason));
+    SetStatus(failure);
+    Trace::Of(w).Event("left").Str("reason", failure);
+    co_return;
+  }
+  SetStatus({});
+  SetPanelShown(false);
+  if (GameUI) GameUI->SetActive(true);
+  if (SessionFacts* facts = runner->GetComponent<SessionFacts>()) facts->Register();
+  if (settings) settings->StartGame();  // the player's own touch layout, if one was saved
+  if (CurrencyManager* money = CurrencyManager::Instance()) money->StartMatch();
+  Invoke("WaitForPlayerLoad", 0.5f);
+}
+
+void UIGameMenu::WaitForPlayerLoad() {
+  if (GameManager* gm = GameManager::Instance()) gm->WaitForPlayerLoad();
+}
+
+void UIGameMenu::FailedToJoinRetry() {
+  PlayerPrefs& prefs = world().Service<PlayerPrefs>();
+  prefs.SetInt("Retry", prefs.GetInt("Retry", 0) + 1);
+  StartGame(kQuickMatch);
+}
+
+void UIGameMenu::SceneLoadedRetry() {
+  if (world().Service<PlayerPrefs>().GetInt("Retry", 0) <= 0) return;
+  if (onlineUI) onlineUI->SetActive(true);
+  if (startMenuUI) startMenuUI->SetActive(false);
+  SetStatus("Retrying...");
+  Invoke("StartGameDelay", 1.0f);
+}
+
+// ------------------------------------------------------------------ leaving
+
+void UIGameMenu::DisconnectClicked() { Disconnect(); }
+
+AsyncResult<bool> UIGameMenu::Disconnect() {
+  world().log().Info("Disconnect");
+  if (!_runnerInstance) {
+    AsyncResult<bool> nothing;
+    nothing.Resolve(true);
+    return nothing;
+  }
+  // Asked again while the runner goes down (the end-of-match timer asks every
+  // step): the shutdown under way answers.
+  if (disconnecting_) return disconnectDone_;
+  disconnecting_ = true;
+  disconnectDone_ = AsyncResult<bool>();
+  world().log().Info("ShutdownRunner");
+  SetStatus("Disconnecting...");
+  if (PanelGroup) PanelGroup->interactable = false;
+  StartCoroutine(DisconnectRoutine(disconnectDone_));
+  return disconnectDone_;
+}
+
+Coroutine UIGameMenu::DisconnectRoutine(AsyncResult<bool> done) {
+  AsyncResult<ShutdownReason> down = _runnerInstance->Shutdown(true, ShutdownReason::Ok, false);
+  co_await down;
+  ForgetRunner();
+  done.Resolve(true);
+  ReloadSoon();
+}
+
+void UIGameMenu::ReloadSoon() {
+  // Menu presses arrive between frames, where a load would happen at once,
+  // under the feet of the code that asked; the next frame's timer pass loads
+  // it at that frame's end instead.
+  World& w = world();
+  w.scheduler().NextFrame(this, [&w] { w.ReloadScene(); });
+}
+
+void UIGameMenu::ForgetRunner() {
+  if (_runnerInstance && !_runnerInstance->IsDestroyed()) _runnerInstance->RemoveCallbacks(*this);
+  _runnerInstance = nullptr;
+}
+
+void UIGameMenu::OnShutdown(NetworkRunner& runner, ShutdownReason reason) {
+  if (&runner != _runnerInstance) return;
+  // The session ended by itself (the server went away): back to the menu,
+  // the way every session ends.
+  if (!disconnecting_ && reason != ShutdownReason::Ok && !Status().starts_with("Connecting") &&
+      !Status().starts_with("Starting")) {
+    ForgetRunner();
+    ReloadSoon();
+  }
+}
+
+void UIGameMenu::CancelPress() {
+  world().Service<PlayerPrefs>().SetInt("Retry", 0);
+  DisconnectClicked();
+  ReloadSoon();
+}
+
+// ------------------------------------------------------------------ the rest
+
+void UIGameMenu::OnRegionChanged() {
+  if (!RegionDropdown) return;
+  const int index = RegionDropdown->Value();
+  if (index >= 0 && index < static_cast<int>(kRegions.size()))
+    appSettingsNew.fixedRegion = std::string(kRegions[static_cast<size_t>(index)]);
+  world().Service<SecurePlayerPrefs>().SetInt("SelectedRegion", index);
+}
+
+void UIGameMenu::TogglePanelVisibility() {
+  if (PanelShown() && !_runnerInstance) return;  // outside a session the menu stays
+  SetPanelShown(!PanelShown());
+}
+
+void UIGameMenu::ShowRewardedAD() {
+  if (AdManager* ads = AdManager::Instance()) ads->ShowRewardedAd();
+}
+
+void UIGameMenu::YoutubeLink() {
+  if (!videoChannelURL.empty()) world().Service<Application>().OpenURL(videoChannelURL);
+}
+
+void UIGameMenu::DiscordLink() {
+  if (!communityChatURL.empty()) world().Service<Application>().OpenURL(communityChatURL);
+}
+
+}  // namespace soccer

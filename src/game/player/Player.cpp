@@ -1,0 +1,564 @@
+#include "game/player/Player.h"
+
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/camera/CameraShaker.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/SecurePlayerPrefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/TextLabel.h"
+#include "game/ball/Ball.h"
+#include "game/input/PlayerInput.h"
+#include "game/match/GameManager.h"
+#include "game/match/RoundTrip.h"
+#include "game/menus/AdManager.h"
+#include "game/player/PlayerLooks.h"
+#include "game/progression/CustomizationManager.h"
+#include "game/skills/SkillPlayer.h"
+#include "net/NetworkObject.h"
+#include "net/NetworkRunner.h"
+#include "net/RpcMethod.h"
+#include "physics/CharacterController.h"
+#include "physics/Collider.h"
+#include "physics/PhysicsWorld.h"
+
+namespace soccer {
+
+namespace {
+
+void SetShown(GameObject* object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Moves `value` towards `target` by the fraction k (0 … 1).
+Vector3 Approach(const Vector3& value, const Vector3& target, float k) { return value + (target - value) * k; }
+
+}  // namespace
+
+std::span<const RpcMethod> Player::Rpcs() const {
+  static const RpcMethod table[] = {
+      MakeRpc<&Player::RPC_SetTeam>("RPC_SetTeam", RpcSources::All, RpcTargets::StateAuthority),
+      MakeRpc<&Player::RPC_NotifyTooManyOnTeam>("RPC_NotifyTooManyOnTeam", RpcSources::All,
+                                                RpcTargets::StateAuthority),
+      MakeRpc<&Player::RPC_GKLOCKEDUI>("RPC_GKLOCKEDUI", RpcSources::All, RpcTargets::StateAuthority),
+      MakeRpc<&Player::RPC_Teleport>("RPC_Teleport", RpcSources::All, RpcTargets::StateAuthority),
+      MakeRpc<&Player::RPC_TeleportDebuff>("RPC_TeleportDebuff", RpcSources::All, RpcTargets::StateAuthority),
+      MakeRpc<&Player::RPC_TeleportGameEnd>("RPC_TeleportGameEnd", RpcSources::All, RpcTargets::StateAuthority),
+      MakeRpc<&Player::RPC_SyncAnim>("RPC_SyncAnim", RpcSources::StateAuthority, RpcTargets::All),
+  };
+  return table;
+}
+
+std::span<const NamedMethod> Player::Methods() const {
+  static const NamedMethod table[] = {
+      Named<&Player::CheckPing>("CheckPing"),
+      Named<&Player::SetSinglePlayerTeam>("SetSinglePlayerTeam"),
+      Named<&Player::StopGKLOCKEDUI>("StopGKLOCKEDUI"),
+      Named<&Player::RequestGKBoxAuthority>("RequestGKBoxAuthority"),
+  };
+  return table;
+}
+
+// ------------------------------------------------------------------ lifecycle
+
+void Player::Awake() {
+  TeamID.OnChanged([this] { Customize(); });
+  if (isBot) {
+    cam = botCam;
+    camShake = botCamShake;
+  } else {
+    cam = Camera::Main(world());
+    camShake = cam ? cam->gameObject().GetComponentInParent<CameraShaker>() : nullptr;
+  }
+  camHolder = camShake ? camShake->transform().Parent() : nullptr;
+  SetShown(BallIndicator, false);
+  SetShown(DirectionIndicator, false);
+  SetShown(ImpactFrameCanvas, false);
+  InvokeRepeating("CheckPing", 1.0f, 3.0f);
+}
+
+void Player::Spawned() {
+  gameManager = world().FindObjectOfType<GameManager>();
+  if (isBot) return;  // the bot spawner gives a bot its team, name and looks
+  Customize();
+  if (!HasStateAuthority()) return;
+
+  world().Service<PlayerPrefs>().SetInt("Retry", 0);
+  if (AdManager* ads = AdManager::Instance()) ads->adShowed = 0;  // the next match may show one again
+  SecurePlayerPrefs& secure = world().Service<SecurePlayerPrefs>();
+  PlayerPrefs& prefs = world().Service<PlayerPrefs>();
+  if (const CustomizationManager* c = world().GetInstance<CustomizationManager>()) {
+    abilities = static_cast<AbilityFlags>(c->GetCombinedAbilities());
+    hairIndex = c->selectedHairIndex;
+    hairColor = c->color1;
+    hairColor2 = c->color2;
+    skinColor = c->curSkinIndex;
+    ovr = c->curOVR;
+  }
+  glassesIndex = secure.GetInt("Glasses", 0);
+  hairGradient = prefs.GetFloat("Gradient", 0.0f);
+  if (NameTag) NameTag->gameObject().SetActive(false);  // nobody reads their own name
+  SetShown(ImpactFrameCanvas, true);
+  // A longer stored name keeps its first 16 characters.
+  Nickname = NetworkString<16>(secure.GetString("PlayerName", ""));
+  InvokeRepeating("RequestGKBoxAuthority", 1.0f, 0.1f);
+  if (gameManager) SetShown(gameManager->TeamSelectionUI, true);
+  if (Runner()->IsSinglePlayer()) Invoke("SetSinglePlayerTeam", 0.2f);
+}
+
+void Player::OnDestroy() {
+  // Whoever still points at this footballer must not reach it once it is gone.
+  for (Ball* ball : world().FindObjectsOfType<Ball>(true)) ball->ForgetPlayer(this);
+  if (GameManager* gm = world().GetInstance<GameManager>(); gm && gm->localPlayer == this) gm->localPlayer = nullptr;
+  for (Player* other : world().FindObjectsOfType<Player>(true)) {
+    if (other->OneTwoInititor == this) other->OneTwoInititor = nullptr;
+    if (other->BotTargetPass == this) other->BotTargetPass = nullptr;
+  }
+}
+
+void Player::FixedUpdateNetwork() {
+  if (!playerInput || !moveController || !gameManager) return;
+  ProcessInput(playerInput->CurrentInput());
+  if (skill) skill->SkillUpdate();
+  CommsUpdate(playerInput->CurrentInput());
+  playerInput->ResetInput();
+  BallPossessNetworkUpdate();
+  NetworkUpdateRespawn();
+}
+
+void Player::FixedUpdate() {
+  if (!IsSpawned() || !HasStateAuthority()) return;
+  PassCheck();
+  SlideUpdate();
+}
+
+void Player::Update() {
+  if (!IsSpawned() || !HasInputAuthority()) return;
+  MusicIntensityUpdate();
+  CountDownTimers(world().time().frameDeltaTime);
+}
+
+void Player::LateUpdate() {
+  if (IsSpawned() && HasStateAuthority()) PredictionCheckUpdate();
+}
+
+// ------------------------------------------------------------------ looks, team, ping
+
+void Player::Customize() {
+  if (!IsSpawned()) return;
+  const std::string name = Nickname.Get().Value();
+  if (NameTag) NameTag->text = name;
+  const Team team = TeamID;
+  if (team != Team::None && team != Team::Red && team != Team::Blue) return;
+  const CustomizationManager* c = world().GetInstance<CustomizationManager>();
+  if (!c) return;
+  PlayerLooks* looks = GetComponent<PlayerLooks>();
+  if (!looks) return;
+  const int skin = skinColor;
+  if (skin >= 0 && static_cast<size_t>(skin) < c->curSkinColors.size())
+    for (MeshRenderer* r : looks->skin) r->material.color = c->curSkinColors[static_cast<size_t>(skin)];
+  const Material& kit = team == Team::Red ? c->redMat : team == Team::Blue ? c->blueMat : c->whiteMat;
+  const Material& dark = team == Team::Red ? c->redDarkMat : team == Team::Blue ? c->blueDarkMat : c->darkwhiteMat;
+  for (MeshRenderer* r : looks->kit) r->material = kit;
+  for (MeshRenderer* r : looks->darkKit) r->material = dark;
+}
+
+void Player::SetSinglePlayerTeam() {
+  world().log().Info("Team");
+  RPC_SetTeam(Team::Blue);
+}
+
+void Player::CheckPing() {
+  if (!IsSpawned() || !HasStateAuthority()) return;
+  NetworkRunner& runner = *Runner();
+  playerPing = RoundTripMillis(runner.GetPlayerRtt(runner.LocalPlayer()));
+}
+
+void Player::RPC_SetTeam(Team team, RpcInfo info) {
+  if (SendRpc<&Player::RPC_SetTeam>(info, team)) return;
+  if (team != Team::None && team != Team::Red && team != Team::Blue) return;  // off the wire: not a team
+  if (!gameManager) return;
+  if (!isBot) SetShown(gameManager->TeamSelectionUI, false);
+  TeamID = team;
+  const auto& own = team == Team::Blue ? gameManager->team1Spawns : gameManager->team2Spawns;
+  const auto& other = team == Team::Blue ? gameManager->team2Spawns : gameManager->team1Spawns;
+  if (!own.empty() && !other.empty() && own[0] && other[0]) RPC_Teleport(own[0]->Position(), other[0]->Position());
+}
+
+void Player::RPC_NotifyTooManyOnTeam(RpcInfo info) {
+  if (SendRpc<&Player::RPC_NotifyTooManyOnTeam>(info)) return;
+  if (gameManager) gameManager->Notification("\n\n\n\n\nTOO MANY PLAYERS ON THAT TEAM!", 1.0f, this);
+}
+
+void Player::RPC_GKLOCKEDUI(RpcInfo info) {
+  if (SendRpc<&Player::RPC_GKLOCKEDUI>(info)) return;
+  if (isBot || !gameManager) return;
+  SetShown(gameManager->GKLOCKEDUI, true);
+  CancelInvoke("StopGKLOCKEDUI");
+  Invoke("StopGKLOCKEDUI", 1.0f);
+}
+
+void Player::StopGKLOCKEDUI() {
+  if (gameManager) SetShown(gameManager->GKLOCKEDUI, false);
+}
+
+void Player::RPC_Teleport(Vector3 pos, Vector3 lookat, RpcInfo info) {
+  if (SendRpc<&Player::RPC_Teleport>(info, pos, lookat)) return;
+  // Any peer may send it: only a point in and around the stadium is a teleport.
+  if (!IsFinite(pos) || !IsFinite(lookat) || pos.Magnitude() > kMaxTeleportReach) return;
+  posTemp = pos;
+  lookTemp = lookat;
+}
+
+void Player::RPC_TeleportDebuff(Vector3 pos, Vector3 lookat, RpcInfo info) {
+  if (SendRpc<&Player::RPC_TeleportDebuff>(info, pos, lookat)) return;
+  if (!IsFinite(pos) || !IsFinite(lookat) || pos.Magnitude() > kMaxTeleportReach) return;
+  posTemp = pos;
+  lookTemp = lookat;
+  StartMovementDebuff = 1.0f;
+}
+
+void Player::RPC_TeleportGameEnd(Vector3 pos, RpcInfo info) {
+  if (SendRpc<&Player::RPC_TeleportGameEnd>(info, pos)) return;
+  if (!IsFinite(pos) || pos.Magnitude() > kMaxTeleportReach) return;
+  posTemp = pos;
+  lookTemp = Vector3(0.0f, 0.0f, 1.0f);
+  IsGameEndCam = true;
+  if (anim) anim->Play("NormalMovement");
+}
+
+// ------------------------------------------------------------------ input processing
+
+bool Player::HasBall() const {
+  const Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  return ball && ball->curPossesor() == this;
+}
+
+bool Player::SkillBusy() const { return skill && !(skill->skillCooldownAction < 0.0f); }
+
+Vector3 Player::CameraForward() const {
+  if (cam) return cam->transform().Forward();
+  if (CameraPivot) return CameraPivot->Forward();
+  return transform().Forward();
+}
+
+void Player::ProcessInput(const GameplayInput& input) {
+  if (IsGameEndCam) return;
+  CharacterController& cc = *moveController;
+  const float dt = Runner()->DeltaTime();
+  const float s0 = moveDirection.Magnitude();
+
+  // Gravity: heavier on the way down.
+  cc.SetGravity(cc.RealVelocity().y < 0.0f ? DownGravity : UpGravity);
+
+  // Camera-relative for a human; a bot's controller writes world directions.
+  const Vector3 wish(input.MoveDirection.x, 0.0f, input.MoveDirection.y);
+  moveDirection = isBot ? wish : Quaternion::Euler(0.0f, input.LookRotation.y, 0.0f) * wish;
+
+  currentTimer = rightClickHoldTimer;
+
+  // Dribble charge.
+  if (input.RightClick && ActionTimer < 0 && leftClickHoldTimer == 0 && GKActionTimer < 0) {
+    rightClickHoldTimer += 2.25f * dt;
+    if (HasAbility(AbilityFlags::FastFooted)) rightClickHoldTimer += 0.5f * dt;
+  }
+
+  // Shot charge: the footballer slows as the charge grows.
+  float c = 1.0f;
+  if (input.LeftClick && ActionTimer < 0 && LeftClickCooldown < 0 && rightClickHoldTimer == 0 && GKActionTimer < 0 &&
+      !Celebrating) {
+    if (!(leftClickHoldTimer > 0)) PlayAnimation("ShootCharge", 0.0f);
+    const float B = HasAbility(AbilityFlags::Nimble) ? 2.0f : 1.0f;
+    c = Mathf::Clamp(B - leftClickHoldTimer, 0.0f, 1.0f);
+    leftClickHoldTimer += 2.0f * dt;
+    if (HasAbility(AbilityFlags::Quickshot)) leftClickHoldTimer += 0.5f * dt;
+    LookAtCamTimer = 0.1f;
+    currentTimer = leftClickHoldTimer;
+  }
+
+  // A tap cancels the charge, and the footballer stands still for this tick.
+  if (input.LeftClickUp && leftClickHoldTimer <= 0.2f && rightClickHoldTimer <= 0 && GKActionTimer < 0 &&
+      !Celebrating && LeftClickCooldown < 0 && !SkillBusy() && shiftTimer < 0) {
+    PlayAnimation("NormalMovement", 0.2f);
+    leftClickHoldTimer = 0.0f;
+    rightClickHoldTimer = 0.0f;
+    return;
+  }
+
+  // Fake-out: a charged shot turned into a dribble touch.
+  if (HasAbility(AbilityFlags::Fakeout) && s0 > 0 && fakeoutCD < 0 && leftClickHoldTimer > 1.5f &&
+      leftClickHoldTimer < 1.6f && HasBall()) {
+    leftClickHoldTimer = 0.0f;
+    fakeoutCD = 2.0f;
+    LeftClickCooldown = 1.0f;
+    KickCooldownTimer = 0.5f;
+    Dribble(input);
+  }
+
+  // Shot release, and the shot that goes off by itself at full charge.
+  if (input.LeftClickUp) {
+    if (leftClickHoldTimer > 0.2f && GKActionTimer < 0 && !SkillBusy()) ShootBallLeftClick(input);
+    if (skill && skill->skillCooldownAction > 0) leftClickHoldTimer = 0.0f;
+  }
+  if (leftClickHoldTimer >= 2.0f) ShootBallLeftClick(input);
+
+  // Sprint and stamina.
+  sprintCooldown -= dt;
+  isSprint -= dt;
+  if (isSprint < 0 && input.CTRLPress && Stamina >= 100.0f) isSprint = 2.0f;
+  if (isSprint > 0) Stamina -= 50.0f * dt;
+  if (isSprint < 0 && ActionTimer < 0) {
+    Stamina += 15.0f * dt;
+    if (s0 < 0.5f) Stamina += 15.0f * dt;  // standing recovers twice as fast
+    if (HasAbility(AbilityFlags::Sprinter)) Stamina += 7.0f * dt;
+  }
+
+  // Speed and acceleration.
+  float a = isSprint > 1.8f ? 2.0f * GroundAcceleration : GroundAcceleration;
+  float u = isSprint > 0 ? 1.3f * SprintSpeed : SprintSpeed;
+  if (Stamina < 100.0f && isSprint < 0 && !switchedStance) {
+    u *= 0.7f;
+    a *= 0.7f;
+  }
+  Stamina = Mathf::Clamp(Stamina, 0.0f, 100.0f);
+  if (HasBall()) u = SprintSpeedBall;
+  if (HasAbility(AbilityFlags::Speedster)) u *= 1.1f;
+  if (GKTeleportMovementDebuff > 0 && !switchedStance) u *= 0.3f;
+  if (StartMovementDebuff > 0) {
+    _moveVelocity = Vector3::Zero();
+    u = 0.0f;
+  }
+
+  // Sharp turn.
+  shiftTimer -= dt;
+  if (shiftTimer < 0 && !switchedStance && GKCatchCooldown < 0 && !SkillBusy() && !Celebrating && ActionTimer < 0 &&
+      leftClickHoldTimer <= 0 && rightClickHoldTimer <= 0 && moveDirection.Magnitude() > 0.5f && cc.RealSpeed() > 5.0f) {
+    const float d = Vector3::Dot(transform().Forward(), moveDirection);
+    const float r = Vector3::Dot(transform().Right(), moveDirection);
+    if ((HasBall() && d < -0.8f) || (!HasBall() && d < -0.5f)) {
+      shiftTimer = 0.3f;
+      PlayAnimation(r >= 0 ? "ShiftR" : "ShiftL", 0.05f);
+    }
+  }
+
+  // Dribble touch.
+  if (HasBall() && cc.Grounded() && input.RightClickUp && rightClickHoldTimer > 0 && KickCooldownTimer < 0 &&
+      GKActionTimer < 0 && !SkillBusy()) {
+    world().log().Info("drib");
+    Dribble(input);
+  }
+  if (input.RightClickUp && rightClickHoldTimer > 0) {
+    rightClickHoldTimer = 0.0f;
+    leftClickHoldTimer = 0.0f;
+  }
+
+  // Shift: tackle without the ball, pass with it.
+  if (!switchedStance) {
+    const Ball* ball = gameManager->currentBall;
+    NetworkObject* possessor = ball && ball->IsSpawned() ? ball->CurPossessorNO.Get() : nullptr;
+    if (input.Shift && ActionTimer < 0 && possessor != Object() && !Celebrating && dribbleCooldown < 0 && shiftTimer < 0)
+      Tackle(input);
+    if (input.Shift && ActionTimer < 0 && HasBall() && !Celebrating && GKActionTimer < 0 && shiftTimer < 0)
+      ShootBallPass(input);
+  }
+
+  // Skills.
+  if (skill) {
+    if (IsUsingSkill && (input.FPress || input.GPress)) skill->elasticoShootPressed = true;
+    const bool skillRunning = IsUsingSkill;
+    if (input.FPress && ActionTimer < 0 && !Celebrating && !skillRunning) skill->UseSkill(0);
+    if (input.GPress && ActionTimer < 0 && !Celebrating && !IsUsingSkill) skill->UseSkill(1);
+  }
+
+  HandleGK(input);
+
+  // Facing.
+  bool face = false;
+  Quaternion target;
+  float t = 0.0f;
+  const Vector3 real = cc.RealVelocity();
+  if (LookAtCamTimer > 0) {
+    Vector3 f = CameraForward();
+    f.y = 0.0f;
+    if (f.SqrMagnitude() > 1e-10f) {
+      target = Quaternion::LookRotation(f);
+      t = RotationSpeed * dt;
+      face = true;
+    }
+  } else if (SetDirLookTimer > 0) {
+    if (lookDirSet.SqrMagnitude() > 0.0f) {
+      target = Quaternion::LookRotation(lookDirSet);
+      t = 10.0f * dt;
+      face = true;
+    }
+  } else if (moveDirection.Magnitude() > 0.1f && Vector3(real.x, 0.0f, real.z).Magnitude() > 2.0f) {
+    target = Quaternion::LookRotation(moveDirection);
+    t = RotationSpeed * dt;
+    face = true;
+  }
+  if (face) {
+    const Vector3 e = Quaternion::Slerp(cc.Rotation(), target, Mathf::Clamp01(t)).EulerAngles();
+    cc.SetLookRotation(e.x, e.y);
+  }
+
+  // Velocity.
+  if (ActionTimer < 0) _moveVelocity = Approach(_moveVelocity, moveDirection * (u * c), Mathf::Clamp01(a * dt));
+  if (IsUsingSkill) _moveVelocity = Approach(_moveVelocity, Vector3::Zero(), Mathf::Clamp01(a * dt));
+  Vector3 projected;
+  if (cc.ProjectOnGround(_moveVelocity, projected)) _moveVelocity = projected;
+  if (Celebrating) _moveVelocity = (anim ? anim->DeltaPosition() : Vector3::Zero()) * CelebrateSpeed;
+  if (isSlideDragTimer > 0) _moveVelocity = Approach(_moveVelocity, Vector3::Zero(), Mathf::Clamp01(2.0f * dt));
+  if (isPassDragTimer > 0) _moveVelocity = Approach(_moveVelocity, Vector3::Zero(), Mathf::Clamp01(4.0f * dt));
+  cc.Move(_moveVelocity, 0.0f, dt);
+}
+
+void Player::NetworkUpdateRespawn() {
+  if (posTemp.SqrMagnitude() < 1e-10f) return;  // zero means none, so the origin is never a target
+  world().log().Info("Respawn " + Nickname.Get().Value());
+  moveController->Teleport(posTemp);
+  const Vector3 towards = lookTemp - posTemp;
+  if (towards.SqrMagnitude() > 1e-10f) {
+    const Vector3 e = Quaternion::LookRotation(towards).EulerAngles();
+    moveController->SetLookRotation(e.x, e.y);
+  }
+  if (playerInput) playerInput->SetLookAt(Vector3(lookTemp.x, lookTemp.y - 20.0f, 0.0f));
+  posTemp = Vector3::Zero();
+  lookTemp = Vector3::Zero();
+}
+
+void Player::PredictionCheckUpdate() {
+  BallNearby = false;
+  BallNearbyTackl = false;
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball || !moveController) return;
+  const float fdt = world().time().frameDeltaTime;
+  const Vector3 ballVelocity = ball->vel;
+
+  float b = Mathf::Clamp(ballVelocity.Magnitude() * PredictionBallMovementRadiusMultiplier, 1.5f, 5.0f);
+  Vector3 o = moveController->RealVelocity() * PredictionMovementOffsetMultiplier -
+              ballVelocity * PredictionBallMovementOffsetMultiplier;
+  bool reachTest = ball->curPossesor() == nullptr;
+  if (switchedStance) {
+    b = Mathf::Clamp(b, 2.5f, 3.4f);
+    if (HasAbility(AbilityFlags::Wall)) b *= 1.1f;
+    o += Vector3(0.0f, 1.0f, 0.0f);
+    reachTest = true;
+  }
+  const float targetRadius = b * (1.0f + leftClickHoldTimer / 1.5f);  // charging widens the reach
+  const float k = Mathf::Clamp01(3.0f * fdt);
+  smoothedPredictionRadius += (targetRadius - smoothedPredictionRadius) * k;
+  smoothedOffsetBall = Approach(smoothedOffsetBall, o, k);
+  PredictionRadius = smoothedPredictionRadius;
+  offsetBall = smoothedOffsetBall;
+  if (!switchedStance) {
+    if (HasAbility(AbilityFlags::Playmaker)) {
+      PredictionRadius *= 1.2f;
+      offsetBall = offsetBall * 1.1f;
+    }
+    if (HasAbility(AbilityFlags::AntiAir) && ball->transform().Position().y > 1.5f) PredictionRadius *= 1.2f;
+  }
+  if (!(KickCooldownTimer < 0)) return;
+
+  PhysicsWorld& physics = world().Service<PhysicsWorld>();
+  const Vector3 at = transform().Position();
+  auto touchesBall = [&](const Vector3& centre, float radius) {
+    for (Collider* c : physics.OverlapSphere(centre, radius, gameManager->ballPredictLayer))
+      if (c->gameObject().GetComponentInParent<Ball>()) return true;
+    return false;
+  };
+  if (reachTest) BallNearby = touchesBall(at + offsetBall, PredictionRadius);
+  if (switchedStance)
+    BallNearbyTackl = touchesBall(at + Vector3(0.0f, 1.0f, 0.0f), 1.5f);
+  else
+    BallNearbyTackl = touchesBall(at + Vector3(0.0f, 0.3f, 0.0f), HasAbility(AbilityFlags::Defender) ? 0.8f : 0.5f);
+}
+
+void Player::CountDownTimers(float fdt) {
+  IsTackleTimer -= fdt;
+  tackleCooldownTimer -= fdt;
+  if (HasAbility(AbilityFlags::Stealer)) tackleCooldownTimer -= 0.3f * fdt;
+  dribbleTwiceCooldown -= fdt;
+  dribbleCooldown -= fdt;
+  if (HasAbility(AbilityFlags::Dribbler)) dribbleCooldown -= 0.5f * fdt;
+  for (float* timer : {&fakeoutCD, &isTackleActionTimer, &IsHeaderTimer, &delayTemp, &isSlideDragTimer, &IsSlideTimer,
+                       &LookAtCamTimer, &LeftClickCooldown, &SetDirLookTimer, &ActionTimer, &KickCooldownTimer,
+                       &GKCatchCooldown, &GKJumpTimer, &PassSuccessTimer, &isPassDragTimer, &GKActionTimer,
+                       &skillSpeedBurstTimer, &GKReturnCooldown, &GKTeleportMovementDebuff, &OneTwoTimer,
+                       &PerfectPassTimer, &StartMovementDebuff})
+    *timer -= fdt;
+  timeDelayOffset += fdt;
+}
+
+// ------------------------------------------------------------------ animation
+
+void Player::PlayAnimation(std::string_view name, float transition) {
+  // In single-player the bots also hear of it, as remote peers would; that
+  // comes with the bots.
+  if (anim) anim->CrossFadeInFixedTime(name, transition);
+  if (!name.empty() && gameManager && IsSpawned()) RPC_SyncAnim(gameManager->FindAnimationIndex(name));
+}
+
+void Player::RPC_SyncAnim(uint8_t animIndex, RpcInfo info) {
+  if (SendRpc<&Player::RPC_SyncAnim>(info, animIndex)) return;
+  if (HasStateAuthority() || !gameManager) return;
+  const std::vector<std::string>& names = gameManager->animationIndex.allAnimNames;
+  if (animIndex >= names.size()) return;  // 200 (not in the table) included
+  const std::string& state = names[animIndex];
+  if (anim) anim->CrossFadeInFixedTime(state, state == "ShiftL" || state == "ShiftR" ? 0.05f : 0.1f);
+
+  Player* local = gameManager->localPlayer;
+  Ball* ball = gameManager->currentBall;
+  const bool localReady = local && local->IsSpawned();
+  const bool teammate = localReady && local->TeamID.Get() == TeamID.Get();
+  const bool opponent = !teammate;
+  if (state == "Pass_Inside" || state == "Pass_Curl") {
+    if (!ball) return;
+    if (opponent) ball->IframesVolley = 1.0f;
+    ball->IFramesPossess = 0.5f;
+    ball->IFramesShoot = 0.5f;
+  } else if (state == "ShootCharge") {
+    if (ball && ball->curPossesor() == this) ball->IFramesShoot = 1.0f;
+  } else if (state == "Skill_PerfectPass") {
+    if (teammate) local->PerfectPassTimer = 3.0f;
+  } else if (state == "OneTwo_Right" || state == "OneTwo_Left" || state == "OneTwo_Right_E" ||
+             state == "OneTwo_Left_E") {
+    if (teammate) {
+      local->OneTwoTimer = 2.0f;
+      local->OneTwoInititor = state.ends_with("_E") ? nullptr : this;
+    } else if (ball) {
+      ball->IFramesPossess = 2.0f;
+    }
+  } else if (state == "Skill_TechNutmeg") {
+    if (opponent && localReady &&
+        Vector3::Distance(local->transform().Position(), transform().Position()) < 4.0f)
+      local->GKTeleportMovementDebuff = 2.0f;
+  }
+}
+
+// ------------------------------------------------------------------ action entry points
+// The actions are built with the football itself (possession and dribbling,
+// shooting and passing, tackling, goalkeeping), with presentation (quick chat,
+// music) and with the skills. Input processing already calls each of them
+// where and when it should.
+
+void Player::Dribble(const GameplayInput&) {}
+void Player::ShootBallLeftClick(const GameplayInput&) {}
+void Player::ShootBallPass(const GameplayInput&) {}
+void Player::Tackle(const GameplayInput&) {}
+void Player::HandleGK(const GameplayInput&) {}
+void Player::BallPossessNetworkUpdate() {}
+void Player::PassCheck() {}
+void Player::SlideUpdate() {}
+void Player::CommsUpdate(const GameplayInput&) {}
+void Player::MusicIntensityUpdate() {}
+void Player::RequestGKBoxAuthority() {}
+
+}  // namespace soccer

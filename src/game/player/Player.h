@@ -1,0 +1,212 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector3.h"
+#include "game/input/GameplayInput.h"
+#include "game/match/Team.h"
+#include "game/progression/AbilityFlags.h"
+#include "net/NetworkBehaviour.h"
+#include "net/NetworkString.h"
+#include "net/Networked.h"
+#include "net/PlayerRef.h"
+#include "net/RpcInfo.h"
+
+namespace soccer {
+
+class Animator;
+class Camera;
+class CameraShaker;
+class CharacterController;
+class GameManager;
+class GameObject;
+class MeshRenderer;
+class ParticleSystem;
+class PlayerInput;
+class SkillPlayer;
+class Text;
+class TextLabel;
+class Transform;
+
+// The networked footballer. The peer that spawned it (its owner: state and
+// input authority) simulates it each tick from its input record; the other
+// peers see its replicated state, its character controller's position and
+// its RPCs.
+class Player : public NetworkBehaviour {
+ public:
+  // --- replicated state, 33 words ---
+  Networked<Team> TeamID{this, 0, "TeamID"};
+  Networked<NetworkString<16>> Nickname{this, 1, "Nickname"};
+  Networked<int32_t> score{this, 18, "score"};
+  Networked<int32_t> glassesIndex{this, 19, "glassesIndex"};
+  Networked<float> hairGradient{this, 20, "hairGradient"};
+  Networked<int32_t> hairIndex{this, 21, "hairIndex"};
+  Networked<Color> hairColor{this, 22, "hairColor"};
+  Networked<Color> hairColor2{this, 26, "hairColor2"};
+  Networked<int32_t> skinColor{this, 30, "skinColor"};
+  Networked<int32_t> playerPing{this, 31, "playerPing"};
+  Networked<int32_t> ovr{this, 32, "ovr"};
+
+  // --- references (set by the template) ---
+  CharacterController* moveController = nullptr;
+  PlayerInput* playerInput = nullptr;  // named so the field does not hide its type
+  SkillPlayer* skill = nullptr;
+  Animator* anim = nullptr;
+  Transform* CameraPivot = nullptr;
+  Transform* CameraHandle = nullptr;
+  Transform* camHolder = nullptr;
+  Camera* cam = nullptr;
+  CameraShaker* camShake = nullptr;
+  Transform* ClientPrediction = nullptr;
+  GameManager* gameManager = nullptr;
+  TextLabel* NameTag = nullptr;
+  TextLabel* MVPTEXT = nullptr;
+  GameObject* playerGFX = nullptr;  // the body; its boxes carry the skin and kit slots
+  std::vector<GameObject*> hairs;
+  std::vector<GameObject*> glasses;
+  GameObject* kickPos = nullptr;
+  GameObject* passPos = nullptr;
+  GameObject* headerPos = nullptr;
+  GameObject* dribblePos = nullptr;
+  GameObject* flickPos = nullptr;
+  GameObject* ballRefPos = nullptr;
+  GameObject* ImpactFrameCanvas = nullptr;
+  GameObject* DirectionIndicator = nullptr;
+  GameObject* BallIndicator = nullptr;
+  Transform* foot = nullptr;
+  ParticleSystem* grassSparksFX = nullptr;
+  Camera* botCam = nullptr;
+  CameraShaker* botCamShake = nullptr;
+  Player* BotTargetPass = nullptr;
+
+  // --- tuning (editor values; these are the defaults) ---
+  float CelebrateSpeed = 30.0f;
+  float SprintSpeedBall = 7.0f;
+  float SprintSpeed = 7.0f;
+  float Stamina = 100.0f;
+  float UpGravity = 25.0f;
+  float DownGravity = 40.0f;
+  float RotationSpeed = 8.0f;
+  float GroundAcceleration = 3.0f;
+  float speedDribbleDrag = 5.0f;
+  float canPossessBallSpeed = 10.0f;
+  float ShootMinForce = 15.0f, ShootMaxForce = 50.0f;
+  float TapMinForce = 15.0f, TapMaxForce = 30.0f;
+  float ChargeRate = 1.5f;
+  float MainForceLossMultiplier = 0.0f, UpForce = 0.0f;
+  float ShootMinCurve = 0.0f, ShootMaxCurve = 1.3f;
+  float MultiplierPrediction = 0.0f;
+  float PredictionRadius = 5.0f;
+  float PredictionMovementOffsetMultiplier = 1.0f, PredictionBallMovementOffsetMultiplier = 1.0f;
+  float PredictionMovementRadiusMultiplier = 0.1f, PredictionBallMovementRadiusMultiplier = 1.0f;
+  float TackleCooldown = 1.5f, HeaderForce = 20.0f, TackleSpeed = 12.0f, SlideTackleSpeed = 10.0f,
+        SlideTackleBallSpeed = 10.0f;
+  float GKAutoDiveMultiplier = 3.0f, GKTackleCooldown = 1.5f;
+  float FovMultipleir = 1.0f, kickRadiusMultiplier = 1.0f;
+
+  // --- state shared between the footballer's parts ---
+  bool isBot = false;
+  AbilityFlags abilities = AbilityFlags::None;
+  Vector3 _moveVelocity;
+  Vector3 moveDirection;
+  bool switchedStance = false;
+  bool IsUsingSkill = false;
+  bool Celebrating = false;
+  bool IsGameEndCam = false;
+  Vector3 posTemp, lookTemp;  // pending teleport; zero = none
+  bool BallNearby = false, BallNearbyTackl = false;
+  Vector3 offsetBall, smoothedOffsetBall;
+  float smoothedPredictionRadius = 0.0f;
+  float rightClickHoldTimer = 0.0f, leftClickHoldTimer = 0.0f, currentTimer = 0.0f;
+  float isSprint = 0.0f, sprintCooldown = 0.0f, shiftTimer = 0.0f;
+  bool hadBall = false, shotBall = false, justCaughtByGK = false, HasPossesorOther = false;
+  PlayerRef curBallStateAuthority;
+  bool DragLeft = false, DragRight = false, DragBack = false, triggeredMonster = false;
+  Vector3 tempForce, tempCurve;
+  int tempAnimCurve = 0;
+  Vector3 startPosTemp;
+  bool tempPass = false;
+  Vector3 lookDirSet;
+  Player* OneTwoInititor = nullptr;
+  Vector3 rootMotionDelta;  // the celebration's root-motion step, written by the animation side
+
+  // Timers: running while above 0; counted down each frame on the input-authority peer.
+  float IsTackleTimer = 0, tackleCooldownTimer = 0, dribbleTwiceCooldown = 0, dribbleCooldown = 0, fakeoutCD = 0,
+        isTackleActionTimer = 0, IsHeaderTimer = 0, delayTemp = 0, isSlideDragTimer = 0, IsSlideTimer = 0,
+        LookAtCamTimer = 0, LeftClickCooldown = 0, SetDirLookTimer = 0, ActionTimer = 0, KickCooldownTimer = 0,
+        GKCatchCooldown = 0, GKJumpTimer = 0, PassSuccessTimer = 0, isPassDragTimer = 0, GKActionTimer = 0,
+        skillSpeedBurstTimer = 0, GKReturnCooldown = 0, GKTeleportMovementDebuff = 0, OneTwoTimer = 0,
+        PerfectPassTimer = 0, StartMovementDebuff = 0;
+  float timeDelayOffset = 0;  // counts up
+
+  bool HasAbility(AbilityFlags flag) const {
+    return (static_cast<int32_t>(abilities) & static_cast<int32_t>(flag)) != 0;
+  }
+  // The ball's possessor is this footballer.
+  bool HasBall() const;
+
+  // --- lifecycle and looks ---
+  void Customize();
+  void SetSinglePlayerTeam();
+  void CheckPing();
+
+  // --- RPCs: team, notices, teleports ---
+  void RPC_SetTeam(Team team, RpcInfo info = {});
+  void RPC_NotifyTooManyOnTeam(RpcInfo info = {});
+  void RPC_GKLOCKEDUI(RpcInfo info = {});
+  void StopGKLOCKEDUI();
+  void RPC_Teleport(Vector3 pos, Vector3 lookat, RpcInfo info = {});
+  void RPC_TeleportDebuff(Vector3 pos, Vector3 lookat, RpcInfo info = {});
+  void RPC_TeleportGameEnd(Vector3 pos, RpcInfo info = {});
+
+  // --- the tick ---
+  void ProcessInput(const GameplayInput& input);
+  void NetworkUpdateRespawn();
+  void PredictionCheckUpdate();
+  void CountDownTimers(float frameDeltaTime);
+
+  // --- animation ---
+  void PlayAnimation(std::string_view name, float transition);
+  void RPC_SyncAnim(uint8_t animIndex, RpcInfo info = {});
+
+  // --- entry points of the actions, called by input processing and the tick ---
+  virtual void Dribble(const GameplayInput& input);
+  virtual void ShootBallLeftClick(const GameplayInput& input);
+  virtual void ShootBallPass(const GameplayInput& input);
+  virtual void Tackle(const GameplayInput& input);
+  virtual void HandleGK(const GameplayInput& input);
+  virtual void BallPossessNetworkUpdate();
+  virtual void PassCheck();
+  virtual void SlideUpdate();
+  virtual void CommsUpdate(const GameplayInput& input);
+  virtual void MusicIntensityUpdate();
+  void RequestGKBoxAuthority();
+
+  int NetworkedWordCount() const override { return 33; }
+  std::span<const RpcMethod> Rpcs() const override;
+  std::span<const NamedMethod> Methods() const override;
+
+  // Largest distance a teleport may go from the centre: the stadium and a margin.
+  static constexpr float kMaxTeleportReach = 200.0f;
+
+ protected:
+  void Awake() override;
+  void Spawned() override;
+  void FixedUpdateNetwork() override;
+  void FixedUpdate() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  Vector3 CameraForward() const;
+  bool SkillBusy() const;
+  void SetKit(Team team);
+};
+
+}  // namespace soccer
