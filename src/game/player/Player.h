@@ -133,7 +133,6 @@ class Player : public NetworkBehaviour {
   bool tempPass = false;
   Vector3 lookDirSet;
   Player* OneTwoInititor = nullptr;
-  Vector3 rootMotionDelta;  // the celebration's root-motion step, written by the animation side
 
   // Timers: running while above 0; counted down each frame on the input-authority peer.
   float IsTackleTimer = 0, tackleCooldownTimer = 0, dribbleTwiceCooldown = 0, dribbleCooldown = 0, fakeoutCD = 0,

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "engine/anim/AnimationLibrary.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/World.h"
 #include "engine/data/DataError.h"
 #include "engine/data/DataFile.h"
 #include "game/arena/ArenaData.h"
@@ -112,6 +115,26 @@ TEST(ArenaData, BrokenArenasAreRefusedNamingTheKey) {
     } catch (const DataError& e) {
       EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.key + "\""), std::string::npos) << e.what();
     }
+  }
+}
+
+}  // namespace
+}  // namespace soccer
+
+namespace soccer {
+namespace {
+
+// Every synchronised name is a state the footballer's animator can play.
+TEST(ArenaData, EverySynchronisedAnimationIsAStateOfTheFootballer) {
+  const ArenaData a = Shipped();
+  World world;
+  world.log().SetEcho(false);
+  const auto controller = world.Service<AnimationLibrary>().Controller("Footballer");
+  ASSERT_NE(controller, nullptr);
+  for (const std::string& name : a.animationNames) {
+    bool found = false;
+    for (const AnimatorLayer& layer : controller->layers) found = found || layer.FindState(name) >= 0;
+    EXPECT_TRUE(found) << name;
   }
 }
 
