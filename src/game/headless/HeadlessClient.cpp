@@ -232,12 +232,12 @@ void HeadlessClient::Frame() {
       break;
   }
   if (phase_ != Phase::Done && phase_ != Phase::Leaving && now >= options_.seconds) {
+    if (phase_ == Phase::Joining) exitCode_ = 1;  // the time ran out before the session started
     if (menu && menu->HasRunner()) {
       menu->DisconnectClicked();
       phase_ = Phase::Leaving;
       leaveAt_ = now;
     } else {
-      if (phase_ == Phase::Joining) exitCode_ = 1;  // never got in
       phase_ = Phase::Done;
     }
   }

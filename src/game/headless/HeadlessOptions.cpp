@@ -60,6 +60,10 @@ bool HeadlessOptions::Validate(std::string& error) const {
     error = "--server has no use in a single-player run";
     return false;
   }
+  if (mode == HeadlessMode::Single && team != Team::None) {
+    error = "--team has no use in a single-player run (the footballer joins Blue by itself)";
+    return false;
+  }
   if (!std::isfinite(seconds) || seconds <= 0.0 || seconds > kMaxSeconds) {
     error = "--seconds must be above 0 and at most a day";
     return false;

@@ -108,6 +108,8 @@ TEST(HeadlessOptions, ChecksWhatCannotBeRun) {
       {"broken UTF-8 name", with([](auto& o) { o.name = "\xff"; }), false},
       {"unknown region", with([](auto& o) { o.region = "moon"; }), false},
       {"server in single-player", with([](auto& o) { o.server = "127.0.0.1:1"; }), false},
+      {"team in single-player", with([](auto& o) { o.team = Team::Red; }), false},
+      {"team online", with([](auto& o) { o.mode = HeadlessMode::Quick, o.team = Team::Red; }), true},
       {"zero seconds", with([](auto& o) { o.seconds = 0; }), false},
       {"not a number", with([](auto& o) { o.seconds = std::nan(""); }), false},
   };
