@@ -14,7 +14,7 @@
 #include "net/SessionClient.h"
 #include "net/protocol/Limits.h"
 #include "net/protocol/MessageCodec.h"
-#include "net/protocol/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace soccer {
 
@@ -161,7 +161,7 @@ void NetworkRunner::StartShared(const StartGameArgs& args) {
   if (join.mode == JoinMode::Room) {
     join.sessionName = args.sessionName;
   } else if (args.sessionNameGenerator) {
-    join.sessionName = std::string(TruncateUtf8(args.sessionNameGenerator(), netlimits::kMaxSessionNameChars));
+    join.sessionName = std::string(Utf8::Truncate(args.sessionNameGenerator(), netlimits::kMaxSessionNameChars));
   }
   join.isVisible = args.isVisible;
   join.isOpen = args.isOpen;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/protocol/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace soccer {
 
@@ -23,7 +23,7 @@ class NetworkString {
 
   const std::string& Value() const { return text_; }
   operator const std::string&() const { return text_; }  // NOLINT
-  size_t Length() const { return DecodeUtf8(text_, N).size(); }
+  size_t Length() const { return Utf8::Decode(text_, N).size(); }
   bool operator==(const NetworkString& o) const = default;
   bool operator==(std::string_view o) const { return text_ == o; }
   bool operator==(const char* o) const { return text_ == o; }
@@ -31,7 +31,7 @@ class NetworkString {
  private:
   static std::string Cut(std::string_view text) {
     std::string out;
-    for (uint32_t cp : DecodeUtf8(text, N)) AppendUtf8(out, cp);
+    for (uint32_t cp : Utf8::Decode(text, N)) Utf8::Append(out, cp);
     return out;
   }
   std::string text_;

@@ -128,11 +128,11 @@ struct NetworkedCodec<NetworkString<N>> {
   static NetworkString<N> Read(std::span<const uint32_t> w, const NetworkBehaviour&) {
     const size_t length = w[0] > N ? N : w[0];
     std::string text;
-    for (size_t i = 0; i < length; ++i) AppendUtf8(text, w[1 + i]);
+    for (size_t i = 0; i < length; ++i) Utf8::Append(text, w[1 + i]);
     return NetworkString<N>(text);
   }
   static void Write(std::span<uint32_t> w, const NetworkString<N>& s) {
-    const auto cps = DecodeUtf8(s.Value(), N);
+    const auto cps = Utf8::Decode(s.Value(), N);
     w[0] = static_cast<uint32_t>(cps.size());
     for (size_t i = 0; i < N; ++i) w[1 + i] = i < cps.size() ? cps[i] : 0u;
   }

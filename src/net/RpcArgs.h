@@ -12,7 +12,7 @@
 #include "net/protocol/ByteWriter.h"
 #include "net/protocol/Limits.h"
 #include "net/protocol/NetworkId.h"
-#include "net/protocol/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace soccer {
 
@@ -100,7 +100,7 @@ struct RpcArg<Color> {
 template <>
 struct RpcArg<std::string> {
   static void Write(ByteWriter& w, const std::string& s) {
-    w.String16(TruncateUtf8(s, netlimits::kMaxRpcStringBytes));
+    w.String16(Utf8::Truncate(s, netlimits::kMaxRpcStringBytes));
   }
   static std::string Read(ByteReader& r, const NetworkBehaviour&) {
     return r.String16(netlimits::kMaxRpcStringBytes);

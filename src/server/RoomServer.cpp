@@ -4,7 +4,7 @@
 
 #include "net/protocol/Limits.h"
 #include "net/protocol/MessageCodec.h"
-#include "net/protocol/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace soccer {
 
@@ -195,7 +195,7 @@ std::string RoomServer::UniqueName(const std::string& region, const std::string&
     for (int n = 2; n < 100; ++n) {
       const std::string suffix = "-" + std::to_string(n);
       const std::string name =
-          std::string(TruncateUtf8(wanted, netlimits::kMaxSessionNameChars - suffix.size())) + suffix;
+          std::string(Utf8::Truncate(wanted, netlimits::kMaxSessionNameChars - suffix.size())) + suffix;
       if (!FindByName(region, name)) return name;
     }
   }

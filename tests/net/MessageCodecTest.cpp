@@ -6,7 +6,7 @@
 #include "net/protocol/ByteWriter.h"
 #include "net/protocol/Limits.h"
 #include "net/protocol/MessageCodec.h"
-#include "net/protocol/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace soccer {
 namespace {
@@ -171,7 +171,7 @@ TEST(MessageCodec, TextIsBoundedAndValidUtf8) {
   EXPECT_FALSE(MessageCodec::Decode(join("a\x01z"))) << "a control character";
   EXPECT_TRUE(MessageCodec::Decode(join("传球")));
   // The writer cuts long text on a character boundary, so what it writes stays valid.
-  EXPECT_EQ(TruncateUtf8("传球很好", 7), "传球");
+  EXPECT_EQ(Utf8::Truncate("传球很好", 7), "传球");
 }
 
 TEST(MessageCodec, SizesAreCapped) {

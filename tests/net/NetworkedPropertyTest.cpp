@@ -100,8 +100,8 @@ TEST_F(Properties, TextKeepsItsFirstSixteenCharacters) {
   words[1] = 1000;
   words[2] = 0xFFFFFFFF;
   const std::string read = l.Nickname.Get().Value();
-  EXPECT_EQ(DecodeUtf8(read, 100).size(), 16u);
-  EXPECT_EQ(DecodeUtf8(read, 1)[0], 0xFFFDu);
+  EXPECT_EQ(Utf8::Decode(read, 100).size(), 16u);
+  EXPECT_EQ(Utf8::Decode(read, 1)[0], 0xFFFDu);
 }
 
 TEST_F(Properties, AMiscountedLayoutStopsTheSpawn) {

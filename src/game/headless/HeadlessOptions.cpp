@@ -2,19 +2,9 @@
 
 #include <cmath>
 
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace soccer {
-
-namespace {
-
-bool IsValidUtf8(std::string_view text) {
-  for (size_t pos = 0; pos < text.size();)
-    if (!Utf8::Next(text, pos)) return false;
-  return true;
-}
-
-}  // namespace
 
 std::optional<HeadlessMode> HeadlessOptions::ParseMode(const std::string& text) {
   if (text == "single") return HeadlessMode::Single;
@@ -44,11 +34,11 @@ bool HeadlessOptions::Validate(std::string& error) const {
     error = "--room only goes with --mode public or private";
     return false;
   }
-  if (!IsValidUtf8(room) || Utf8::Length(room) > kMaxRoomName) {
+  if (!Utf8::IsValid(room) || Utf8::Length(room) > kMaxRoomName) {
     error = "--room must be UTF-8 text of at most 32 characters";
     return false;
   }
-  if (!IsValidUtf8(name) || Utf8::Length(name) > kMaxNickname) {
+  if (!Utf8::IsValid(name) || Utf8::Length(name) > kMaxNickname) {
     error = "--name must be UTF-8 text of at most 16 characters";
     return false;
   }

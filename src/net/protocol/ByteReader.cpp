@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-#include "net/protocol/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace soccer {
 
@@ -75,7 +75,7 @@ std::string ByteReader::Text(size_t length, size_t maxBytes) {
   if (!Need(length)) return {};
   std::string text(reinterpret_cast<const char*>(bytes_.data() + pos_), length);
   pos_ += length;
-  if (!IsValidUtf8(text)) {
+  if (!Utf8::IsValid(text)) {
     ok_ = false;
     return {};
   }

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "net/protocol/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace soccer {
 
@@ -27,14 +27,14 @@ void ByteWriter::F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
 void ByteWriter::F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
 
 void ByteWriter::String8(std::string_view text) {
-  const std::string_view cut = TruncateUtf8(text, 255);
+  const std::string_view cut = Utf8::Truncate(text, 255);
   U8(static_cast<uint8_t>(cut.size()));
   auto& b = buffer();
   b.insert(b.end(), cut.begin(), cut.end());
 }
 
 void ByteWriter::String16(std::string_view text) {
-  const std::string_view cut = TruncateUtf8(text, 65535);
+  const std::string_view cut = Utf8::Truncate(text, 65535);
   U16(static_cast<uint16_t>(cut.size()));
   auto& b = buffer();
   b.insert(b.end(), cut.begin(), cut.end());

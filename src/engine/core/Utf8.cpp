@@ -1,4 +1,4 @@
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace soccer {
 
@@ -45,6 +45,7 @@ std::optional<char32_t> Utf8::Next(std::string_view text, size_t& pos) {
 }
 
 void Utf8::Append(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -79,6 +80,26 @@ void Utf8::PopBack(std::string& text) {
     text.resize(start);
   else
     text.pop_back();
+}
+
+bool Utf8::IsValid(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();)
+    if (!Next(text, pos)) return false;
+  return true;
+}
+
+std::string_view Utf8::Truncate(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t end = maxBytes;
+  // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+std::vector<uint32_t> Utf8::Decode(std::string_view text, size_t maxCount) {
+  std::vector<uint32_t> out;
+  for (size_t pos = 0; pos < text.size() && out.size() < maxCount;) out.push_back(Next(text, pos).value_or(0xFFFD));
+  return out;
 }
 
 }  // namespace soccer
