@@ -73,7 +73,14 @@ TEST(SessionEndToEnd, FourPlayersInOneRoomStartTheMatchAndAnotherRegionIsAnother
     ASSERT_EQ(started.size(), 1u);
     ASSERT_EQ(kickoffs.size(), 1u);
     EXPECT_EQ(kickoffs[0]["text"], "开球");
-    EXPECT_NEAR(kickoffs[0]["t"].get<double>() - started[0]["t"].get<double>(), 4.0, 0.4);
+    // The match authority starts the match and sends the kick-off 4 s later.
+    // Another peer learns of the start from the next state update but of the
+    // kick-off from an RPC, so on a busy machine its gap can come out shorter.
+    const double gap = kickoffs[0]["t"].get<double>() - started[0]["t"].get<double>();
+    if (i == 0)
+      EXPECT_NEAR(gap, 4.0, 0.4);
+    else
+      EXPECT_TRUE(gap > 3.0 && gap < 4.4) << "gap " << gap;
     ASSERT_EQ(Events(trace, "left").size(), 1u);
   }
   EXPECT_EQ(sessions.size(), 1u);
