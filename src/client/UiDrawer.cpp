@@ -159,6 +159,7 @@ void UiDrawer::BeginFrame() {
   height_ = static_cast<int>(display.y);
   pixelsPerPoint_ = scale.y > 0.0f ? scale.y : 1.0f;
   list_ = ImGui::GetBackgroundDrawList();
+  drawnTexts_.clear();
   ++frame_;
 }
 
@@ -282,6 +283,9 @@ void UiDrawer::DrawLines(const std::vector<Line>& lines, float pxPerUnit, const 
           list_->AddText(font, size, {at.x + d.x, at.y + d.y}, rim, begin, end);
       }
       list_->AddText(font, size, at, ToImColor(ink), begin, end);
+      if (recordTexts_ && ink.a > 0.0f)
+        drawnTexts_.push_back({std::string(begin, end), at.x * pixelsPerPoint_, at.y * pixelsPerPoint_,
+                               piece.width * pixelsPerPoint_, size * pixelsPerPoint_});
       // No bold face is baked: a second pass one pixel over thickens the strokes.
       if (run.style.bold) list_->AddText(font, size, {at.x + 1.0f, at.y}, ToImColor(ink), begin, end);
     }
