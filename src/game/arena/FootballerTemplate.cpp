@@ -1,4 +1,5 @@
 #include "game/arena/FootballerTemplate.h"
+#include "game/player/QuickChat.h"
 
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/AnimationRig.h"
@@ -63,6 +64,7 @@ GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const Ad
   root.AddComponent<CharacterControllerSync>();  // other peers see it run
   Player& p = addPlayer ? addPlayer(root) : root.AddComponent<Player>();
   PlayerInput& input = root.AddComponent<PlayerInput>();
+  QuickChat::Attach(world, root);
   SkillPlayer& skill = root.AddComponent<SkillPlayer>();
   PlayerLooks& looks = root.AddComponent<PlayerLooks>();
   input.p = &p;
