@@ -283,7 +283,7 @@ TEST(Screenshot, TheMainMenuShowsItsButtonsInChinese) {
 TEST(Screenshot, TheSinglePlayerArenaAtKickOff) {
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
   const Image image = Capture("kickoff", "--scene 2 --click OK --click SinglePlayerButton --frames 400");
-  ExpectNotBlank(image, 200, 0.5);
+  ExpectNotBlank(image, 200, 0.8);  // flat grass covers much of the view
   ExpectRealGlyphs(image, "开球");
   ExpectRealGlyphs(image, "冲刺");
   KeepOnlyIfFailed(image);

@@ -1,5 +1,4 @@
 #include "game/arena/FootballerTemplate.h"
-#include "game/player/QuickChat.h"
 
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/AnimationRig.h"
@@ -11,6 +10,7 @@
 #include "game/arena/ArenaData.h"
 #include "game/input/PlayerInput.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerPresentation.h"
 #include "game/player/PlayerLooks.h"
 #include "game/skills/SkillPlayer.h"
 #include "net/NetworkObject.h"
@@ -64,7 +64,6 @@ GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const Ad
   root.AddComponent<CharacterControllerSync>();  // other peers see it run
   Player& p = addPlayer ? addPlayer(root) : root.AddComponent<Player>();
   PlayerInput& input = root.AddComponent<PlayerInput>();
-  QuickChat::Attach(world, root);
   SkillPlayer& skill = root.AddComponent<SkillPlayer>();
   PlayerLooks& looks = root.AddComponent<PlayerLooks>();
   input.p = &p;
@@ -105,6 +104,7 @@ GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const Ad
   p.DirectionIndicator = &Child(world, root, "DirectionIndicator", Vector3(0.0f, 0.05f, 0.0f));
   p.BallIndicator = &Child(world, root, "BallIndicator", Vector3(0.0f, 0.05f, 0.0f));
 
+  PlayerPresentation::Attach(world, root);
   root.SetActive(true);
   return root;
 }

@@ -5,6 +5,9 @@
 #include "game/ball/Ball.h"
 #include "game/match/GameManager.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerCamera.h"
+#include "game/player/QuickChat.h"
+#include "engine/core/GameObject.h"
 
 namespace soccer {
 
@@ -24,6 +27,12 @@ void PlayerPresentation::MusicIntensityUpdate(Player& player) {
   const Player* last = ball ? ball->lastPossesedByClientSide : nullptr;
   const float x = ball ? ball->transform().Position().x : 0.0f;
   music->SetIntensity(last ? MusicIntensityTarget(player.TeamID, last->TeamID, x) : 0.0f);
+}
+
+void PlayerPresentation::Attach(World& world, GameObject& footballer) {
+  QuickChat::Attach(world, footballer);
+  PlayerCamera& camera = footballer.AddComponent<PlayerCamera>();
+  camera.skillCamera = footballer.transform().Find("CameraPivot/SkillCamera");
 }
 
 }  // namespace soccer

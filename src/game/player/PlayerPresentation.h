@@ -4,7 +4,9 @@
 
 namespace soccer {
 
+class GameObject;
 class Player;
+class World;
 
 // What a footballer shows rather than simulates, worked out from its state
 // each frame: for now the intensity of the match music its owner hears.
@@ -22,6 +24,10 @@ class PlayerPresentation {
 
   // Each frame on the footballer's input-authority peer, while the match runs.
   static void MusicIntensityUpdate(Player& player);
+
+  // Adds the presentation parts to a footballer's root: the camera rig and
+  // marker, and the quick chat.
+  static void Attach(World& world, GameObject& footballer);
 };
 
 }  // namespace soccer
