@@ -35,7 +35,8 @@ enum class TextAlign { Left, Center, Right };
 //
 // Image sprites are drawn procedurally by name: "" (or a name not listed) a
 // plain rectangle, "Circle" the inscribed ellipse, "Ring" its outline,
-// "Rounded" a rectangle with rounded corners.
+// "Rounded" a rectangle with rounded corners, "Padlock" (or "padlock") a lock
+// in the largest centred square.
 class UiDrawer {
  public:
   UiDrawer() = default;
