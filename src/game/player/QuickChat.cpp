@@ -46,6 +46,13 @@ void QuickChat::RPC_Comm(std::string comms, RpcInfo info) {
   if (SendRpc<&QuickChat::RPC_Comm>(info, comms)) return;
   if (commsText) commsText->text = std::move(comms);
   if (commsAnim) commsAnim->Play("PlayComm");
+  shownFor_ = 0.0f;
+}
+
+void QuickChat::Update() {
+  if (commsAnim || !commsText || commsText->text.empty()) return;
+  shownFor_ += world().time().frameDeltaTime;
+  if (shownFor_ >= kShowSeconds) commsText->text.clear();
 }
 
 }  // namespace soccer

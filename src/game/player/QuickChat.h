@@ -20,6 +20,8 @@ class World;
 class QuickChat : public NetworkBehaviour {
  public:
   static constexpr float kCooldown = 2.0f;
+  // Without a commsAnim to fade it, a message stays up this long.
+  static constexpr float kShowSeconds = 2.5f;
 
   TextLabel* commsText = nullptr;
   Animator* commsAnim = nullptr;  // plays "PlayComm" when a message shows; may be absent
@@ -33,6 +35,12 @@ class QuickChat : public NetworkBehaviour {
   void RPC_Comm(std::string comms, RpcInfo info = {});
 
   std::span<const RpcMethod> Rpcs() const override;
+
+ protected:
+  void Update() override;
+
+ private:
+  float shownFor_ = 0.0f;
 };
 
 }  // namespace soccer

@@ -47,6 +47,10 @@ TEST_F(QuickChatTest, EachKeyHasItsMessageOnEveryPeerTheSenderIncluded) {
   net.StepSeconds(2.1);
   Tick(false, false, true);
   EXPECT_TRUE(Shows("抱歉"));
+  // The message goes after a while on every peer.
+  net.StepSeconds(QuickChat::kShowSeconds + 0.2);
+  EXPECT_EQ(Seen()->commsText->text, "");
+  EXPECT_EQ(Sender()->commsText->text, "");
 }
 
 TEST_F(QuickChatTest, TwoKeysInOneTickBothSendAndTheNextMessageWaitsTwoSeconds) {
