@@ -8,9 +8,15 @@
 
 #include "client/ClientApp.h"
 #include "client/ClientOptions.h"
+#include "engine/core/World.h"
+#include "engine/data/DataError.h"
 #include "engine/platform/Application.h"
+#include "engine/prefs/SecurePlayerPrefs.h"
+#include "game/arena/ArenaScenes.h"
 #include "game/headless/HeadlessClient.h"
 #include "game/headless/HeadlessOptions.h"
+#include "game/menus/ServerAddress.h"
+#include "game/menus/UIGameMenu.h"
 
 int main(int argc, char** argv) {
   soccer::ClientOptions options;
@@ -35,6 +41,7 @@ int main(int argc, char** argv) {
   app.add_option("--height", options.window.height, "window height")->check(CLI::Range(240, 4320));
   app.add_flag("--fullscreen", fullscreen, "start in full screen");
   app.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
+  app.add_option("--click", options.clicks, "click these buttons (object names) in turn with the mouse once they show");
   // Headless runs.
   app.add_option("--mode", mode, "headless: how to enter play")
       ->check(CLI::IsMember({"single", "quick", "public", "private"}));
@@ -64,6 +71,27 @@ int main(int argc, char** argv) {
   options.window.vsync = !noVsync && options.screenshotPath.empty();
   options.window.allowOffscreen = !options.screenshotPath.empty();
 
+  // The game's scenes, and what the general flags set before the first one opens.
+  std::string setupError;
+  auto setup = [&](soccer::World& world) {
+    try {
+      soccer::ArenaScenes::Register(world);
+    } catch (const soccer::DataError& e) {
+      setupError = e.what();
+      return false;
+    }
+    if (!options.server.empty() && !soccer::UseServerAddress(world, options.server, setupError)) return false;
+    const auto& regions = soccer::UIGameMenu::kRegions;
+    for (size_t i = 0; i < regions.size(); ++i)
+      if (regions[i] == options.region)
+        world.Service<soccer::SecurePlayerPrefs>().SetInt("SelectedRegion", static_cast<int>(i));
+    return true;
+  };
   soccer::ClientApp client(options);
-  return client.Run();
+  const int code = client.Run(setup);
+  if (!setupError.empty()) {
+    std::cerr << "soccer: " << setupError << "\n";
+    return 2;
+  }
+  return code;
 }

@@ -15,6 +15,8 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 
 namespace soccer {
@@ -22,6 +24,9 @@ namespace soccer {
 namespace {
 constexpr int kDrawOrder = 900;
 constexpr float kFixedFrame = 1.0f / 60.0f;
+// Frames a scripted click waits after the scene starts and after the last
+// click, so the screen it lands on has been built and laid out.
+constexpr uint64_t kClickSettleFrames = 20;
 }  // namespace
 
 ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
@@ -88,6 +93,54 @@ void ClientApp::PumpAudio(World& world) {
   audio_.Pump([&](float* stereo, int frames) { mixer_->Mix(mixVoices_, stereo, frames); });
 }
 
+void ClientApp::PushClicks(World& world) {
+  const uint64_t frame = world.time().frameCount;
+  auto mouse = [&](Uint32 type, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      event.motion.windowID = SDL_GetWindowID(window_.Handle());
+      event.motion.x = static_cast<Sint32>(x);
+      event.motion.y = static_cast<Sint32>(y);
+    } else {
+      event.button.windowID = SDL_GetWindowID(window_.Handle());
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.button.clicks = 1;
+      event.button.x = static_cast<Sint32>(x);
+      event.button.y = static_cast<Sint32>(y);
+    }
+    SDL_PushEvent(&event);
+  };
+  int pointsW = 0, pointsH = 0;
+  SDL_GetWindowSize(window_.Handle(), &pointsW, &pointsH);
+  const float perPoint = pointsW > 0 ? static_cast<float>(window_.DrawableWidth()) / static_cast<float>(pointsW) : 1.0f;
+  if (releasePending_) {
+    mouse(SDL_MOUSEBUTTONUP, static_cast<float>(lastClick_.x), static_cast<float>(lastClick_.y));
+    releasePending_ = false;
+    clickReadyFrame_ = frame + kClickSettleFrames;
+    return;
+  }
+  if (nextClick_ >= options_.clicks.size() || frame < clickReadyFrame_) return;
+  const std::string& name = options_.clicks[nextClick_];
+  for (Button* button : world.FindObjectsOfType<Button>()) {
+    GameObject& go = button->gameObject();
+    if (go.Name() != name || !go.ActiveInHierarchy() || !button->IsInteractable()) continue;
+    RectTransform* rect = go.GetComponent<RectTransform>();
+    if (!rect) continue;
+    const Rect r = rect->ScreenRect();
+    // Engine pixels (bottom-left origin) to window points (top-left origin).
+    const float x = (r.x + 0.5f * r.width) / perPoint;
+    const float y = (static_cast<float>(window_.DrawableHeight()) - (r.y + 0.5f * r.height)) / perPoint;
+    lastClick_ = {static_cast<int>(x), static_cast<int>(y)};
+    mouse(SDL_MOUSEMOTION, x, y);
+    mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    releasePending_ = true;
+    ++nextClick_;
+    return;
+  }
+}
+
 int ClientApp::Run(const Setup& setup) {
   if (!window_.Open(options_.window)) {
     std::fprintf(stderr, "soccer: %s\n", window_.Error().c_str());
@@ -104,6 +157,7 @@ int ClientApp::Run(const Setup& setup) {
     return 1;
   }
   if (!warning.empty()) std::fprintf(stderr, "soccer: %s\n", warning.c_str());
+  ui_.SetRecordTexts(!options_.screenshotPath.empty());
   if (audio_.Open())
     mixer_ = std::make_unique<AudioMixer>(audio_.SampleRate());
   else
@@ -124,7 +178,7 @@ int ClientApp::Run(const Setup& setup) {
   }
   world.Service<Screen>().SetResolutions(std::move(modes));
   ServePlatform(world);  // the real screen size before any scene is built
-  if (setup) setup(world);
+  if (setup && !setup(world)) return 2;
   if (!StartScene(world)) return 2;
   world.AddSystem(*this, kDrawOrder);
 
@@ -134,6 +188,7 @@ int ClientApp::Run(const Setup& setup) {
   Uint64 last = SDL_GetPerformanceCounter();
   InputService& input = world.Service<InputService>();
   UiSystem& ui = world.Service<UiSystem>();
+  clickReadyFrame_ = kClickSettleFrames;
   while (input_.Poll(world, &window_, &ui_) && !app.IsQuitRequested()) {
     ServePlatform(world);
     input.BeginFrame();
@@ -145,6 +200,7 @@ int ClientApp::Run(const Setup& setup) {
     last = now;
     world.Step(capturing ? kFixedFrame : std::clamp(elapsed, 0.0f, 0.1f));
     PumpAudio(world);
+    if (!options_.clicks.empty()) PushClicks(world);
     if (capturing && static_cast<int>(world.time().frameCount) >= frames) break;
     // Without vsync, hold to the frame rate the game asked for.
     if (!options_.window.vsync && !capturing && app.targetFrameRate > 0) {
@@ -153,12 +209,28 @@ int ClientApp::Run(const Setup& setup) {
       if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
     }
   }
+  if (nextClick_ < options_.clicks.size()) {
+    std::fprintf(stderr, "soccer: no button \"%s\" to click showed\n", options_.clicks[nextClick_].c_str());
+    return 1;
+  }
   if (capturing) {
     if (!screenshotWritten_ || screenshotFailed_) return 1;
     std::printf("soccer: wrote %s after %d frames (%d draw calls in the last)\n", options_.screenshotPath.c_str(),
                 frames, LastDrawCalls());
   }
   return 0;
+}
+
+bool ClientApp::WriteTextPlaces(const std::string& path) const {
+  // One line a word: x, y, width, height in pixels from the top-left, then the text.
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) {
+    std::fprintf(stderr, "soccer: cannot write %s\n", path.c_str());
+    return false;
+  }
+  for (const UiDrawer::DrawnText& t : ui_.DrawnTexts())
+    std::fprintf(file, "%.1f\t%.1f\t%.1f\t%.1f\t%s\n", t.x, t.y, t.width, t.height, t.text.c_str());
+  return std::fclose(file) == 0;
 }
 
 void ClientApp::DrawStep() {
@@ -179,6 +251,8 @@ void ClientApp::DrawStep() {
     if (!Screenshot::Write(options_.screenshotPath, width, height, error)) {
       screenshotFailed_ = true;
       std::fprintf(stderr, "soccer: screenshot: %s\n", error.c_str());
+    } else if (!WriteTextPlaces(options_.screenshotPath + ".texts")) {
+      screenshotFailed_ = true;
     }
   }
   window_.Swap();

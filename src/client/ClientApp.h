@@ -27,8 +27,9 @@ class World;
 // step (the client's place in the frame, order 900); sound is pumped after.
 class ClientApp : public WorldSystem {
  public:
-  // Registers the game's scenes and services on the new World.
-  using Setup = std::function<void(World&)>;
+  // Registers the game's scenes and services on the new World; false stops
+  // the run (the setup has said why).
+  using Setup = std::function<bool(World&)>;
 
   explicit ClientApp(ClientOptions options);
   ~ClientApp() override;
@@ -49,6 +50,11 @@ class ClientApp : public WorldSystem {
   void ServePlatform(World& world);
   // Tops up the sound device from the World's audible voices.
   void PumpAudio(World& world);
+  // Presses and releases the next scripted button through SDL's own mouse
+  // events, so the click takes the player's path (feeder, input, UI).
+  void PushClicks(World& world);
+  // Beside a screenshot: where the UI's words were drawn in it.
+  bool WriteTextPlaces(const std::string& path) const;
 
   ClientOptions options_;
   Window window_;
@@ -63,6 +69,12 @@ class ClientApp : public WorldSystem {
   std::unique_ptr<World> world_;
   bool screenshotFailed_ = false;
   bool screenshotWritten_ = false;
+  size_t nextClick_ = 0;
+  bool releasePending_ = false;
+  struct {
+    int x = 0, y = 0;
+  } lastClick_;  // window points of the press, where the release goes too
+  uint64_t clickReadyFrame_ = 0;  // scripted clicks wait for the screen to settle
 };
 
 }  // namespace soccer

@@ -21,6 +21,9 @@ struct ClientOptions {
   std::string server;
   std::string region;
   std::vector<std::string> glyphTexts;  // texts the game shows that are not in data files
+  // Buttons (by object name) clicked in turn with the real mouse path once
+  // they show: a scripted player for screenshots and checks.
+  std::vector<std::string> clicks;
 };
 
 }  // namespace soccer

@@ -159,6 +159,7 @@ void UiDrawer::BeginFrame() {
   height_ = static_cast<int>(display.y);
   pixelsPerPoint_ = scale.y > 0.0f ? scale.y : 1.0f;
   list_ = ImGui::GetBackgroundDrawList();
+  drawnTexts_.clear();
   ++frame_;
 }
 
@@ -282,6 +283,9 @@ void UiDrawer::DrawLines(const std::vector<Line>& lines, float pxPerUnit, const 
           list_->AddText(font, size, {at.x + d.x, at.y + d.y}, rim, begin, end);
       }
       list_->AddText(font, size, at, ToImColor(ink), begin, end);
+      if (recordTexts_ && ink.a > 0.0f)
+        drawnTexts_.push_back({std::string(begin, end), at.x * pixelsPerPoint_, at.y * pixelsPerPoint_,
+                               piece.width * pixelsPerPoint_, size * pixelsPerPoint_});
       // No bold face is baked: a second pass one pixel over thickens the strokes.
       if (run.style.bold) list_->AddText(font, size, {at.x + 1.0f, at.y}, ToImColor(ink), begin, end);
     }
@@ -329,13 +333,15 @@ Vector2 UiDrawer::DrawText(std::string_view richText, Vector2 origin, float size
 
 void UiDrawer::DrawImage(const Image& image, const Vector2 q[4], const Color& color, World& world) {
   const ImU32 ink = ToImColor(color);
-  enum class Shape { Rect, Circle, Ring, Rounded } shape = Shape::Rect;
+  enum class Shape { Rect, Circle, Ring, Rounded, Padlock } shape = Shape::Rect;
   if (image.sprite == "Circle")
     shape = Shape::Circle;
   else if (image.sprite == "Ring")
     shape = Shape::Ring;
   else if (image.sprite == "Rounded")
     shape = Shape::Rounded;
+  else if (image.sprite == "Padlock" || image.sprite == "padlock")
+    shape = Shape::Padlock;
   else if (!image.sprite.empty() && unknownSprites_.insert(image.sprite).second)
     world.log().Warning("UiDrawer: no sprite named \"" + image.sprite + "\"; drawing a plain rectangle");
 
@@ -390,6 +396,19 @@ void UiDrawer::DrawImage(const Image& image, const Vector2 q[4], const Color& co
       const Vector2 a = OnQuad(q, u0, v1), b = OnQuad(q, u1, v0);
       list_->AddRectFilled({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, ink,
                            0.25f * shortSide);
+      break;
+    }
+    case Shape::Padlock: {
+      // A lock of the square that fits the element, centred: body below, shackle above.
+      const Vector2 a = OnQuad(q, 0.0f, 1.0f), b = OnQuad(q, 1.0f, 0.0f);
+      const Vector2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+      const float side = std::min(hi.x - lo.x, hi.y - lo.y);
+      const float left = 0.5f * (lo.x + hi.x - side), top = 0.5f * (lo.y + hi.y - side);
+      list_->AddRectFilled({left + 0.18f * side, top + 0.45f * side}, {left + 0.82f * side, top + 0.92f * side}, ink,
+                           0.08f * side);
+      list_->PathClear();
+      list_->PathArcTo({left + 0.5f * side, top + 0.45f * side}, 0.22f * side, Mathf::PI, 2.0f * Mathf::PI, 16);
+      list_->PathStroke(ink, 0, std::max(1.0f, 0.09f * side));
       break;
     }
     case Shape::Circle:

@@ -35,7 +35,8 @@ enum class TextAlign { Left, Center, Right };
 //
 // Image sprites are drawn procedurally by name: "" (or a name not listed) a
 // plain rectangle, "Circle" the inscribed ellipse, "Ring" its outline,
-// "Rounded" a rectangle with rounded corners.
+// "Rounded" a rectangle with rounded corners, "Padlock" (or "padlock") a lock
+// in the largest centred square.
 class UiDrawer {
  public:
   UiDrawer() = default;
@@ -58,6 +59,16 @@ class UiDrawer {
   // Submits everything painted since BeginFrame to GL.
   void EndFrame();
   int LastDrawCalls() const { return drawCalls_; }
+
+  // Where each word or ideograph of the UI was put this frame, in pixels
+  // from the top-left corner: what picture checks look inside. Kept only
+  // while recording is on.
+  struct DrawnText {
+    std::string text;
+    float x, y, width, height;
+  };
+  void SetRecordTexts(bool on) { recordTexts_ = on; }
+  const std::vector<DrawnText>& DrawnTexts() const { return drawnTexts_; }
   // Engine screen pixels (origin bottom-left) to drawing points (origin top-left).
   Vector2 PointsFromScreen(const Vector2& pixels) const {
     return {pixels.x / pixelsPerPoint_, static_cast<float>(height_) - pixels.y / pixelsPerPoint_};
@@ -126,6 +137,8 @@ class UiDrawer {
   std::set<std::string> unknownSprites_;
   ImDrawList* list_ = nullptr;
   int drawCalls_ = 0;
+  bool recordTexts_ = false;
+  std::vector<DrawnText> drawnTexts_;
   int frame_ = 0;
   int width_ = 0, height_ = 0;
   float pixelsPerPoint_ = 1.0f;

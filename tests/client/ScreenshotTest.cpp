@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -44,6 +46,14 @@ void KeepOnlyIfFailed(const Image& image) {
 }
 
 bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+size_t Count(const std::vector<bool>& bits) { return static_cast<size_t>(std::count(bits.begin(), bits.end(), true)); }
+
+size_t Differ(const std::vector<bool>& a, const std::vector<bool>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
 
 // An Xvfb of our own that picks a free display itself (-displayfd), so
 // tests running side by side never race for a display number.
@@ -114,9 +124,92 @@ Image Capture(const std::string& name, const std::string& arguments) {
   return image;
 }
 
-TEST(Screenshot, TheGameDrawsAPitchWithManyColours) {
+// A word of the UI as the client drew it (from the list written beside the PNG).
+struct Placed {
+  float x = 0, y = 0, width = 0, height = 0;
+  std::string text;
+};
+
+std::vector<Placed> TextPlaces(const Image& image) {
+  std::vector<Placed> placed;
+  std::ifstream in(image.file.string() + ".texts");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Placed p;
+    fields >> p.x >> p.y >> p.width >> p.height;
+    fields.ignore(1);
+    std::getline(fields, p.text);
+    placed.push_back(p);
+  }
+  return placed;
+}
+
+size_t Utf8Length(const std::string& s) {
+  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The word is drawn with real glyphs: each character's cell carries ink
+// against the word's background, and no two cells look alike (a missing
+// glyph draws the same box or '?' in every cell). Every character of the
+// word must be different.
+void ExpectRealGlyphs(const Image& image, const std::string& word) {
+  const std::vector<Placed> placed = TextPlaces(image);
+  const auto found = std::find_if(placed.begin(), placed.end(), [&](const Placed& p) { return p.text == word; });
+  ASSERT_NE(found, placed.end()) << "\"" << word << "\" was not drawn";
+  const size_t count = Utf8Length(word);
+  const int left = static_cast<int>(found->x), top = static_cast<int>(found->y);
+  const int cell = static_cast<int>(found->width / static_cast<float>(count));
+  const int height = static_cast<int>(found->height);
+  ASSERT_GE(cell, 8);
+  ASSERT_TRUE(left >= 0 && top >= 0 && left + cell * static_cast<int>(count) <= image.width &&
+              top + height <= image.height);
+  // The background: the commonest colour of the word's box.
+  std::map<int, int> histogram;
+  for (int y = top; y < top + height; ++y)
+    for (int x = left; x < left + cell * static_cast<int>(count); ++x) {
+      const unsigned char* p = image.At(x, y);
+      ++histogram[p[0] << 16 | p[1] << 8 | p[2]];
+    }
+  const int background =
+      std::max_element(histogram.begin(), histogram.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  auto ink = [&](int x, int y) {
+    const unsigned char* p = image.At(x, y);
+    return std::abs(p[0] - (background >> 16)) + std::abs(p[1] - (background >> 8 & 255)) +
+               std::abs(p[2] - (background & 255)) >
+           120;
+  };
+  std::vector<std::vector<bool>> cells(count);
+  for (size_t i = 0; i < count; ++i)
+    for (int y = top; y < top + height; ++y)
+      for (int x = left + static_cast<int>(i) * cell; x < left + static_cast<int>(i + 1) * cell; ++x)
+        cells[i].push_back(ink(x, y));
+  for (size_t i = 0; i < count; ++i) {
+    EXPECT_GT(Count(cells[i]), static_cast<size_t>(cell * height / 30)) << word << ": glyph " << i << " is nearly empty";
+    for (size_t j = i + 1; j < count; ++j)
+      EXPECT_GT(Differ(cells[i], cells[j]), static_cast<size_t>(cell)) << word << ": glyphs " << i << " and " << j;
+  }
+}
+
+// Not blank: many colours, and no colour covers more than maxShare of the picture.
+void ExpectNotBlank(const Image& image, size_t minColours, double maxShare) {
+  ASSERT_EQ(image.width, 1280);
+  ASSERT_EQ(image.height, 720);
+  std::map<int, size_t> colours;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned char* p = image.At(x, y);
+      ++colours[(p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3)];
+    }
+  size_t most = 0;
+  for (const auto& [colour, n] : colours) most = std::max(most, n);
+  EXPECT_GT(colours.size(), minColours);
+  EXPECT_LT(static_cast<double>(most), maxShare * image.width * image.height) << "the picture is nearly one colour";
+}
+
+TEST(Screenshot, TheDemoPitchHasManyColours) {
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-  const Image image = Capture("plain", "--frames 5");
+  const Image image = Capture("plain", "--demo --frames 5");
   ASSERT_EQ(image.width, 1280);
   ASSERT_EQ(image.height, 720);
 
@@ -146,13 +239,6 @@ std::vector<bool> InkOf(const Image& image, int top, int left, int width, int he
   return ink;
 }
 
-size_t Count(const std::vector<bool>& bits) { return static_cast<size_t>(std::count(bits.begin(), bits.end(), true)); }
-
-size_t Differ(const std::vector<bool>& a, const std::vector<bool>& b) {
-  size_t n = 0;
-  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
-  return n;
-}
 
 TEST(Screenshot, ChineseTextIsDrawnWithRealGlyphs) {
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
@@ -179,6 +265,38 @@ TEST(Screenshot, ChineseTextIsDrawnWithRealGlyphs) {
     for (int j = i + 1; j < P::kGlyphs; ++j)
       EXPECT_GT(Differ(cells[i], cells[j]), static_cast<size_t>(cell * 2)) << "glyphs " << i << " and " << j;
   }
+  KeepOnlyIfFailed(image);
+}
+
+// The program with no scene flags opens the game's main menu.
+TEST(Screenshot, TheMainMenuShowsItsButtonsInChinese) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  const Image image = Capture("menu", "--frames 10");
+  ExpectNotBlank(image, 20, 0.95);  // the menu stands on a plain background
+  ExpectRealGlyphs(image, "足球");
+  ExpectRealGlyphs(image, "单人游戏");
+  KeepOnlyIfFailed(image);
+}
+
+// The single-player arena, started with the mouse through its menu (the
+// first-launch coins notice closed first), at the kick-off banner.
+TEST(Screenshot, TheSinglePlayerArenaAtKickOff) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  const Image image = Capture("kickoff", "--scene 2 --click OK --click SinglePlayerButton --frames 400");
+  ExpectNotBlank(image, 200, 0.8);  // flat grass covers much of the view
+  ExpectRealGlyphs(image, "开球");
+  ExpectRealGlyphs(image, "冲刺");
+  KeepOnlyIfFailed(image);
+}
+
+// The customization screen, opened with the mouse from the game menu.
+TEST(Screenshot, TheCustomizationScreen) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  const Image image = Capture("customization", "--scene 2 --click OK --click CustomizeButton --frames 90");
+  ExpectNotBlank(image, 100, 0.5);
+  ExpectRealGlyphs(image, "发型");
+  ExpectRealGlyphs(image, "肤色");
+  ExpectRealGlyphs(image, "眼镜");
   KeepOnlyIfFailed(image);
 }
 

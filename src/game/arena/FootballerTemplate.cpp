@@ -10,6 +10,7 @@
 #include "game/arena/ArenaData.h"
 #include "game/input/PlayerInput.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerPresentation.h"
 #include "game/player/PlayerLooks.h"
 #include "game/skills/SkillPlayer.h"
 #include "net/NetworkObject.h"
@@ -103,6 +104,7 @@ GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const Ad
   p.DirectionIndicator = &Child(world, root, "DirectionIndicator", Vector3(0.0f, 0.05f, 0.0f));
   p.BallIndicator = &Child(world, root, "BallIndicator", Vector3(0.0f, 0.05f, 0.0f));
 
+  PlayerPresentation::Attach(world, root);
   root.SetActive(true);
   return root;
 }

@@ -1,4 +1,6 @@
 #include "game/player/Player.h"
+#include "game/player/PlayerPresentation.h"
+#include "game/player/QuickChat.h"
 
 #include <cmath>
 
@@ -557,8 +559,10 @@ void Player::HandleGK(const GameplayInput&) {}
 void Player::BallPossessNetworkUpdate() {}
 void Player::PassCheck() {}
 void Player::SlideUpdate() {}
-void Player::CommsUpdate(const GameplayInput&) {}
-void Player::MusicIntensityUpdate() {}
+void Player::CommsUpdate(const GameplayInput& input) {
+  if (auto* chat = GetComponent<QuickChat>()) chat->CommsUpdate(input);
+}
+void Player::MusicIntensityUpdate() { PlayerPresentation::MusicIntensityUpdate(*this); }
 void Player::RequestGKBoxAuthority() {}
 
 }  // namespace soccer

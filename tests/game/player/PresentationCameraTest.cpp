@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "game/GameHarness.h"
+#include "game/player/PlayerCamera.h"
+#include "physics/CharacterController.h"
+
+namespace soccer::gametest {
+namespace {
+
+TEST(PlayerCameraMarker, LeadsByVelocityTimesPingCappedAndNeverVertically) {
+  const Vector3 at(1.0f, 0.5f, 2.0f);
+  const Vector3 velocity(4.0f, 9.0f, -2.0f);
+  struct Case {
+    float ping, multiplier;
+    Vector3 expected;
+  };
+  const Case cases[] = {
+      {50.0f, 2.0f, at + Vector3(4.0f * 0.05f * 2.0f, 0.0f, -2.0f * 0.05f * 2.0f)},
+      {100.0f, 1.0f, at + Vector3(0.4f, 0.0f, -0.2f)},
+      {450.0f, 1.0f, at + Vector3(0.4f, 0.0f, -0.2f)},  // capped at 100 ms
+      {-30.0f, 1.0f, at},                               // a nonsense ping leads nowhere
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ping);
+    const Vector3 got = PlayerCamera::MarkerTarget(at, velocity, c.ping, c.multiplier);
+    EXPECT_NEAR(got.x, c.expected.x, 1e-5f);
+    EXPECT_FLOAT_EQ(got.y, at.y);
+    EXPECT_NEAR(got.z, c.expected.z, 1e-5f);
+  }
+}
+
+// Two peers: peer 1 draws peer 0's footballer with its marker, a ping of 400 ms.
+TEST(PlayerCameraMarker, ARemoteFootballersMarkerSettlesOnItsCappedLead) {
+  GameHarness net;
+  for (int i = 0; i < 2; ++i) {
+    net.AddPeer();
+    ASSERT_TRUE(net.Join(i, UIGameMenu::kPublicRoom, "marker"));
+  }
+  ASSERT_TRUE(net.StepUntil([&] { return net.FootballerOf(0, 1) != nullptr; }));
+  Player& remote = *net.FootballerOf(0, 1);
+  net.local(0).playerPing = 400;
+  ASSERT_TRUE(net.StepUntil([&] { return remote.playerPing.Get() == 400; }));
+  remote.MultiplierPrediction = 3.0f;
+  // Start the marker well off, so only the glide can bring it back.
+  remote.GetComponent<PlayerCamera>()->LerpedPos = remote.transform().Position() + Vector3(8.0f, 0.0f, -6.0f);
+  remote.ClientPrediction->SetPosition(remote.transform().Position() + Vector3(8.0f, 0.0f, -6.0f));
+  net.StepSeconds(2.0);  // the marker glides to where the lead puts it
+  const Vector3 target = PlayerCamera::MarkerTarget(
+      remote.transform().Position(), remote.moveController->RealVelocity(), 400.0f, remote.MultiplierPrediction);
+  const Vector3 marker = remote.ClientPrediction->Position();
+  EXPECT_NEAR(marker.x, target.x, 0.01f);
+  EXPECT_NEAR(marker.z, target.z, 0.01f);
+  EXPECT_NEAR(marker.y, target.y, 0.01f);
+}
+
+// A single-player match: the owner's camera.
+class PlayerCameraView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    net.AddPeer(ArenaScenes::kSinglePlayerArena);
+    ASSERT_TRUE(net.Join(0, UIGameMenu::kSinglePlayer));
+    ASSERT_NE(net.local(0).cam, nullptr);
+  }
+  float SettledFov(bool awareness, bool sprint) {
+    Player& me = net.local(0);
+    me.abilities = awareness ? AbilityFlags::Awareness : AbilityFlags::None;
+    // The footballer's own tick counts sprint down; hold it for the frames.
+    for (int f = 0; f < 240; ++f) {
+      me.isSprint = sprint ? 1.0f : 0.0f;
+      net.Step();
+    }
+    return me.cam->fieldOfView;
+  }
+  GameHarness net;
+};
+
+TEST_F(PlayerCameraView, AwarenessWidensTheViewAndSprintingWidensItMore) {
+  EXPECT_NEAR(SettledFov(false, false), 55.0f, 0.05f);
+  EXPECT_NEAR(SettledFov(true, false), 65.0f, 0.05f);
+  EXPECT_NEAR(SettledFov(false, true), 55.0f * 1.1f, 0.05f);
+  EXPECT_NEAR(SettledFov(true, true), 65.0f * 1.1f, 0.05f);
+}
+
+TEST_F(PlayerCameraView, TheEndOfMatchViewTakesTheEndCameraPose) {
+  Player& me = net.local(0);
+  ASSERT_NE(net.gm(0).GameEndCamPos, nullptr);
+  me.IsGameEndCam = true;
+  net.Step(2);
+  EXPECT_FLOAT_EQ(me.cam->fieldOfView, PlayerCamera::kEndFieldOfView);
+  const Vector3 d = me.camHolder->Position() - net.gm(0).GameEndCamPos->Position();
+  EXPECT_LT(d.Magnitude(), 1e-4f);
+}
+
+}  // namespace
+}  // namespace soccer::gametest
