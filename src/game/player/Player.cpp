@@ -1,5 +1,6 @@
 #include "game/player/Player.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/Animator.h"
@@ -13,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "game/ball/AuthorityHandler.h"
 #include "game/ball/Ball.h"
 #include "game/input/PlayerInput.h"
 #include "game/match/GameManager.h"
@@ -63,6 +65,8 @@ std::span<const NamedMethod> Player::Methods() const {
       Named<&Player::SetSinglePlayerTeam>("SetSinglePlayerTeam"),
       Named<&Player::StopGKLOCKEDUI>("StopGKLOCKEDUI"),
       Named<&Player::RequestGKBoxAuthority>("RequestGKBoxAuthority"),
+      Named<&Player::ShootBall2>("ShootBall2"),
+      Named<&Player::FinishBicycle>("FinishBicycle"),
   };
   return table;
 }
@@ -248,6 +252,18 @@ Vector3 Player::CameraForward() const {
   if (cam) return cam->transform().Forward();
   if (CameraPivot) return CameraPivot->Forward();
   return transform().Forward();
+}
+
+Vector3 Player::CameraRight() const {
+  if (cam) return cam->transform().Right();
+  if (CameraPivot) return CameraPivot->Right();
+  return transform().Right();
+}
+
+Vector3 Player::CameraUp() const {
+  if (cam) return cam->transform().Up();
+  if (CameraPivot) return CameraPivot->Up();
+  return transform().Up();
 }
 
 void Player::ProcessInput(const GameplayInput& input) {
@@ -550,8 +566,163 @@ void Player::RPC_SyncAnim(uint8_t animIndex, RpcInfo info) {
 // where and when it should.
 
 void Player::Dribble(const GameplayInput&) {}
-void Player::ShootBallLeftClick(const GameplayInput&) {}
-void Player::ShootBallPass(const GameplayInput&) {}
+
+// ------------------------------------------------------------------ kicks
+
+void Player::ShootBall(GameObject* startPos, Vector3 Force, std::string_view animName, float delay) {
+  ShootBallCurve(startPos, Force, Vector3::Zero(), 0, animName, delay, false);
+}
+
+void Player::ShootBallCurve(GameObject* startPos, Vector3 Force, Vector3 curve, int curveType,
+                            std::string_view animName, float delay, bool isPass) {
+  // A newer request overwrites these: a call already scheduled applies the newest kick.
+  tempForce = Force;
+  tempCurve = curve;
+  tempAnimCurve = curveType;
+  delayTemp = delay;
+  startPosTemp = startPos;
+  tempPass = isPass;
+  if (!animName.empty()) PlayAnimation(animName, 0.03f);
+  timeDelayOffset = 0.0f;
+  RequestKick();
+}
+
+void Player::RequestKick() {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball || !ball->auth) return;
+  // The delay lets the kick animation reach the ball; it counts from the request, not the grant.
+  ball->auth->RequestAuthority(false, [this] {
+    const float wait = delayTemp - timeDelayOffset;
+    Invoke("ShootBall2", wait > 0.0f ? wait : 0.0f);
+  });
+}
+
+void Player::ShootBall2() {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball || !ball->IsSpawned()) return;
+  const float k = std::min(tempForce.Magnitude() / 100.0f, 1.0f);
+  if (camShake) camShake->ShakeOnce(1.0f + k, 10.0f + 10.0f * k, 0.0f, 0.5f + 0.3f * k);
+  shotBall = true;
+  const Vector3 start = startPosTemp ? startPosTemp->transform().Position() : ball->transform().Position();
+  ball->ShootBall(start, tempForce, tempCurve, tempAnimCurve, this, tempPass);
+}
+
+void Player::FinishBicycle() { PlayAnimation("BicycleEnd", 0.0f); }
+
+void Player::ShootBallLeftClick(const GameplayInput& input) {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  const float hold = Mathf::Clamp(leftClickHoldTimer, 0.0f, 1.0f);
+  const float ballHeight = ball ? ball->transform().Position().y : 0.0f;
+  const bool volleyGrace = !ball || !(ball->IframesVolley < 0.0f);
+  if (ball && BallNearby && ballHeight > 2.5f && !volleyGrace) {
+    ActionTimer = 0.8f;
+    LookAtCamTimer = 0.8f;
+    PlayAnimation("Bicycle", 0.05f);
+    Invoke("FinishBicycle", 0.7f);
+    const float power = 1.5f * ShootMinForce + (1.5f * ShootMaxForce - 1.5f * ShootMinForce) * hold;
+    ShootBall(headerPos, CameraForward() * power, {}, 0.17f);
+  } else {
+    ActionTimer = 0.5f;
+    LookAtCamTimer = 0.5f;
+    if ((HasBall() || BallNearby) && !volleyGrace) {
+      KickCooldownTimer = 0.5f;
+      leftClickHoldTimer = hold;
+      const float power =
+          (ShootMinForce + (ShootMaxForce - ShootMinForce) * hold) * (HasAbility(AbilityFlags::Finisher) ? 1.2f : 1.1f);
+      const Vector3 forward = CameraForward();
+      const Vector3 d = forward.Normalized();
+      SetDirLookTimer = 0.8f;
+      lookDirSet = Vector3(forward.x, 0.0f, forward.z);
+      float curl = ShootMinCurve + (ShootMaxCurve - ShootMinCurve) * hold;
+      if (HasAbility(AbilityFlags::Finnese)) curl *= 1.5f;
+      const float h = input.QHold ? -1.0f : input.EHold ? 1.0f : 0.0f;
+      const float v = input.SpaceHold ? 0.3f : input.XHold ? -0.3f : 0.0f;
+      const Vector3 curve = (CameraRight() * h + CameraUp() * v) * curl;
+      Vector3 force = d * power + Vector3(0.0f, 10.0f, 0.0f);
+      if (BallNearby) force = force * 1.1f;
+      ShootBallCurve(kickPos, force, curve, 1, "Shoot", 0.1f, false);
+    } else {
+      PlayAnimation("Shoot", 0.1f);  // a swing at nothing
+    }
+  }
+  LeftClickCooldown = 1.0f;
+  leftClickHoldTimer = 0.0f;
+  rightClickHoldTimer = 0.0f;
+}
+
+void Player::ShootBallPass(const GameplayInput& input) {
+  Player* target = skill ? skill->DetectPlayerFunc() : nullptr;
+  if (!target && !isBot) {
+    if (gameManager) gameManager->Notification("必须瞄准队友", 1.0f, this);
+    return;
+  }
+  if (isBot) target = BotTargetPass;  // the bot's controller has chosen its receiver
+  if (!target) return;
+  isPassDragTimer = 0.5f;
+  KickCooldownTimer = 0.8f;
+  ActionTimer = 0.8f;
+
+  const Vector3 delta = target->transform().Position() - transform().Position();
+  const float distance = delta.Magnitude();
+  const float p = Mathf::Clamp(1.5f * distance, 10.0f, 45.0f);
+  Vector3 F = distance < 1e-5f ? Vector3::Zero() : delta * (p / distance);
+  Vector3 C;
+  float delay = 0.2f;
+  const Vector3 R = CameraRight();
+  const Vector3 U(0.0f, 1.0f, 0.0f);
+  const bool e = input.EHold, q = input.QHold, space = input.SpaceHold, x = input.XHold;
+  if (e) {
+    if (space) {
+      F = (F + R * 20.0f + U * 20.0f) * 1.1f;
+      C = -R;
+      delay = 0.3f;
+    }
+    if (x) {
+      C = R * -0.8f;
+      F = (F + R * 20.0f) * 1.2f;
+    }
+    if (!space && !x) {
+      C = R * -0.5f;
+      F = F + R * 20.0f + U * 12.0f;
+      delay = 0.3f;
+    }
+  }
+  if (q) {
+    if (space) {
+      F = F - R * 20.0f + U * 20.0f;
+      C = R;
+      delay = 0.3f;
+    }
+    if (x) {
+      C = R * 0.8f;
+      F = (F - R * 20.0f) * 1.2f;
+    }
+    if (!space && !x) {
+      C = R * 0.5f;
+      F = F - R * 20.0f + U * 12.0f;
+      delay = 0.3f;
+    }
+  }
+  if (space && !e && !q) {
+    F = F + U * 20.0f;
+    delay = 0.3f;
+  }
+  if (x && !(e && !q)) F = F * 1.2f;
+  if (!x && !q && !e && !space) F = F + U * 10.0f;
+  PlayAnimation(delay == 0.3f ? "Pass_Curl" : "Pass_Inside", 0.02f);
+  const float g = HasAbility(AbilityFlags::Passer) ? 1.2f : 1.1f;
+  F = F * g;
+  C = C * g;
+  Vector3 L(F.x, 0.0f, F.z);
+  L = L.Magnitude() < 1e-5f ? Vector3::Zero() : L.Normalized();
+  lookDirSet = L;
+  SetDirLookTimer = 0.8f;
+  _moveVelocity = L * 10.0f;
+  ShootBallCurve(passPos, F, C, 6, {}, delay, true);
+  LeftClickCooldown = 0.5f;
+  leftClickHoldTimer = 0.0f;
+  rightClickHoldTimer = 0.0f;
+}
 void Player::Tackle(const GameplayInput&) {}
 void Player::HandleGK(const GameplayInput&) {}
 void Player::BallPossessNetworkUpdate() {}
