@@ -67,6 +67,7 @@ std::span<const NamedMethod> Player::Methods() const {
       Named<&Player::RequestGKBoxAuthority>("RequestGKBoxAuthority"),
       Named<&Player::ShootBall2>("ShootBall2"),
       Named<&Player::FinishBicycle>("FinishBicycle"),
+      Named<&Player::DribbleFinish>("DribbleFinish"),
   };
   return table;
 }
@@ -565,7 +566,210 @@ void Player::RPC_SyncAnim(uint8_t animIndex, RpcInfo info) {
 // music) and with the skills. Input processing already calls each of them
 // where and when it should.
 
-void Player::Dribble(const GameplayInput&) {}
+// ------------------------------------------------------------------ possession and dribbling
+
+void Player::BallPossessNetworkUpdate() {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball || !ball->IsSpawned() || !Runner()) return;
+  NetworkRunner& runner = *Runner();
+  const float dt = runner.DeltaTime();
+  Player* p = ball->curPossesor();
+  const bool gk = p && (p == gameManager->curGKBLUE() || p == gameManager->curGKRED());
+  ball->IFramesShoot -= dt;
+
+  const PlayerRef authority = ball->Object()->StateAuthority();
+  if (!(authority == curBallStateAuthority)) {
+    curBallStateAuthority = authority;
+    if (!(authority == runner.LocalPlayer())) {
+      world().log().Info("Changed possesor");
+      ball->IFramesPossess = 0.5f;
+    }
+  }
+
+  if (gk && p != this && p->TeamID.Get() != TeamID.Get() && !justCaughtByGK) {
+    // The opposing keeper has caught it: nobody snatches it straight back.
+    justCaughtByGK = true;
+    ball->IFramesPossess = 1.0f;
+    ball->IFramesShoot = 1.0f;
+  } else if (p && p != this) {
+    ball->IFramesPossess = 1.0f;
+  } else if (p == this) {
+    hadBall = true;
+    ball->IFramesPossess = 0.5f;
+  } else {
+    ball->IFramesPossess -= dt;
+  }
+
+  if (OneTwoTimer > 0) {
+    ball->IFramesPossess = -1.0f;
+    ball->IframesVolley = -1.0f;
+  }
+  ball->IframesVolley -= dt;
+  if (!p) justCaughtByGK = false;
+
+  // Losing the ball costs points, unless this footballer kicked it away itself.
+  if (!ball->CurPossessorNO.Get() && hadBall) {
+    hadBall = false;
+    if (!shotBall) {
+      score = score.Get() - 50;
+      gameManager->Notification("丢球 -50", 1.0f, this);
+      GKTeleportMovementDebuff = 0.5f;
+    }
+    shotBall = false;
+  }
+
+  const float speed = ball->vel.Magnitude();
+  const float limit = HasAbility(AbilityFlags::Control) ? 1.5f * canPossessBallSpeed : canPossessBallSpeed;
+  const bool slow = speed < limit;
+  if (!(slow || OneTwoTimer > 0) || ball->CurPossessorNO.Get() || !(KickCooldownTimer < 0) || !(ActionTimer < 0) ||
+      !(isTackleActionTimer < 0) || !(ball->IFramesPossess < 0) || !(GKActionTimer < 0) || leftClickHoldTimer > 0)
+    return;
+
+  float b = 1.0f;
+  const Player* last = ball->lastPossesedByClientSide;
+  if (last && last != this && last->TeamID.Get() == TeamID.Get()) b = ball->IsPass ? 2.0f : 1.0f;
+  float r = HasAbility(AbilityFlags::Control) ? 1.3f * b : b;
+  if (skillSpeedBurstTimer > 0) r = 0.0f;
+  if (OneTwoTimer > 0) r = 5.0f;
+  if (PerfectPassTimer > 0) r = 6.0f;
+
+  for (Collider* c : world().Service<PhysicsWorld>().OverlapSphere(transform().Position(), r, gameManager->ballLayer)) {
+    if (c->gameObject().GetComponentInParent<Ball>() != ball) continue;
+    if (speed > 5.0f && !(leftClickHoldTimer > 0) && skill && skill->cannotTrapBallAnim < 0) {
+      const Vector3 u = ball->vel.Normalized();
+      const Vector3 L = moveController->Rotation() * Vector3(0.0f, 0.0f, 1.0f);
+      PlayAnimation(u.z * L.x - u.x * L.z > 0 ? "TrapBallLeft" : "TrapBallRight", 0.05f);
+      skill->cannotTrapBallAnim = 0.2f;
+    }
+    KickCooldownTimer = 0.2f;
+    if (ball->auth)
+      ball->auth->RequestAuthority(false, [this, ball] { ball->Rpc_ChangePossesorToAll(Object(), false); });
+  }
+}
+
+void Player::PassCheck() {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball || !ball->IsSpawned()) return;
+  Player* last = ball->lastPossesedByClientSide;
+  Player* p = ball->curPossesor();
+  if (last == p || !p) return;
+  if (last == this && p->TeamID.Get() == TeamID.Get()) {
+    score = score.Get() + 100;
+    gameManager->Notification("传球 +100", 1.0f, this);
+    PassSuccessTimer = 7.0f;
+    if (!isBot)
+      if (CustomizationManager* c = world().GetInstance<CustomizationManager>()) c->AddPass();
+  }
+  ball->lastPossesedByClientSide = p;
+}
+
+void Player::Dribble(const GameplayInput& input) {
+  Vector3 d = moveDirection;
+  if (d.SqrMagnitude() < 1e-10f) d = moveController->Rotation() * Vector3(0.0f, 0.0f, 1.0f);
+  d = d.Magnitude() > 1e-5f ? d.Normalized() : Vector3::Zero();
+  KickCooldownTimer = 0.5f;
+  ActionTimer = 0.1f;
+  const float h = Mathf::Clamp(rightClickHoldTimer, 0.0f, 1.0f);
+
+  if (HasBall() && (input.EHold || input.QHold || input.XHold)) {
+    if (shiftTimer > 0) return;
+    if (dribbleCooldown < 0) {
+      if (dribbleTwiceCooldown > 0) {
+        dribbleCooldown = 1.5f;  // the second drag of a pair starts the pause
+        triggeredMonster = false;
+      } else if (!triggeredMonster && HasAbility(AbilityFlags::Monster)) {
+        triggeredMonster = true;
+      } else {
+        dribbleTwiceCooldown = 1.0f;
+      }
+      const GameplayInput copy = input;
+      DribbleDrag(copy);
+      leftClickHoldTimer = 0.0f;
+      rightClickHoldTimer = 0.0f;
+      return;
+    }
+  }
+
+  leftClickHoldTimer = 0.0f;
+  rightClickHoldTimer = 0.0f;
+  if (!(dribbleCooldown < 0)) return;
+  triggeredMonster = false;
+  dribbleCooldown = 0.3f;
+  Vector3 F = d * (TapMinForce + (TapMaxForce - TapMinForce) * h);
+  const Vector3 up(0.0f, 1.0f, 0.0f);
+  if (input.SpaceHold) {
+    if (DragBack || DragLeft || DragRight) {
+      ShootBall(flickPos, (F * MainForceLossMultiplier + up * UpForce) * 1.2f, {}, 0.1f);
+      PlayAnimation("Flick", 0.1f);
+      return;
+    }
+    F = F * MainForceLossMultiplier + up * (UpForce * 0.7f);
+  }
+  F = F * 1.3f;
+  const float fwd = Vector3::Dot(transform().Forward(), moveDirection);
+  const float side = Vector3::Dot(transform().Right(), moveDirection);
+  if (fwd > 0.7f || moveDirection.SqrMagnitude() < 1e-10f) {
+    _moveVelocity = _moveVelocity * 0.75f;
+    ShootBall(dribblePos, F, side >= 0 ? "StepRight" : "StepLeft", 0.05f);
+  } else if (side >= 0) {
+    _moveVelocity = _moveVelocity * (1.0f / 3.0f);
+    PlayAnimation("ChopR", 0.05f);
+    ShootBall(nullptr, F, {}, 0.15f);
+  } else {
+    PlayAnimation("ChopL", 0.05f);
+    ShootBall(nullptr, F, {}, 0.15f);
+  }
+}
+
+void Player::DribbleDrag(const GameplayInput& input) {
+  const float s = speedDribbleDrag;
+  const Vector3 R = CameraRight(), Fw = CameraForward();
+  KickCooldownTimer = HasAbility(AbilityFlags::Destruction) ? 0.1f : 0.4f;
+  LookAtCamTimer = 0.5f;
+  ActionTimer = 0.2f;
+  Vector3 v;
+  if (input.EHold) {
+    if (DragLeft) {
+      // The other way straight after a side drag: a turn around the ball.
+      DragLeft = false;
+      PlayAnimation("RoulleteRight", 0.1f);
+      v = Vector3(R.x * s * 0.7f + Fw.x * s * 0.7f, 0.0f, R.z * s * 0.7f + Fw.z * s * 0.7f);
+    } else {
+      DragRight = true;
+      CancelInvoke("DribbleFinish");
+      Invoke("DribbleFinish", 0.8f);
+      PlayAnimation("DribbleDragRight", 0.1f);
+      v = R.Normalized() * (s * 0.9f);
+    }
+  } else if (input.QHold) {
+    if (DragRight) {
+      DragRight = false;
+      PlayAnimation("RoulleteLeft", 0.1f);
+      v = Vector3(-R.x * s * 0.7f + Fw.x * s * 0.7f, 0.0f, -R.z * s * 0.7f + Fw.z * s * 0.7f);
+    } else {
+      DragLeft = true;
+      CancelInvoke("DribbleFinish");
+      Invoke("DribbleFinish", 0.8f);
+      PlayAnimation("DribbleDragLeft", 0.1f);
+      v = -R.Normalized() * (s * 0.9f);
+    }
+  } else if (input.XHold) {
+    DragBack = true;
+    CancelInvoke("DribbleFinish");
+    Invoke("DribbleFinish", 0.8f);
+    PlayAnimation("DribbleDragBack", 0.05f);
+    v = -Fw.Normalized() * (s * 0.9f);
+  } else {
+    return;
+  }
+  _moveVelocity = v;
+}
+
+void Player::DribbleFinish() {
+  DragLeft = false;
+  DragRight = false;
+  DragBack = false;
+}
 
 // ------------------------------------------------------------------ kicks
 
@@ -725,8 +929,6 @@ void Player::ShootBallPass(const GameplayInput& input) {
 }
 void Player::Tackle(const GameplayInput&) {}
 void Player::HandleGK(const GameplayInput&) {}
-void Player::BallPossessNetworkUpdate() {}
-void Player::PassCheck() {}
 void Player::SlideUpdate() {}
 void Player::CommsUpdate(const GameplayInput&) {}
 void Player::MusicIntensityUpdate() {}

@@ -192,6 +192,8 @@ class Player : public NetworkBehaviour {
   virtual void CommsUpdate(const GameplayInput& input);
   virtual void MusicIntensityUpdate();
   void RequestGKBoxAuthority();
+  void DribbleDrag(const GameplayInput& input);
+  void DribbleFinish();
 
   int NetworkedWordCount() const override { return 33; }
   std::span<const RpcMethod> Rpcs() const override;

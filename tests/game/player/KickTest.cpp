@@ -170,11 +170,15 @@ TEST_F(Kicks, AnAppliedPassLeavesTowardsTheTeammateAndIsTraced) {
   Player& mate = SpawnFootballer(Team::Blue, Ahead(12.0f));
   Possess();
   net.Step();
+  const int before = me().score;
   Pass({});
-  EXPECT_FALSE(me().shotBall);  // not before the kick's delay
+  EXPECT_TRUE(net.Events(0, "shot").empty());  // not before the kick's delay
   net.StepSeconds(0.4);
-  EXPECT_TRUE(me().shotBall);
   EXPECT_EQ(ball().curPossesor(), nullptr);
+  // Kicked away, not lost: no penalty, and the kick mark is spent with the possession.
+  EXPECT_EQ(me().score, before);
+  EXPECT_FALSE(me().shotBall);
+  EXPECT_FALSE(me().hadBall);
   const auto shots = net.Events(0, "shot");
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_NE(shots[0].find("\"obj\":" + std::to_string(me().Object()->Id())), std::string::npos);
