@@ -68,6 +68,7 @@ std::span<const NamedMethod> Player::Methods() const {
       Named<&Player::ShootBall2>("ShootBall2"),
       Named<&Player::FinishBicycle>("FinishBicycle"),
       Named<&Player::DribbleFinish>("DribbleFinish"),
+      Named<&Player::FinishCelebrate>("FinishCelebrate"),
   };
   return table;
 }
@@ -927,6 +928,81 @@ void Player::ShootBallPass(const GameplayInput& input) {
   leftClickHoldTimer = 0.0f;
   rightClickHoldTimer = 0.0f;
 }
+// ------------------------------------------------------------------ goals
+
+void Player::ScoredGoalCheck(bool BlueScored) {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball) return;
+  const Team scoring = BlueScored ? Team::Blue : Team::Red;
+  const Team team = TeamID;
+  Player* last = BlueScored ? ball->LastTouchedBlue : ball->LastTouchedRed;
+  Player* secondLast = BlueScored ? ball->SecondLastTouchedBlue : ball->SecondLastTouchedRed;
+  Player* concedingLast = BlueScored ? ball->LastTouchedRed : ball->LastTouchedBlue;
+  if (team == scoring && last == this) {
+    ScoredNotif(0, this);
+    Celebrate();
+  } else if (team == scoring && (secondLast == this || (BlueScored && PassSuccessTimer > 0))) {
+    // Only Blue counts a recent completed pass as an assist.
+    ScoredNotif(1, last);
+  } else if (team != scoring && team != Team::None && concedingLast == this) {
+    ScoredNotif(3, this);
+  } else {
+    ScoredNotif(2, last);  // the scorer as this peer knows it
+  }
+}
+
+void Player::ScoredNotif(int32_t i, Player* goaler) {
+  CustomizationManager* c = world().GetInstance<CustomizationManager>();
+  if (c) {
+    c->CalculateOVR();
+    ovr = c->curOVR;
+  }
+  if (!gameManager) return;
+  constexpr float kSeconds = 3.0f;
+  if (i == 0) {
+    score = score.Get() + 400;
+    gameManager->Notification("进球 +400\n\n" + GetScorerNotif(goaler), kSeconds, this);
+    if (c && !isBot) c->AddGoal();
+  } else if (i == 1) {
+    score = score.Get() + 300;
+    gameManager->Notification("助攻 +300\n\n" + GetScorerNotif(goaler), kSeconds, this);
+    if (c && !isBot) c->AddAssist();
+  } else if (i == 3) {
+    if (Runner() && Runner()->IsSinglePlayer()) return;
+    score = score.Get() - 200;
+    gameManager->Notification("OWN GOAL -200\n\n" + GetScorerNotif(goaler), kSeconds, this);
+    if (c && !isBot) c->AddOwnGoal();
+  } else {
+    gameManager->Notification(GetScorerNotif(goaler), kSeconds, this);
+  }
+}
+
+std::string Player::GetScorerNotif(const Player* goaler) const {
+  if (!goaler || !goaler->IsSpawned() || (Runner() && Runner()->IsSinglePlayer())) return {};
+  const Team team = goaler->TeamID;
+  const char* colour = team == Team::Blue ? "#307AFF" : team == Team::Red ? "#FF3A30" : "#FFFFFF";
+  const std::string name = std::string("<color=") + colour + ">" + goaler->Nickname.Get().Value() + "</color>";
+  return "进球: \n" + name + "\n" + std::to_string(goaler->ovr.Get());
+}
+
+void Player::Celebrate() {
+  Celebrating = true;
+  std::string dance = "NormalMovement";
+  if (CustomizationManager* c = world().GetInstance<CustomizationManager>()) {
+    const int pick = c->GetRandomSelectedCelebration();
+    if (pick >= 0 && static_cast<size_t>(pick) < c->celebrationNames.size())
+      dance = c->celebrationNames[static_cast<size_t>(pick)];
+  }
+  PlayAnimation(dance, 0.05f);
+  CancelInvoke("FinishCelebrate");
+  Invoke("FinishCelebrate", 3.8f);
+}
+
+void Player::FinishCelebrate() {
+  Celebrating = false;
+  PlayAnimation("NormalMovement", 0.2f);
+}
+
 void Player::Tackle(const GameplayInput&) {}
 void Player::HandleGK(const GameplayInput&) {}
 void Player::SlideUpdate() {}

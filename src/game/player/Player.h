@@ -180,6 +180,13 @@ class Player : public NetworkBehaviour {
   void ShootBall2();
   void FinishBicycle();
 
+  // --- goals: credit and celebration, on the footballer's owner ---
+  void ScoredGoalCheck(bool BlueScored);
+  void ScoredNotif(int32_t i, Player* goaler);
+  std::string GetScorerNotif(const Player* goaler) const;
+  void Celebrate();
+  void FinishCelebrate();
+
   // --- entry points of the actions, called by input processing and the tick ---
   virtual void Dribble(const GameplayInput& input);
   virtual void ShootBallLeftClick(const GameplayInput& input);
