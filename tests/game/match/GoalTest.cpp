@@ -115,5 +115,75 @@ TEST_F(Goals, TheFifthGoalEndsTheMatchWithTheWinnerAndTheScoreboard) {
   EXPECT_GE(me().score, 400);
 }
 
+TEST_F(Goals, KickOffPointsRotateWithTheGoalsAndThePointZeroHolderOfTheKickingTeamGetsTheBall) {
+  World& w = net.world(0);
+  w.templates().Register("TestBot", [](World& world) -> GameObject& {
+    return FootballerTemplate::Build(world, *Arena(), [](GameObject& go) -> Player& {
+      Player& p = go.AddComponent<RecordingPlayer>();
+      p.isBot = true;
+      return p;
+    });
+  });
+  for (const float z : {-15.0f, 15.0f})
+    net.runner(0)->Spawn("TestBot", Vector3(10, 0, z))->GetComponent<Player>()->TeamID = Team::Blue;
+  net.Step();
+  // The bots in the order the reset meets them.
+  std::vector<Player*> bots;
+  for (Player* p : w.FindObjectsOfType<Player>())
+    if (p->isBot) bots.push_back(p);
+  ASSERT_EQ(bots.size(), 2u);
+  gm().ScoreRed = 1;  // g = 1, and Red scored: Blue kicks off
+  gm().BlueScoredTemp = false;
+  {
+    World::Scope scope(w);
+    gm().TeleportAllPlayersToSpawns();
+  }
+  net.Step(3);
+  auto at = [&](Player& p, int point) {
+    return Vector3::Distance(p.transform().Position(), gm().team1Spawns[static_cast<size_t>(point)]->Position()) < 0.5f;
+  };
+  EXPECT_TRUE(at(me(), 1));
+  EXPECT_TRUE(at(*bots[0], 2));
+  EXPECT_TRUE(at(*bots[1], 0));
+  EXPECT_EQ(ball().curPossesor(), bots[1]);
+  EXPECT_GT(bots[1]->StartMovementDebuff, 0.0f);
+}
+
+TEST_F(Goals, ARecentPassIsABlueAssistAndEveryoneElseSeesThePlainNotice) {
+  struct Case {
+    bool blueScored;
+    float passTimer;
+    bool secondLast;
+    int points;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {true, 3.0f, false, 300, "助攻 +300"},  // a pass within the last 7 s
+      {true, -1.0f, true, 300, "助攻 +300"},  // the second-last shooter
+      {true, -1.0f, false, 0, nullptr},
+      {false, 3.0f, false, 0, nullptr},  // Red's goal: the pass window is Blue's only
+  };
+  for (const Case& c : cases) {
+    Player* scorer = nullptr;  // someone else, unknown to this peer
+    ball().LastTouchedBlue = scorer;
+    ball().SecondLastTouchedBlue = c.secondLast ? &me() : nullptr;
+    ball().LastTouchedRed = ball().SecondLastTouchedRed = nullptr;
+    me().PassSuccessTimer = c.passTimer;
+    const int before = me().score;
+    const size_t notices = net.Events(0, "notice").size();
+    {
+      World::Scope scope(net.world(0));
+      me().ScoredGoalCheck(c.blueScored);
+    }
+    EXPECT_EQ(me().score, before + c.points);
+    const auto after = net.Events(0, "notice");
+    ASSERT_GT(after.size(), notices);
+    if (c.notice)
+      EXPECT_NE(after.back().find(c.notice), std::string::npos) << after.back();
+    else
+      EXPECT_EQ(after.back().find("+"), std::string::npos) << after.back();
+  }
+}
+
 }  // namespace
 }  // namespace soccer::gametest
