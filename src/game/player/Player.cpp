@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/anim/Animator.h"
 #include "engine/camera/CameraShaker.h"
@@ -23,6 +24,7 @@
 #include "game/player/PlayerLooks.h"
 #include "game/progression/CustomizationManager.h"
 #include "game/skills/SkillPlayer.h"
+#include "game/trace/Trace.h"
 #include "net/NetworkObject.h"
 #include "net/NetworkRunner.h"
 #include "net/RpcMethod.h"
@@ -1003,9 +1005,97 @@ void Player::FinishCelebrate() {
   PlayAnimation("NormalMovement", 0.2f);
 }
 
-void Player::Tackle(const GameplayInput&) {}
+// ------------------------------------------------------------------ tackles
+
+void Player::Tackle(const GameplayInput& input) {
+  if (tackleCooldownTimer > 0 || leftClickHoldTimer > 0) return;
+  if (input.SpaceHold) {
+    const Vector3 f = CameraForward();
+    ActionTimer = 0.3f;
+    lookDirSet = Vector3(f.x, 0.0f, f.z);
+    SetDirLookTimer = 0.3f;
+    PlayAnimation("HeaderShot", 0.1f);
+    IsHeaderTimer = 0.3f;
+    tackleCooldownTimer = TackleCooldown;
+    return;
+  }
+  const float a = HasAbility(AbilityFlags::Stealer) ? 1.1f : 1.0f;
+  const Vector3 d = moveDirection.SqrMagnitude() < 1e-10f ? CameraForward() : moveDirection;  // not normalised
+  Vector3 velocity;
+  const char* animation;
+  float factor;
+  if (input.XHold) {
+    ActionTimer = 1.1f;
+    IsSlideTimer = 1.1f;
+    isTackleActionTimer = 1.3f;
+    isSlideDragTimer = 1.4f;
+    SetDirLookTimer = 1.0f;
+    velocity = d * (a * SlideTackleSpeed);
+    animation = "Slide";
+    factor = 1.5f;
+  } else {
+    isSlideDragTimer = 0.8f;
+    IsTackleTimer = 0.2f;
+    isTackleActionTimer = 0.5f;
+    SetDirLookTimer = 0.3f;
+    ActionTimer = 0.3f;
+    velocity = d * (a * TackleSpeed);
+    animation = "抢球";
+    factor = 1.2f;
+  }
+  lookDirSet = Vector3(d.x, 0.0f, d.z);
+  _moveVelocity = velocity;
+  tackleCooldownTimer = TackleCooldown * factor;
+  PlayAnimation(animation, input.XHold ? 0.1f : 0.03f);
+}
+
+void Player::GKUpdate() {}
+
+void Player::SlideUpdate() {
+  GKUpdate();
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball || !ball->IsSpawned() || !moveController) return;
+  const float height = ball->transform().Position().y;
+  const Vector3 look = moveController->Rotation() * Vector3(0.0f, 0.0f, 1.0f);
+  // Each check consumes its own window, and a refused kick still gets its credit.
+  if (IsSlideTimer > 0.5f && IsSlideTimer < 0.9f && height < 0.7f && BallNearbyTackl) {
+    IsSlideTimer = 0.0f;
+    CheckTackleNotif();
+    ShootBall(dribblePos, look * SlideTackleBallSpeed, {}, 0.0f);
+  }
+  if (IsHeaderTimer > 0 && height > 1.5f && BallNearby) {
+    CheckTackleNotif();
+    IsHeaderTimer = 0.0f;
+    ShootBall(headerPos, CameraForward() * (HeaderForce * (HasAbility(AbilityFlags::Hardhead) ? 1.4f : 1.0f)), {},
+              0.0f);
+  }
+  if (IsTackleTimer > 0 && height < 1.5f && BallNearbyTackl) {
+    CheckTackleNotif();
+    IsTackleTimer = 0.0f;
+    ShootBall(dribblePos, look * (SlideTackleBallSpeed / 1.5f), {}, 0.0f);
+  }
+}
+
+void Player::CheckTackleNotif() {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  const Player* last = ball ? ball->lastPossesedByClientSide : nullptr;
+  if (!last || last == this || !(ball->IFramesShoot < 0)) return;
+  CustomizationManager* c = isBot ? nullptr : world().GetInstance<CustomizationManager>();
+  int credit;
+  if (last->TeamID.Get() != TeamID.Get()) {
+    credit = 100;
+    gameManager->Notification("抢球 +100", 1.0f, this);
+    if (c) c->AddIntercerpts();
+  } else {
+    credit = -100;
+    gameManager->Notification("SABOTAGE -100", 1.0f, this);
+    if (c) c->AddIntercerptTeammate();
+  }
+  score = score.Get() + credit;
+  Trace::Of(world()).Event("tackle").Obj("obj", Object() ? std::optional<uint32_t>(Object()->Id()) : std::nullopt)
+      .Int("credit", credit);
+}
 void Player::HandleGK(const GameplayInput&) {}
-void Player::SlideUpdate() {}
 void Player::CommsUpdate(const GameplayInput&) {}
 void Player::MusicIntensityUpdate() {}
 void Player::RequestGKBoxAuthority() {}

@@ -200,6 +200,9 @@ class Player : public NetworkBehaviour {
   virtual void MusicIntensityUpdate();
   void RequestGKBoxAuthority();
   void DribbleDrag(const GameplayInput& input);
+  void CheckTackleNotif();
+  // The goalkeeper's deflection check, run first in each slide step; keeping goal comes later.
+  virtual void GKUpdate();
   void DribbleFinish();
 
   int NetworkedWordCount() const override { return 33; }
