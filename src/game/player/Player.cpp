@@ -18,6 +18,7 @@
 #include "game/ball/AuthorityHandler.h"
 #include "game/ball/Ball.h"
 #include "game/input/PlayerInput.h"
+#include "game/match/GKBox.h"
 #include "game/match/GameManager.h"
 #include "game/match/RoundTrip.h"
 #include "game/menus/AdManager.h"
@@ -1098,6 +1099,12 @@ void Player::CheckTackleNotif() {
 void Player::HandleGK(const GameplayInput&) {}
 void Player::CommsUpdate(const GameplayInput&) {}
 void Player::MusicIntensityUpdate() {}
-void Player::RequestGKBoxAuthority() {}
+void Player::RequestGKBoxAuthority() {
+  // The keeper's own peer judges goals in its box.
+  if (!gameManager || !gameManager->IsSpawned() || !(switchedStance || gameManager->GoalScored)) return;
+  const Team team = TeamID;
+  GKBox* box = team == Team::Blue ? gameManager->GKBlueScript : team == Team::Red ? gameManager->GKRedScript : nullptr;
+  if (box && box->IsSpawned() && !box->Object()->HasStateAuthority()) box->Object()->RequestStateAuthority();
+}
 
 }  // namespace soccer

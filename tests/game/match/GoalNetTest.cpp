@@ -61,5 +61,21 @@ TEST(GoalNet, AGoalJudgedByAnotherPeerIsCreditedEverywhereAndTheAuthorityTakesBa
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(net.gm(i).BlueScoreText->text, "1") << i;
 }
 
+TEST(GoalNet, AKeepersPeerClaimsItsOwnBoxOnlyInItsStance) {
+  GameHarness net;
+  for (int i = 0; i < 2; ++i) {
+    net.AddPeer();
+    ASSERT_TRUE(net.Join(i, UIGameMenu::kPublicRoom, "keeper")) << "peer " << i;
+  }
+  net.local(1).TeamID = Team::Blue;
+  net.StepSeconds(1.5);  // the repeating claim is running
+  GKBox& blue = *net.gm(1).GKBlueScript;
+  GKBox& red = *net.gm(1).GKRedScript;
+  EXPECT_FALSE(blue.HasStateAuthority());
+  net.local(1).switchedStance = true;
+  ASSERT_TRUE(net.StepUntil([&] { return blue.HasStateAuthority(); }, 60));
+  EXPECT_FALSE(red.HasStateAuthority());  // never the other team's box
+}
+
 }  // namespace
 }  // namespace soccer::gametest
