@@ -149,6 +149,33 @@ TEST_F(Goals, KickOffPointsRotateWithTheGoalsAndThePointZeroHolderOfTheKickingTe
   EXPECT_GT(bots[1]->StartMovementDebuff, 0.0f);
 }
 
+TEST_F(Goals, ATieForTheBestScoreGivesTwoMvps) {
+  World& w = net.world(0);
+  w.templates().Register("TestBot", [](World& world) -> GameObject& {
+    return FootballerTemplate::Build(world, *Arena(), [](GameObject& go) -> Player& {
+      Player& p = go.AddComponent<RecordingPlayer>();
+      p.isBot = true;
+      return p;
+    });
+  });
+  Player& tied = *net.runner(0)->Spawn("TestBot", Vector3(10, 0, 10))->GetComponent<Player>();
+  Player& behind = *net.runner(0)->Spawn("TestBot", Vector3(10, 0, -10))->GetComponent<Player>();
+  tied.TeamID = Team::Red;
+  behind.TeamID = Team::Red;
+  net.Step();
+  me().score = 250;
+  tied.score = 250;
+  behind.score = 100;
+  {
+    World::Scope scope(w);
+    gm().TeleportGameEnd();
+  }
+  EXPECT_EQ(me().MVPTEXT->text, "MVP\n得分:\n250");
+  EXPECT_EQ(tied.MVPTEXT->text, "MVP\n得分:\n250");
+  EXPECT_EQ(behind.MVPTEXT->text, "得分:\n100");
+  EXPECT_EQ(gm().indexGameEndTeleport, 3);  // one end point each
+}
+
 TEST_F(Goals, ARecentPassIsABlueAssistAndEveryoneElseSeesThePlainNotice) {
   struct Case {
     bool blueScored;
