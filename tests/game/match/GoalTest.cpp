@@ -65,6 +65,25 @@ TEST_F(Goals, ABallInRedsNetIsBluesGoalOnlyAfterMoreThanThreeTenths) {
   EXPECT_NEAR(box.stopGoalScoreGKNearSave, 8.0f, 2 * GameHarness::kFrame);
 }
 
+TEST_F(Goals, ASaveBlocksTheGoalForHalfASecondThenTheBallStillInsideCounts) {
+  Credit(me());
+  GKBox& box = *gm().GKRedScript;
+  box.stopGoalScoreGKNearSave = 0.5f;  // as a keeper's save sets it
+  const double saved = net.world(0).time().time;
+  double blockedUntil = -1.0;
+  for (int f = 0; f < 90 && net.Events(0, "goal").empty(); ++f) {
+    if (box.stopGoalScoreGKNearSave >= 0.0f) blockedUntil = net.world(0).time().time;
+    BallInRedGoal();
+    net.Step();
+  }
+  const auto goals = net.Events(0, "goal");
+  ASSERT_EQ(goals.size(), 1u);
+  // Well past 0.3 s inside when the block ran out: the goal comes at the very next tick.
+  EXPECT_GT(blockedUntil - saved, 0.45);
+  EXPECT_GT(TimeOf(goals[0]), blockedUntil);
+  EXPECT_LT(TimeOf(goals[0]) - blockedUntil, 3 * GameHarness::kFrame);
+}
+
 TEST_F(Goals, TheScorerIsCreditedResetAfterFourSecondsAndKicksOffAfterFive) {
   Credit(me());
   const int before = me().score;
