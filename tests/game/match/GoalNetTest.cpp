@@ -77,5 +77,30 @@ TEST(GoalNet, AKeepersPeerClaimsItsOwnBoxOnlyInItsStance) {
   EXPECT_FALSE(red.HasStateAuthority());  // never the other team's box
 }
 
+TEST(GoalNet, TheMasterTakesOverTheBallAndABoxWhoseAuthorityPeerLeft) {
+  GameHarness net;
+  for (int i = 0; i < 3; ++i) {
+    net.AddPeer();
+    ASSERT_TRUE(net.Join(i, UIGameMenu::kPublicRoom, "takeover")) << "peer " << i;
+  }
+  {
+    World::Scope scope(net.world(1));
+    net.gm(1).GKRedScript->Object()->RequestStateAuthority();
+    net.ball(1).Object()->RequestStateAuthority();
+  }
+  ASSERT_TRUE(net.StepUntil([&] {
+    return net.gm(1).GKRedScript->HasStateAuthority() && net.ball(1).Object()->HasStateAuthority();
+  }, 120));
+  {
+    World::Scope scope(net.world(1));
+    net.menu(1).DisconnectClicked();
+  }
+  const double left = net.world(0).time().time;
+  ASSERT_TRUE(net.StepUntil([&] {
+    return net.gm(0).GKRedScript->HasStateAuthority() && net.ball(0).Object()->HasStateAuthority();
+  }, 180));
+  EXPECT_LT(net.world(0).time().time - left, 1.6);
+}
+
 }  // namespace
 }  // namespace soccer::gametest
