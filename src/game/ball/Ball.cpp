@@ -1,5 +1,7 @@
 #include "game/ball/Ball.h"
 
+#include <optional>
+
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -12,6 +14,7 @@
 #include "game/ball/AuthorityHandler.h"
 #include "game/match/GameManager.h"
 #include "game/player/Player.h"
+#include "game/trace/Trace.h"
 #include "net/NetworkObject.h"
 #include "net/NetworkRunner.h"
 #include "net/RpcMethod.h"
@@ -117,6 +120,14 @@ void Ball::MCCheck() {
 // ------------------------------------------------------------------ shots
 
 void Ball::ShootBall(Vector3 startPos, Vector3 Force, Vector3 curve, int curveType, Player* bot, bool isPass) {
+  {
+    TraceEvent shot = Trace::Of(world()).Event("shot");
+    shot.Obj("obj", bot && bot->IsSpawned() && bot->Object() ? std::optional<uint32_t>(bot->Object()->Id())
+                                                             : std::nullopt)
+        .Num("force", Force.Magnitude())
+        .Int("curveType", curveType)
+        .Bool("pass", isPass);
+  }
   RPC_ShootBall(startPos, Force, curve, curveType, isPass);
   if (!bot || !bot->isBot || !bot->IsSpawned()) return;
   // A bot's shot is applied by this peer, whose own footballer the

@@ -1,8 +1,12 @@
 #include "game/match/GKBox.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "game/match/GameManager.h"
 #include "net/NetworkObject.h"
 #include "net/NetworkRunner.h"
+#include "physics/PhysicsWorld.h"
 
 namespace soccer {
 
@@ -15,6 +19,28 @@ void GKBox::Spawned() { InvokeRepeating("MCCheck", 1.0f, 1.0f); }
 
 void GKBox::FixedUpdate() {
   stopGoalScoreGKNearSave -= world().time().fixedDeltaTime;  // not clamped
+  CheckGoalHelper();
+}
+
+void GKBox::CheckGoalHelper() {
+  if (!inGoal || !gameManager || !Runner()) return;
+  const Transform& t = inGoal->transform();
+  const bool inside = !world()
+                           .Service<PhysicsWorld>()
+                           .OverlapBox(t.Position(), t.LossyScale() * 0.5f, t.Rotation(), gameManager->ballLayer)
+                           .empty();
+  // The tick's delta time, not the physics step's: the 0.3 s are simulation time.
+  inGoalTimer = inside ? inGoalTimer + Runner()->DeltaTime() : 0.0f;
+}
+
+void GKBox::FixedUpdateNetwork() {
+  if (!HasStateAuthority() || !gameManager || !gameManager->IsSpawned()) return;
+  GameManager& gm = *gameManager;
+  if (gm.GameStarted && inGoalTimer > 0.3f && !gm.GoalScored && stopGoalScoreGKNearSave < 0 && !gm.GameEnded &&
+      gm.goalScoredLocal < 0) {
+    stopGoalScoreGKNearSave = 8.0f;  // the same ball never scores twice
+    gm.RPC_GoalScoredAuthority(!isBlue);  // a ball in Red's goal is Blue's goal
+  }
 }
 
 void GKBox::MCCheck() {

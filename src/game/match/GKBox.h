@@ -24,12 +24,15 @@ class GKBox : public NetworkBehaviour {
 
   // Master-client takeover of a box whose authority peer has left.
   void MCCheck();
+  // Refreshes inGoalTimer from the goal volume.
+  void CheckGoalHelper();
 
   bool TicksOnAllPeers() const override { return true; }
   std::span<const NamedMethod> Methods() const override;
 
  protected:
   void FixedUpdate() override;
+  void FixedUpdateNetwork() override;
   void Spawned() override;
 };
 

@@ -1,6 +1,8 @@
 #include "game/match/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
+#include "game/ball/AuthorityHandler.h"
 #include "game/ball/Ball.h"
 #include "game/match/GKBox.h"
 #include "game/match/RoundTrip.h"
@@ -44,6 +47,11 @@ std::span<const RpcMethod> GameManager::Rpcs() const {
   static const RpcMethod table[] = {
       MakeRpc<&GameManager::RPC_SelectTeam>("RPC_SelectTeam", RpcSources::All, RpcTargets::StateAuthority),
       MakeRpc<&GameManager::RPC_KickOff>("RPC_KickOff", RpcSources::StateAuthority, RpcTargets::All),
+      MakeRpc<&GameManager::RPC_GoalScoredAuthority>("RPC_GoalScoredAuthority", RpcSources::All,
+                                                     RpcTargets::StateAuthority),
+      MakeRpc<&GameManager::RPC_GoalScored>("RPC_GoalScored", RpcSources::StateAuthority, RpcTargets::All),
+      MakeRpc<&GameManager::RPC_TeleportAllPlayersToSpawns>("RPC_TeleportAllPlayersToSpawns",
+                                                            RpcSources::StateAuthority, RpcTargets::All),
   };
   return table;
 }
@@ -55,6 +63,8 @@ std::span<const NamedMethod> GameManager::Methods() const {
       Named<&GameManager::TeamCheck>("TeamCheck"),
       Named<&GameManager::StopNotif>("StopNotif"),
       Named<&GameManager::KickOff>("KickOff"),
+      Named<&GameManager::TeleportAllPlayersToSpawns>("TeleportAllPlayersToSpawns"),
+      Named<&GameManager::RequestBallAndGKBox>("RequestBallAndGKBox"),
       Named<&GameManager::UpdateScores>("UpdateScores"),
       Named<&GameManager::WaitForPlayerLoad>("WaitForPlayerLoad"),
   };
@@ -346,8 +356,179 @@ void GameManager::KickOff() {
 }
 
 void GameManager::TeleportGameEnd() {
-  // The end-of-match scoreboard (MVP texts and the line-up at GameEndSpawns)
-  // comes with the goals and the match end.
+  std::vector<Player*> footballers, bots;
+  for (Player* p : world().FindObjectsOfType<Player>())
+    if (p->IsSpawned()) (p->isBot ? bots : footballers).push_back(p);
+  int best = 0;
+  bool any = false;
+  for (const auto* list : {&footballers, &bots})
+    for (const Player* p : *list) {
+      best = any ? std::max(best, p->score.Get()) : p->score.Get();
+      any = true;
+    }
+  // Ties give several MVPs.
+  auto board = [&](Player& p, bool own) {
+    const bool mvp = p.score.Get() == best;
+    std::string text = mvp ? "MVP\n" : "";
+    text += "得分:\n" + std::to_string(p.score.Get());
+    if (p.MVPTEXT) {
+      p.MVPTEXT->gameObject().SetActive(true);
+      p.MVPTEXT->text = text;
+    }
+    if (own && mvp && &p == localPlayer)
+      if (CustomizationManager* c = world().GetInstance<CustomizationManager>()) c->AddMVP();
+    if (HasStateAuthority() && !GameEndSpawns.empty()) {
+      // More footballers than end points share the last one.
+      const size_t i = std::min(static_cast<size_t>(std::max(indexGameEndTeleport, 0)), GameEndSpawns.size() - 1);
+      p.RPC_TeleportGameEnd(GameEndSpawns[i]);
+      ++indexGameEndTeleport;
+    }
+  };
+  for (Player* p : footballers) {
+    world().log().Info(p->Nickname.Get().Value());
+    if (p->NameTag) p->NameTag->gameObject().SetActive(true);
+    board(*p, true);
+  }
+  for (Player* p : bots) board(*p, false);
+}
+
+// ------------------------------------------------------------------ goals
+
+void GameManager::RPC_GoalScoredAuthority(bool blueScored, RpcInfo info) {
+  if (SendRpc<&GameManager::RPC_GoalScoredAuthority>(info, blueScored)) return;
+  if (GameEnded || !IsSpawned()) return;
+  GoalScored = true;
+  RPC_GoalScored(blueScored);
+  RPC_TeleportAllPlayersToSpawns(4.0f, blueScored);
+  RPC_KickOff(5.0f);
+  CancelInvoke("RequestBallAndGKBox");
+  InvokeRepeating("RequestBallAndGKBox", 0.0f, 0.5f);
+}
+
+void GameManager::RPC_GoalScored(bool BlueScored, RpcInfo info) {
+  if (SendRpc<&GameManager::RPC_GoalScored>(info, BlueScored)) return;
+  Invoke("UpdateScores", 2.0f);
+  if (ScoreAnimation) ScoreAnimation->Play("ScoreGoal", 0, 0.0f);
+  Ball* ball = currentBall;
+  if (ball) ball->IFramesPossess = 5.0f;
+  {
+    Player* scorer = ball ? (BlueScored ? ball->LastTouchedBlue : ball->LastTouchedRed) : nullptr;
+    Player* assister = ball ? (BlueScored ? ball->SecondLastTouchedBlue : ball->SecondLastTouchedRed) : nullptr;
+    auto id = [](Player* p) -> std::optional<uint32_t> {
+      if (!p || !p->IsSpawned() || !p->Object()) return std::nullopt;
+      return p->Object()->Id();
+    };
+    Trace::Of(world()).Event("goal").Bool("blueScored", BlueScored).Obj("scorer", id(scorer)).Obj("assister",
+                                                                                                   id(assister));
+  }
+  if (localPlayer && localPlayer->IsSpawned()) localPlayer->ScoredGoalCheck(BlueScored);
+  if (AudioManager* sounds = AudioManager::Instance()) sounds->Play("Goal");
+  goalScoredLocal = 8.0f;
+  if (ScoreBlue <= 4 && ScoreRed <= 4 && HasStateAuthority()) {
+    if (BlueScored)
+      ScoreBlue = ScoreBlue + 1;
+    else
+      ScoreRed = ScoreRed + 1;
+  }
+}
+
+void GameManager::RPC_TeleportAllPlayersToSpawns(float delay, bool BlueScored, RpcInfo info) {
+  if (SendRpc<&GameManager::RPC_TeleportAllPlayersToSpawns>(info, delay, BlueScored)) return;
+  if (!std::isfinite(delay) || delay < 0.0f || delay > 60.0f) delay = 4.0f;
+  if (ScoreBlue > 4 || ScoreRed > 4) return;  // the match is decided: nobody goes back
+  BlueScoredTemp = BlueScored;
+  Invoke("TeleportAllPlayersToSpawns", delay);
+}
+
+void GameManager::TeleportAllPlayersToSpawns() {
+  const Transform* spot = BlueScoredTemp ? team2RedBallSpawn : team1BlueBallSpawn;
+  if (spot) resetPos = spot->Position();
+  CancelInvoke("RequestBallAndGKBox");
+  if (!IsSpawned() || !HasStateAuthority()) return;
+  NetworkRunner& runner = *Runner();
+
+  // Humans in the session's order, then the bots.
+  std::vector<Player*> order;
+  for (const PlayerRef& ref : runner.ActivePlayers()) {
+    NetworkObject* o = nullptr;
+    if (runner.TryGetPlayerObject(ref, o) && o)
+      if (Player* p = o->GetComponent<Player>()) order.push_back(p);
+  }
+  for (Player* p : world().FindObjectsOfType<Player>())
+    if (p->isBot && p->IsSpawned()) order.push_back(p);
+
+  int blue = 0, red = 0;
+  for (const Player* p : order) {
+    if (p->TeamID.Get() == Team::Blue) ++blue;
+    if (p->TeamID.Get() == Team::Red) ++red;
+  }
+  const int nb = std::min(blue, static_cast<int>(team1Spawns.size()));
+  const int nr = std::min(red, static_cast<int>(team2Spawns.size()));
+  const int g = ScoreBlue + ScoreRed;
+  // After every goal the kick-off points change hands.
+  auto rotated = [g](int n) {
+    std::vector<int> list;
+    if (n == 0) return std::vector<int>{0};
+    for (int i = 0; i < n; ++i) list.push_back((i + g % n) % n);
+    return list;
+  };
+  const std::vector<int> blueList = rotated(nb), redList = rotated(nr);
+  size_t nextBlue = 0, nextRed = 0;
+  const Team kickingOff = BlueScoredTemp ? Team::Red : Team::Blue;
+  bool handedOut = false;
+  for (Player* p : order) {
+    const Team team = p->TeamID;
+    if (team != Team::Blue && team != Team::Red) continue;
+    const bool isBlue = team == Team::Blue;
+    const std::vector<int>& list = isBlue ? blueList : redList;
+    size_t& next = isBlue ? nextBlue : nextRed;
+    const int index = next < list.size() ? list[next] : 0;
+    ++next;
+    const std::vector<Transform*>& spawns = isBlue ? team1Spawns : team2Spawns;
+    const GameObject* facing = isBlue ? redBox : blueBox;
+    if (static_cast<size_t>(index) >= spawns.size() || !spawns[static_cast<size_t>(index)]) continue;
+    p->RPC_TeleportDebuff(spawns[static_cast<size_t>(index)]->Position(),
+                          facing ? facing->transform().Position() : Vector3::Zero());
+    if (index == 0 && team == kickingOff && !handedOut) {
+      handedOut = true;
+      ResetBall(p->Object());
+    }
+  }
+  if (!handedOut) ResetBall(nullptr);
+}
+
+void GameManager::ResetBall(NetworkObject* playerNO) {
+  Ball* ball = currentBall;
+  if (!ball || !ball->auth || !HasStateAuthority()) return;
+  const Vector3 at = resetPos + Vector3(0.0f, 0.5f, 0.0f);
+  // By id: the footballer may be gone by the time the authority arrives.
+  const NetworkId id = playerNO ? playerNO->Id() : kNoNetworkId;
+  ball->auth->RequestAuthorityBypass([this, ball, at, id] {
+    NetworkObject* holder = id != kNoNetworkId && Runner() ? Runner()->FindObject(id) : nullptr;
+    if (!holder) {
+      world().log().Info("ballreset");
+      ball->CurPossessorNO = nullptr;
+      ball->lastPossesedByClientSide = nullptr;
+      if (ball->rb) {
+        ball->rb->SetKinematic(false);
+        ball->rb->SetPosition(at);
+        ball->rb->SetVelocity(Vector3::Zero());
+      }
+      ball->transform().SetPosition(at);
+    } else {
+      world().log().Info("posessReset");
+      ball->Rpc_ChangePossesorToAll(holder, true);
+      ball->lastPossesedByClientSide = nullptr;
+    }
+  });
+}
+
+void GameManager::RequestBallAndGKBox() {
+  if (!IsSpawned()) return;
+  if (currentBall && currentBall->Object() && !currentBall->Object()->HasStateAuthority())
+    currentBall->Object()->RequestStateAuthority();
+  for (GKBox* box : {GKBlueScript, GKRedScript})
+    if (box && box->IsSpawned() && !box->Object()->HasStateAuthority()) box->Object()->RequestStateAuthority();
 }
 
 }  // namespace soccer

@@ -145,8 +145,16 @@ class GameManager : public NetworkBehaviour {
   // --- kick-off ---
   void RPC_KickOff(float delay, RpcInfo info = {});
   void KickOff();
-  // The final scoreboard: MVP texts and end positions. Built with the goals.
+  // The final scoreboard: MVP texts and end positions.
   void TeleportGameEnd();
+
+  // --- goals and the kick-off reset ---
+  void RPC_GoalScoredAuthority(bool blueScored, RpcInfo info = {});
+  void RPC_GoalScored(bool BlueScored, RpcInfo info = {});
+  void RPC_TeleportAllPlayersToSpawns(float delay, bool BlueScored, RpcInfo info = {});
+  void TeleportAllPlayersToSpawns();
+  void ResetBall(NetworkObject* playerNO);
+  void RequestBallAndGKBox();
 
   // The team counts of the team rule: footballers registered as player
   // objects of the active players (bots do not count).

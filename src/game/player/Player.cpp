@@ -2,7 +2,9 @@
 #include "game/player/PlayerPresentation.h"
 #include "game/player/QuickChat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/anim/Animator.h"
 #include "engine/camera/CameraShaker.h"
@@ -15,14 +17,17 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "game/ball/AuthorityHandler.h"
 #include "game/ball/Ball.h"
 #include "game/input/PlayerInput.h"
+#include "game/match/GKBox.h"
 #include "game/match/GameManager.h"
 #include "game/match/RoundTrip.h"
 #include "game/menus/AdManager.h"
 #include "game/player/PlayerLooks.h"
 #include "game/progression/CustomizationManager.h"
 #include "game/skills/SkillPlayer.h"
+#include "game/trace/Trace.h"
 #include "net/NetworkObject.h"
 #include "net/NetworkRunner.h"
 #include "net/RpcMethod.h"
@@ -65,6 +70,10 @@ std::span<const NamedMethod> Player::Methods() const {
       Named<&Player::SetSinglePlayerTeam>("SetSinglePlayerTeam"),
       Named<&Player::StopGKLOCKEDUI>("StopGKLOCKEDUI"),
       Named<&Player::RequestGKBoxAuthority>("RequestGKBoxAuthority"),
+      Named<&Player::ShootBall2>("ShootBall2"),
+      Named<&Player::FinishBicycle>("FinishBicycle"),
+      Named<&Player::DribbleFinish>("DribbleFinish"),
+      Named<&Player::FinishCelebrate>("FinishCelebrate"),
   };
   return table;
 }
@@ -250,6 +259,18 @@ Vector3 Player::CameraForward() const {
   if (cam) return cam->transform().Forward();
   if (CameraPivot) return CameraPivot->Forward();
   return transform().Forward();
+}
+
+Vector3 Player::CameraRight() const {
+  if (cam) return cam->transform().Right();
+  if (CameraPivot) return CameraPivot->Right();
+  return transform().Right();
+}
+
+Vector3 Player::CameraUp() const {
+  if (cam) return cam->transform().Up();
+  if (CameraPivot) return CameraPivot->Up();
+  return transform().Up();
 }
 
 void Player::ProcessInput(const GameplayInput& input) {
@@ -551,18 +572,543 @@ void Player::RPC_SyncAnim(uint8_t animIndex, RpcInfo info) {
 // music) and with the skills. Input processing already calls each of them
 // where and when it should.
 
-void Player::Dribble(const GameplayInput&) {}
-void Player::ShootBallLeftClick(const GameplayInput&) {}
-void Player::ShootBallPass(const GameplayInput&) {}
-void Player::Tackle(const GameplayInput&) {}
+// ------------------------------------------------------------------ possession and dribbling
+
+void Player::BallPossessNetworkUpdate() {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball || !ball->IsSpawned() || !Runner()) return;
+  NetworkRunner& runner = *Runner();
+  const float dt = runner.DeltaTime();
+  Player* p = ball->curPossesor();
+  const bool gk = p && (p == gameManager->curGKBLUE() || p == gameManager->curGKRED());
+  ball->IFramesShoot -= dt;
+
+  const PlayerRef authority = ball->Object()->StateAuthority();
+  if (!(authority == curBallStateAuthority)) {
+    curBallStateAuthority = authority;
+    if (!(authority == runner.LocalPlayer())) {
+      world().log().Info("Changed possesor");
+      ball->IFramesPossess = 0.5f;
+    }
+  }
+
+  if (gk && p != this && p->TeamID.Get() != TeamID.Get() && !justCaughtByGK) {
+    // The opposing keeper has caught it: nobody snatches it straight back.
+    justCaughtByGK = true;
+    ball->IFramesPossess = 1.0f;
+    ball->IFramesShoot = 1.0f;
+  } else if (p && p != this) {
+    ball->IFramesPossess = 1.0f;
+  } else if (p == this) {
+    hadBall = true;
+    ball->IFramesPossess = 0.5f;
+  } else {
+    ball->IFramesPossess -= dt;
+  }
+
+  if (OneTwoTimer > 0) {
+    ball->IFramesPossess = -1.0f;
+    ball->IframesVolley = -1.0f;
+  }
+  ball->IframesVolley -= dt;
+  if (!p) justCaughtByGK = false;
+
+  // Losing the ball costs points, unless this footballer kicked it away itself.
+  if (!ball->CurPossessorNO.Get() && hadBall) {
+    hadBall = false;
+    if (!shotBall) {
+      score = score.Get() - 50;
+      gameManager->Notification("丢球 -50", 1.0f, this);
+      GKTeleportMovementDebuff = 0.5f;
+    }
+    shotBall = false;
+  }
+
+  const float speed = ball->vel.Magnitude();
+  const float limit = HasAbility(AbilityFlags::Control) ? 1.5f * canPossessBallSpeed : canPossessBallSpeed;
+  const bool slow = speed < limit;
+  if (!(slow || OneTwoTimer > 0) || ball->CurPossessorNO.Get() || !(KickCooldownTimer < 0) || !(ActionTimer < 0) ||
+      !(isTackleActionTimer < 0) || !(ball->IFramesPossess < 0) || !(GKActionTimer < 0) || leftClickHoldTimer > 0)
+    return;
+
+  float b = 1.0f;
+  const Player* last = ball->lastPossesedByClientSide;
+  if (last && last != this && last->TeamID.Get() == TeamID.Get()) b = ball->IsPass ? 2.0f : 1.0f;
+  float r = HasAbility(AbilityFlags::Control) ? 1.3f * b : b;
+  if (skillSpeedBurstTimer > 0) r = 0.0f;
+  if (OneTwoTimer > 0) r = 5.0f;
+  if (PerfectPassTimer > 0) r = 6.0f;
+
+  for (Collider* c : world().Service<PhysicsWorld>().OverlapSphere(transform().Position(), r, gameManager->ballLayer)) {
+    if (c->gameObject().GetComponentInParent<Ball>() != ball) continue;
+    if (speed > 5.0f && !(leftClickHoldTimer > 0) && skill && skill->cannotTrapBallAnim < 0) {
+      const Vector3 u = ball->vel.Normalized();
+      const Vector3 L = moveController->Rotation() * Vector3(0.0f, 0.0f, 1.0f);
+      PlayAnimation(u.z * L.x - u.x * L.z > 0 ? "TrapBallLeft" : "TrapBallRight", 0.05f);
+      skill->cannotTrapBallAnim = 0.2f;
+    }
+    KickCooldownTimer = 0.2f;
+    if (ball->auth)
+      ball->auth->RequestAuthority(false, [this, ball] { ball->Rpc_ChangePossesorToAll(Object(), false); });
+  }
+}
+
+void Player::PassCheck() {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball || !ball->IsSpawned()) return;
+  Player* last = ball->lastPossesedByClientSide;
+  Player* p = ball->curPossesor();
+  if (last == p || !p) return;
+  if (last == this && p->TeamID.Get() == TeamID.Get()) {
+    score = score.Get() + 100;
+    gameManager->Notification("传球 +100", 1.0f, this);
+    PassSuccessTimer = 7.0f;
+    if (!isBot)
+      if (CustomizationManager* c = world().GetInstance<CustomizationManager>()) c->AddPass();
+  }
+  ball->lastPossesedByClientSide = p;
+}
+
+void Player::Dribble(const GameplayInput& input) {
+  Vector3 d = moveDirection;
+  if (d.SqrMagnitude() < 1e-10f) d = moveController->Rotation() * Vector3(0.0f, 0.0f, 1.0f);
+  d = d.Magnitude() > 1e-5f ? d.Normalized() : Vector3::Zero();
+  KickCooldownTimer = 0.5f;
+  ActionTimer = 0.1f;
+  const float h = Mathf::Clamp(rightClickHoldTimer, 0.0f, 1.0f);
+
+  if (HasBall() && (input.EHold || input.QHold || input.XHold)) {
+    if (shiftTimer > 0) return;
+    if (dribbleCooldown < 0) {
+      if (dribbleTwiceCooldown > 0) {
+        dribbleCooldown = 1.5f;  // the second drag of a pair starts the pause
+        triggeredMonster = false;
+      } else if (!triggeredMonster && HasAbility(AbilityFlags::Monster)) {
+        triggeredMonster = true;
+      } else {
+        dribbleTwiceCooldown = 1.0f;
+      }
+      const GameplayInput copy = input;
+      DribbleDrag(copy);
+      leftClickHoldTimer = 0.0f;
+      rightClickHoldTimer = 0.0f;
+      return;
+    }
+  }
+
+  leftClickHoldTimer = 0.0f;
+  rightClickHoldTimer = 0.0f;
+  if (!(dribbleCooldown < 0)) return;
+  triggeredMonster = false;
+  dribbleCooldown = 0.3f;
+  Vector3 F = d * (TapMinForce + (TapMaxForce - TapMinForce) * h);
+  const Vector3 up(0.0f, 1.0f, 0.0f);
+  if (input.SpaceHold) {
+    if (DragBack || DragLeft || DragRight) {
+      ShootBall(flickPos, (F * MainForceLossMultiplier + up * UpForce) * 1.2f, {}, 0.1f);
+      PlayAnimation("Flick", 0.1f);
+      return;
+    }
+    F = F * MainForceLossMultiplier + up * (UpForce * 0.7f);
+  }
+  F = F * 1.3f;
+  const float fwd = Vector3::Dot(transform().Forward(), moveDirection);
+  const float side = Vector3::Dot(transform().Right(), moveDirection);
+  if (fwd > 0.7f || moveDirection.SqrMagnitude() < 1e-10f) {
+    _moveVelocity = _moveVelocity * 0.75f;
+    ShootBall(dribblePos, F, side >= 0 ? "StepRight" : "StepLeft", 0.05f);
+  } else if (side >= 0) {
+    _moveVelocity = _moveVelocity * (1.0f / 3.0f);
+    PlayAnimation("ChopR", 0.05f);
+    ShootBall(nullptr, F, {}, 0.15f);
+  } else {
+    PlayAnimation("ChopL", 0.05f);
+    ShootBall(nullptr, F, {}, 0.15f);
+  }
+}
+
+void Player::DribbleDrag(const GameplayInput& input) {
+  const float s = speedDribbleDrag;
+  const Vector3 R = CameraRight(), Fw = CameraForward();
+  KickCooldownTimer = HasAbility(AbilityFlags::Destruction) ? 0.1f : 0.4f;
+  LookAtCamTimer = 0.5f;
+  ActionTimer = 0.2f;
+  Vector3 v;
+  if (input.EHold) {
+    if (DragLeft) {
+      // The other way straight after a side drag: a turn around the ball.
+      DragLeft = false;
+      PlayAnimation("RoulleteRight", 0.1f);
+      v = Vector3(R.x * s * 0.7f + Fw.x * s * 0.7f, 0.0f, R.z * s * 0.7f + Fw.z * s * 0.7f);
+    } else {
+      DragRight = true;
+      CancelInvoke("DribbleFinish");
+      Invoke("DribbleFinish", 0.8f);
+      PlayAnimation("DribbleDragRight", 0.1f);
+      v = R.Normalized() * (s * 0.9f);
+    }
+  } else if (input.QHold) {
+    if (DragRight) {
+      DragRight = false;
+      PlayAnimation("RoulleteLeft", 0.1f);
+      v = Vector3(-R.x * s * 0.7f + Fw.x * s * 0.7f, 0.0f, -R.z * s * 0.7f + Fw.z * s * 0.7f);
+    } else {
+      DragLeft = true;
+      CancelInvoke("DribbleFinish");
+      Invoke("DribbleFinish", 0.8f);
+      PlayAnimation("DribbleDragLeft", 0.1f);
+      v = -R.Normalized() * (s * 0.9f);
+    }
+  } else if (input.XHold) {
+    DragBack = true;
+    CancelInvoke("DribbleFinish");
+    Invoke("DribbleFinish", 0.8f);
+    PlayAnimation("DribbleDragBack", 0.05f);
+    v = -Fw.Normalized() * (s * 0.9f);
+  } else {
+    return;
+  }
+  _moveVelocity = v;
+}
+
+void Player::DribbleFinish() {
+  DragLeft = false;
+  DragRight = false;
+  DragBack = false;
+}
+
+// ------------------------------------------------------------------ kicks
+
+void Player::ShootBall(GameObject* startPos, Vector3 Force, std::string_view animName, float delay) {
+  ShootBallCurve(startPos, Force, Vector3::Zero(), 0, animName, delay, false);
+}
+
+void Player::ShootBallCurve(GameObject* startPos, Vector3 Force, Vector3 curve, int curveType,
+                            std::string_view animName, float delay, bool isPass) {
+  // A newer request overwrites these: a call already scheduled applies the newest kick.
+  tempForce = Force;
+  tempCurve = curve;
+  tempAnimCurve = curveType;
+  delayTemp = delay;
+  startPosTemp = startPos;
+  tempPass = isPass;
+  if (!animName.empty()) PlayAnimation(animName, 0.03f);
+  timeDelayOffset = 0.0f;
+  RequestKick();
+}
+
+void Player::RequestKick() {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball || !ball->auth) return;
+  // The delay lets the kick animation reach the ball; it counts from the request, not the grant.
+  ball->auth->RequestAuthority(false, [this] {
+    const float wait = delayTemp - timeDelayOffset;
+    Invoke("ShootBall2", wait > 0.0f ? wait : 0.0f);
+  });
+}
+
+void Player::ShootBall2() {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball || !ball->IsSpawned()) return;
+  const float k = std::min(tempForce.Magnitude() / 100.0f, 1.0f);
+  if (camShake) camShake->ShakeOnce(1.0f + k, 10.0f + 10.0f * k, 0.0f, 0.5f + 0.3f * k);
+  shotBall = true;
+  const Vector3 start = startPosTemp ? startPosTemp->transform().Position() : ball->transform().Position();
+  ball->ShootBall(start, tempForce, tempCurve, tempAnimCurve, this, tempPass);
+}
+
+void Player::FinishBicycle() { PlayAnimation("BicycleEnd", 0.0f); }
+
+void Player::ShootBallLeftClick(const GameplayInput& input) {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  const float hold = Mathf::Clamp(leftClickHoldTimer, 0.0f, 1.0f);
+  const float ballHeight = ball ? ball->transform().Position().y : 0.0f;
+  const bool volleyGrace = !ball || !(ball->IframesVolley < 0.0f);
+  if (ball && BallNearby && ballHeight > 2.5f && !volleyGrace) {
+    ActionTimer = 0.8f;
+    LookAtCamTimer = 0.8f;
+    PlayAnimation("Bicycle", 0.05f);
+    Invoke("FinishBicycle", 0.7f);
+    const float power = 1.5f * ShootMinForce + (1.5f * ShootMaxForce - 1.5f * ShootMinForce) * hold;
+    ShootBall(headerPos, CameraForward() * power, {}, 0.17f);
+  } else {
+    ActionTimer = 0.5f;
+    LookAtCamTimer = 0.5f;
+    if ((HasBall() || BallNearby) && !volleyGrace) {
+      KickCooldownTimer = 0.5f;
+      leftClickHoldTimer = hold;
+      const float power =
+          (ShootMinForce + (ShootMaxForce - ShootMinForce) * hold) * (HasAbility(AbilityFlags::Finisher) ? 1.2f : 1.1f);
+      const Vector3 forward = CameraForward();
+      const Vector3 d = forward.Normalized();
+      SetDirLookTimer = 0.8f;
+      lookDirSet = Vector3(forward.x, 0.0f, forward.z);
+      float curl = ShootMinCurve + (ShootMaxCurve - ShootMinCurve) * hold;
+      if (HasAbility(AbilityFlags::Finnese)) curl *= 1.5f;
+      const float h = input.QHold ? -1.0f : input.EHold ? 1.0f : 0.0f;
+      const float v = input.SpaceHold ? 0.3f : input.XHold ? -0.3f : 0.0f;
+      const Vector3 curve = (CameraRight() * h + CameraUp() * v) * curl;
+      Vector3 force = d * power + Vector3(0.0f, 10.0f, 0.0f);
+      if (BallNearby) force = force * 1.1f;
+      ShootBallCurve(kickPos, force, curve, 1, "Shoot", 0.1f, false);
+    } else {
+      PlayAnimation("Shoot", 0.1f);  // a swing at nothing
+    }
+  }
+  LeftClickCooldown = 1.0f;
+  leftClickHoldTimer = 0.0f;
+  rightClickHoldTimer = 0.0f;
+}
+
+void Player::ShootBallPass(const GameplayInput& input) {
+  Player* target = skill ? skill->DetectPlayerFunc() : nullptr;
+  if (!target && !isBot) {
+    if (gameManager) gameManager->Notification("必须瞄准队友", 1.0f, this);
+    return;
+  }
+  if (isBot) target = BotTargetPass;  // the bot's controller has chosen its receiver
+  if (!target) return;
+  isPassDragTimer = 0.5f;
+  KickCooldownTimer = 0.8f;
+  ActionTimer = 0.8f;
+
+  const Vector3 delta = target->transform().Position() - transform().Position();
+  const float distance = delta.Magnitude();
+  const float p = Mathf::Clamp(1.5f * distance, 10.0f, 45.0f);
+  Vector3 F = distance < 1e-5f ? Vector3::Zero() : delta * (p / distance);
+  Vector3 C;
+  float delay = 0.2f;
+  const Vector3 R = CameraRight();
+  const Vector3 U(0.0f, 1.0f, 0.0f);
+  const bool e = input.EHold, q = input.QHold, space = input.SpaceHold, x = input.XHold;
+  if (e) {
+    if (space) {
+      F = (F + R * 20.0f + U * 20.0f) * 1.1f;
+      C = -R;
+      delay = 0.3f;
+    }
+    if (x) {
+      C = R * -0.8f;
+      F = (F + R * 20.0f) * 1.2f;
+    }
+    if (!space && !x) {
+      C = R * -0.5f;
+      F = F + R * 20.0f + U * 12.0f;
+      delay = 0.3f;
+    }
+  }
+  if (q) {
+    if (space) {
+      F = F - R * 20.0f + U * 20.0f;
+      C = R;
+      delay = 0.3f;
+    }
+    if (x) {
+      C = R * 0.8f;
+      F = (F - R * 20.0f) * 1.2f;
+    }
+    if (!space && !x) {
+      C = R * 0.5f;
+      F = F - R * 20.0f + U * 12.0f;
+      delay = 0.3f;
+    }
+  }
+  if (space && !e && !q) {
+    F = F + U * 20.0f;
+    delay = 0.3f;
+  }
+  if (x && !(e && !q)) F = F * 1.2f;
+  if (!x && !q && !e && !space) F = F + U * 10.0f;
+  PlayAnimation(delay == 0.3f ? "Pass_Curl" : "Pass_Inside", 0.02f);
+  const float g = HasAbility(AbilityFlags::Passer) ? 1.2f : 1.1f;
+  F = F * g;
+  C = C * g;
+  Vector3 L(F.x, 0.0f, F.z);
+  L = L.Magnitude() < 1e-5f ? Vector3::Zero() : L.Normalized();
+  lookDirSet = L;
+  SetDirLookTimer = 0.8f;
+  _moveVelocity = L * 10.0f;
+  ShootBallCurve(passPos, F, C, 6, {}, delay, true);
+  LeftClickCooldown = 0.5f;
+  leftClickHoldTimer = 0.0f;
+  rightClickHoldTimer = 0.0f;
+}
+// ------------------------------------------------------------------ goals
+
+void Player::ScoredGoalCheck(bool BlueScored) {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball) return;
+  const Team scoring = BlueScored ? Team::Blue : Team::Red;
+  const Team team = TeamID;
+  Player* last = BlueScored ? ball->LastTouchedBlue : ball->LastTouchedRed;
+  Player* secondLast = BlueScored ? ball->SecondLastTouchedBlue : ball->SecondLastTouchedRed;
+  Player* concedingLast = BlueScored ? ball->LastTouchedRed : ball->LastTouchedBlue;
+  if (team == scoring && last == this) {
+    ScoredNotif(0, this);
+    Celebrate();
+  } else if (team == scoring && (secondLast == this || (BlueScored && PassSuccessTimer > 0))) {
+    // Only Blue counts a recent completed pass as an assist.
+    ScoredNotif(1, last);
+  } else if (team != scoring && team != Team::None && concedingLast == this) {
+    ScoredNotif(3, this);
+  } else {
+    ScoredNotif(2, last);  // the scorer as this peer knows it
+  }
+}
+
+void Player::ScoredNotif(int32_t i, Player* goaler) {
+  CustomizationManager* c = world().GetInstance<CustomizationManager>();
+  if (c) {
+    c->CalculateOVR();
+    ovr = c->curOVR;
+  }
+  if (!gameManager) return;
+  constexpr float kSeconds = 3.0f;
+  if (i == 0) {
+    score = score.Get() + 400;
+    gameManager->Notification("进球 +400\n\n" + GetScorerNotif(goaler), kSeconds, this);
+    if (c && !isBot) c->AddGoal();
+  } else if (i == 1) {
+    score = score.Get() + 300;
+    gameManager->Notification("助攻 +300\n\n" + GetScorerNotif(goaler), kSeconds, this);
+    if (c && !isBot) c->AddAssist();
+  } else if (i == 3) {
+    if (Runner() && Runner()->IsSinglePlayer()) return;
+    score = score.Get() - 200;
+    gameManager->Notification("OWN GOAL -200\n\n" + GetScorerNotif(goaler), kSeconds, this);
+    if (c && !isBot) c->AddOwnGoal();
+  } else {
+    gameManager->Notification(GetScorerNotif(goaler), kSeconds, this);
+  }
+}
+
+std::string Player::GetScorerNotif(const Player* goaler) const {
+  if (!goaler || !goaler->IsSpawned() || (Runner() && Runner()->IsSinglePlayer())) return {};
+  const Team team = goaler->TeamID;
+  const char* colour = team == Team::Blue ? "#307AFF" : team == Team::Red ? "#FF3A30" : "#FFFFFF";
+  const std::string name = std::string("<color=") + colour + ">" + goaler->Nickname.Get().Value() + "</color>";
+  return "进球: \n" + name + "\n" + std::to_string(goaler->ovr.Get());
+}
+
+void Player::Celebrate() {
+  Celebrating = true;
+  std::string dance = "NormalMovement";
+  if (CustomizationManager* c = world().GetInstance<CustomizationManager>()) {
+    const int pick = c->GetRandomSelectedCelebration();
+    if (pick >= 0 && static_cast<size_t>(pick) < c->celebrationNames.size())
+      dance = c->celebrationNames[static_cast<size_t>(pick)];
+  }
+  PlayAnimation(dance, 0.05f);
+  CancelInvoke("FinishCelebrate");
+  Invoke("FinishCelebrate", 3.8f);
+}
+
+void Player::FinishCelebrate() {
+  Celebrating = false;
+  PlayAnimation("NormalMovement", 0.2f);
+}
+
+// ------------------------------------------------------------------ tackles
+
+void Player::Tackle(const GameplayInput& input) {
+  if (tackleCooldownTimer > 0 || leftClickHoldTimer > 0) return;
+  if (input.SpaceHold) {
+    const Vector3 f = CameraForward();
+    ActionTimer = 0.3f;
+    lookDirSet = Vector3(f.x, 0.0f, f.z);
+    SetDirLookTimer = 0.3f;
+    PlayAnimation("HeaderShot", 0.1f);
+    IsHeaderTimer = 0.3f;
+    tackleCooldownTimer = TackleCooldown;
+    return;
+  }
+  const float a = HasAbility(AbilityFlags::Stealer) ? 1.1f : 1.0f;
+  const Vector3 d = moveDirection.SqrMagnitude() < 1e-10f ? CameraForward() : moveDirection;  // not normalised
+  Vector3 velocity;
+  const char* animation;
+  float factor;
+  if (input.XHold) {
+    ActionTimer = 1.1f;
+    IsSlideTimer = 1.1f;
+    isTackleActionTimer = 1.3f;
+    isSlideDragTimer = 1.4f;
+    SetDirLookTimer = 1.0f;
+    velocity = d * (a * SlideTackleSpeed);
+    animation = "Slide";
+    factor = 1.5f;
+  } else {
+    isSlideDragTimer = 0.8f;
+    IsTackleTimer = 0.2f;
+    isTackleActionTimer = 0.5f;
+    SetDirLookTimer = 0.3f;
+    ActionTimer = 0.3f;
+    velocity = d * (a * TackleSpeed);
+    animation = "抢球";
+    factor = 1.2f;
+  }
+  lookDirSet = Vector3(d.x, 0.0f, d.z);
+  _moveVelocity = velocity;
+  tackleCooldownTimer = TackleCooldown * factor;
+  PlayAnimation(animation, input.XHold ? 0.1f : 0.03f);
+}
+
+void Player::GKUpdate() {}
+
+void Player::SlideUpdate() {
+  GKUpdate();
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  if (!ball || !ball->IsSpawned() || !moveController) return;
+  const float height = ball->transform().Position().y;
+  const Vector3 look = moveController->Rotation() * Vector3(0.0f, 0.0f, 1.0f);
+  // Each check consumes its own window, and a refused kick still gets its credit.
+  if (IsSlideTimer > 0.5f && IsSlideTimer < 0.9f && height < 0.7f && BallNearbyTackl) {
+    IsSlideTimer = 0.0f;
+    CheckTackleNotif();
+    ShootBall(dribblePos, look * SlideTackleBallSpeed, {}, 0.0f);
+  }
+  if (IsHeaderTimer > 0 && height > 1.5f && BallNearby) {
+    CheckTackleNotif();
+    IsHeaderTimer = 0.0f;
+    ShootBall(headerPos, CameraForward() * (HeaderForce * (HasAbility(AbilityFlags::Hardhead) ? 1.4f : 1.0f)), {},
+              0.0f);
+  }
+  if (IsTackleTimer > 0 && height < 1.5f && BallNearbyTackl) {
+    CheckTackleNotif();
+    IsTackleTimer = 0.0f;
+    ShootBall(dribblePos, look * (SlideTackleBallSpeed / 1.5f), {}, 0.0f);
+  }
+}
+
+void Player::CheckTackleNotif() {
+  Ball* ball = gameManager ? gameManager->currentBall : nullptr;
+  const Player* last = ball ? ball->lastPossesedByClientSide : nullptr;
+  if (!last || last == this || !(ball->IFramesShoot < 0)) return;
+  CustomizationManager* c = isBot ? nullptr : world().GetInstance<CustomizationManager>();
+  int credit;
+  if (last->TeamID.Get() != TeamID.Get()) {
+    credit = 100;
+    gameManager->Notification("抢球 +100", 1.0f, this);
+    if (c) c->AddIntercerpts();
+  } else {
+    credit = -100;
+    gameManager->Notification("SABOTAGE -100", 1.0f, this);
+    if (c) c->AddIntercerptTeammate();
+  }
+  score = score.Get() + credit;
+  Trace::Of(world()).Event("tackle").Obj("obj", Object() ? std::optional<uint32_t>(Object()->Id()) : std::nullopt)
+      .Int("credit", credit);
+}
 void Player::HandleGK(const GameplayInput&) {}
-void Player::BallPossessNetworkUpdate() {}
-void Player::PassCheck() {}
-void Player::SlideUpdate() {}
 void Player::CommsUpdate(const GameplayInput& input) {
   if (auto* chat = GetComponent<QuickChat>()) chat->CommsUpdate(input);
 }
 void Player::MusicIntensityUpdate() { PlayerPresentation::MusicIntensityUpdate(*this); }
-void Player::RequestGKBoxAuthority() {}
+void Player::RequestGKBoxAuthority() {
+  // The keeper's own peer judges goals in its box.
+  if (!gameManager || !gameManager->IsSpawned() || !(switchedStance || gameManager->GoalScored)) return;
+  const Team team = TeamID;
+  GKBox* box = team == Team::Blue ? gameManager->GKBlueScript : team == Team::Red ? gameManager->GKRedScript : nullptr;
+  if (box && box->IsSpawned() && !box->Object()->HasStateAuthority()) box->Object()->RequestStateAuthority();
+}
 
 }  // namespace soccer

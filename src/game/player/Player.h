@@ -129,7 +129,7 @@ class Player : public NetworkBehaviour {
   bool DragLeft = false, DragRight = false, DragBack = false, triggeredMonster = false;
   Vector3 tempForce, tempCurve;
   int tempAnimCurve = 0;
-  Vector3 startPosTemp;
+  GameObject* startPosTemp = nullptr;  // where the pending kick puts the ball; none = where it is
   bool tempPass = false;
   Vector3 lookDirSet;
   Player* OneTwoInititor = nullptr;
@@ -173,6 +173,20 @@ class Player : public NetworkBehaviour {
   void PlayAnimation(std::string_view name, float transition);
   void RPC_SyncAnim(uint8_t animIndex, RpcInfo info = {});
 
+  // --- the kick primitive: every kick of a footballer goes through it ---
+  void ShootBall(GameObject* startPos, Vector3 Force, std::string_view animName, float delay);
+  void ShootBallCurve(GameObject* startPos, Vector3 Force, Vector3 curve, int curveType, std::string_view animName,
+                      float delay, bool isPass);
+  void ShootBall2();
+  void FinishBicycle();
+
+  // --- goals: credit and celebration, on the footballer's owner ---
+  void ScoredGoalCheck(bool BlueScored);
+  void ScoredNotif(int32_t i, Player* goaler);
+  std::string GetScorerNotif(const Player* goaler) const;
+  void Celebrate();
+  void FinishCelebrate();
+
   // --- entry points of the actions, called by input processing and the tick ---
   virtual void Dribble(const GameplayInput& input);
   virtual void ShootBallLeftClick(const GameplayInput& input);
@@ -185,6 +199,11 @@ class Player : public NetworkBehaviour {
   virtual void CommsUpdate(const GameplayInput& input);
   virtual void MusicIntensityUpdate();
   void RequestGKBoxAuthority();
+  void DribbleDrag(const GameplayInput& input);
+  void CheckTackleNotif();
+  // The goalkeeper's deflection check, run first in each slide step; keeping goal comes later.
+  virtual void GKUpdate();
+  void DribbleFinish();
 
   int NetworkedWordCount() const override { return 33; }
   std::span<const RpcMethod> Rpcs() const override;
@@ -204,6 +223,9 @@ class Player : public NetworkBehaviour {
 
  private:
   Vector3 CameraForward() const;
+  Vector3 CameraRight() const;
+  Vector3 CameraUp() const;
+  void RequestKick();
   bool SkillBusy() const;
   void SetKit(Team team);
 };

@@ -30,6 +30,13 @@ class SkillPlayer : public Component {
   void SkillUpdate();
   // A skill button was pressed (slot 0 or 1). Activation comes with the skills.
   void UseSkill(int curskill);
+
+  // The farthest teammate inside the aiming box, or none after telling the
+  // user to aim at one.
+  Player* DetectPlayerFunc();
+  // The first teammate within `range` metres, or none after telling the user
+  // one is needed nearby.
+  Player* DetectTeammateSphere(float range);
 };
 
 }  // namespace soccer

@@ -77,8 +77,9 @@ TEST_F(AnimationSync, TheReactionTableSetsTheGraceAndSkillTimers) {
       {"ShootCharge", false, -9, -9, -9, -9, -9, false},  // A does not hold the ball
       {"Skill_PerfectPass", true, -9, -9, -9, 3, -9, false},
       {"Skill_PerfectPass", false, -9, -9, -9, -9, -9, false},
-      {"OneTwo_Left", true, -9, -9, -9, -9, 2, true},
-      {"OneTwo_Right_E", true, -9, -9, -9, -9, 2, false},
+      // The receiver's running one-two opens the ball to it: its upkeep holds both graces at -1.
+      {"OneTwo_Left", true, -1, -1, -9, -9, 2, true},
+      {"OneTwo_Right_E", true, -1, -1, -9, -9, 2, false},
       {"OneTwo_Right", false, -9, 2, -9, -9, -9, false},
       {"OneTwo_Left_E", false, -9, 2, -9, -9, -9, false},
   };
@@ -89,9 +90,10 @@ TEST_F(AnimationSync, TheReactionTableSetsTheGraceAndSkillTimers) {
     ResetTimers();
     Play(c.state);
     ASSERT_TRUE(Arrives(c.state));
-    EXPECT_EQ(ball().IframesVolley, c.volley);
-    EXPECT_EQ(ball().IFramesPossess, c.possess);
-    EXPECT_EQ(ball().IFramesShoot, c.shoot);
+    // The ball's timers too run down by the ticks since (each footballer's possession upkeep).
+    EXPECT_NEAR(ball().IframesVolley, c.volley, 0.1f);
+    EXPECT_NEAR(ball().IFramesPossess, c.possess, 0.1f);
+    EXPECT_NEAR(ball().IFramesShoot, c.shoot, 0.1f);
     // The footballer's own timers have run down by the frame since.
     EXPECT_NEAR(B().PerfectPassTimer, c.perfectPass, 0.1f);
     EXPECT_NEAR(B().OneTwoTimer, c.oneTwo, 0.1f);
@@ -108,8 +110,8 @@ TEST_F(AnimationSync, AChargeOfTheBallHolderHoldsBackShotsElsewhere) {
   ResetTimers();
   Play("ShootCharge");
   ASSERT_TRUE(Arrives("ShootCharge"));
-  EXPECT_EQ(ball().IFramesShoot, 1.0f);
-  EXPECT_EQ(ball().IFramesPossess, -9.0f);
+  EXPECT_NEAR(ball().IFramesShoot, 1.0f, 0.1f);
+  EXPECT_EQ(ball().IFramesPossess, 1.0f);  // held at 1 by the upkeep while another footballer has it
 }
 
 TEST_F(AnimationSync, ANutmegSlowsOnlyAnOpponentWithinFourMetres) {
@@ -137,7 +139,7 @@ TEST_F(AnimationSync, IndicesOutsideTheTableDoNothing) {
     net.StepSeconds(0.3);
     EXPECT_EQ(A().anim->GetCurrentStateInfo(0).name, before);
     EXPECT_FALSE(A().anim->IsInTransition(0));
-    EXPECT_EQ(ball().IFramesPossess, -9.0f);
+    EXPECT_LE(ball().IFramesPossess, -9.0f);  // only run down since
   }
   // A name that is not in the table plays on its owner and goes out as 200.
   EXPECT_EQ(net.gm(0).FindAnimationIndex("NoSuchState"), AnimationIndex::kNotInTable);

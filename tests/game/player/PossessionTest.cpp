@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "engine/scene/TemplateRegistry.h"
+#include "game/GameHarness.h"
+#include "game/arena/FootballerTemplate.h"
+#include "physics/CharacterController.h"
+#include "physics/Rigidbody.h"
+
+namespace soccer::gametest {
+namespace {
+
+// The single-player footballer with its real actions; calls are made
+// directly so each case sees exactly the timers it sets.
+class Possession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    net.AddPeer(ArenaScenes::kSinglePlayerArena, false);
+    ASSERT_TRUE(net.Join(0, UIGameMenu::kSinglePlayer));
+    net.StepSeconds(5.0);
+  }
+  Player& me() { return net.local(0); }
+  Ball& ball() { return net.ball(0); }
+
+  Player& SpawnFootballer(Team team, const Vector3& at) {
+    World& w = net.world(0);
+    if (!w.templates().Has("TestBot"))
+      w.templates().Register("TestBot", [](World& world) -> GameObject& {
+        return FootballerTemplate::Build(world, *Arena(), [](GameObject& go) -> Player& {
+          Player& p = go.AddComponent<RecordingPlayer>();
+          p.isBot = true;
+          return p;
+        });
+      });
+    Player& p = *net.runner(0)->Spawn("TestBot", at)->GetComponent<Player>();
+    p.TeamID = team;
+    net.Step();
+    return p;
+  }
+  // A free ball at `offset` from the footballer moving at `speed`, every gate open.
+  void FreeBallAt(const Vector3& offset, float speed) {
+    World::Scope scope(net.world(0));
+    const Vector3 at = me().transform().Position() + offset;
+    ball().rb->SetKinematic(true);
+    ball().rb->SetPosition(at);
+    ball().transform().SetPosition(at);
+    ball().vel = Vector3(speed, 0, 0);
+    ball().CurPossessorNO = nullptr;
+    ball().IFramesPossess = -1.0f;
+    me().KickCooldownTimer = me().ActionTimer = me().isTackleActionTimer = me().GKActionTimer = -1.0f;
+    me().leftClickHoldTimer = 0.0f;
+    me().skillSpeedBurstTimer = me().OneTwoTimer = me().PerfectPassTimer = -1.0f;
+  }
+  // Whether one possession tick asks for the ball.
+  bool Reaches() {
+    World::Scope scope(net.world(0));
+    me().BallPossessNetworkUpdate();
+    return me().KickCooldownTimer == 0.2f;
+  }
+
+  GameHarness net;
+};
+
+TEST_F(Possession, ABallAtTheSpeedLimitIsRefusedAndControlRaisesIt) {
+  const float limit = me().canPossessBallSpeed;
+  struct Case {
+    float speed;
+    bool control, taken;
+  };
+  for (const Case c : {Case{limit - 0.01f, false, true}, Case{limit, false, false}, Case{limit * 1.4f, true, true},
+                       Case{limit * 1.5f, true, false}}) {
+    me().abilities = c.control ? AbilityFlags::Control : AbilityFlags::None;
+    FreeBallAt({0.3f, 0.3f, 0}, c.speed);
+    EXPECT_EQ(Reaches(), c.taken) << c.speed << (c.control ? " with Control" : "");
+  }
+}
+
+TEST_F(Possession, ATeammatesPassIsReachedFartherThanAnOpponentsBall) {
+  Player& mate = SpawnFootballer(Team::Blue, {10, 0, 10});
+  Player& opponent = SpawnFootballer(Team::Red, {-10, 0, 10});
+  const float radius = Arena()->ballRadius;
+  struct Case {
+    Player* from;
+    bool control;
+    float reach;
+  };
+  for (const Case c : {Case{&mate, false, 2.0f}, Case{&mate, true, 2.6f}, Case{&opponent, false, 1.0f},
+                       Case{&opponent, true, 1.3f}}) {
+    me().abilities = c.control ? AbilityFlags::Control : AbilityFlags::None;
+    for (const bool inside : {true, false}) {
+      FreeBallAt({inside ? c.reach - 0.05f : c.reach + radius + 0.05f, 0.3f, 0}, 0.0f);
+      ball().lastPossesedByClientSide = c.from;
+      ball().IsPass = true;
+      EXPECT_EQ(Reaches(), inside) << c.reach << (inside ? " inside" : " outside");
+    }
+  }
+}
+
+TEST_F(Possession, LosingTheBallCostsFiftyUnlessItWasKickedAway) {
+  for (const bool kicked : {false, true}) {
+    {
+      World::Scope scope(net.world(0));
+      ball().Rpc_ChangePossesorToAll(me().Object(), true);
+      me().BallPossessNetworkUpdate();
+    }
+    ASSERT_TRUE(me().hadBall);
+    const int before = me().score;
+    me().shotBall = kicked;
+    {
+      World::Scope scope(net.world(0));
+      ball().CurPossessorNO = nullptr;  // taken or knocked away
+      me().BallPossessNetworkUpdate();
+    }
+    EXPECT_EQ(me().score, kicked ? before : before - 50);
+    EXPECT_FALSE(me().hadBall);
+    EXPECT_FALSE(me().shotBall);
+    if (!kicked) {
+      EXPECT_NE(net.Events(0, "notice").back().find("丢球 -50"), std::string::npos);
+      EXPECT_FLOAT_EQ(me().GKTeleportMovementDebuff, 0.5f);
+    }
+    net.StepSeconds(1.0);
+  }
+}
+
+TEST_F(Possession, ARightCutDividesTheRunAndALeftCutKeepsIt) {
+  for (const float side : {1.0f, -1.0f}) {
+    {
+      World::Scope scope(net.world(0));
+      ball().Rpc_ChangePossesorToAll(me().Object(), true);
+    }
+    me().dribbleCooldown = -1.0f;
+    me().moveDirection = me().transform().Right() * side;
+    me()._moveVelocity = Vector3(6, 0, 0);
+    {
+      World::Scope scope(net.world(0));
+      me().Dribble({});
+    }
+    EXPECT_EQ(me()._moveVelocity, side > 0 ? Vector3(2, 0, 0) : Vector3(6, 0, 0));
+    EXPECT_EQ(me().startPosTemp, nullptr);  // kicked from where the ball is
+    EXPECT_FLOAT_EQ(me().delayTemp, 0.15f);
+    EXPECT_FLOAT_EQ(me().dribbleCooldown, 0.3f);
+    net.StepSeconds(1.0);
+  }
+}
+
+TEST_F(Possession, AStraightTouchWithoutMoveInputGoesAlongTheLook) {
+  {
+    World::Scope scope(net.world(0));
+    ball().Rpc_ChangePossesorToAll(me().Object(), true);
+  }
+  me().dribbleCooldown = -1.0f;
+  me().moveDirection = {};
+  me().rightClickHoldTimer = 0.0f;
+  me()._moveVelocity = Vector3(4, 0, 0);
+  const Vector3 look = me().moveController->Rotation() * Vector3(0, 0, 1);
+  {
+    World::Scope scope(net.world(0));
+    me().Dribble({});
+  }
+  EXPECT_EQ(me()._moveVelocity, Vector3(3, 0, 0));
+  EXPECT_EQ(me().startPosTemp, me().dribblePos);
+  const Vector3 F = me().tempForce;
+  EXPECT_NEAR(F.x, look.x * me().TapMinForce * 1.3f, 1e-3f);
+  EXPECT_NEAR(F.z, look.z * me().TapMinForce * 1.3f, 1e-3f);
+}
+
+TEST_F(Possession, ADragTheOtherWaySoonAfterIsARouletteAndTheSecondDragPauses) {
+  {
+    World::Scope scope(net.world(0));
+    ball().Rpc_ChangePossesorToAll(me().Object(), true);
+  }
+  net.Step();
+  me().shiftTimer = -1.0f;
+  me().dribbleCooldown = me().dribbleTwiceCooldown = -1.0f;
+  GameplayInput q, e;
+  q.QHold = true;
+  e.EHold = true;
+  {
+    World::Scope scope(net.world(0));
+    me().Dribble(q);
+  }
+  EXPECT_TRUE(me().DragLeft);
+  EXPECT_FLOAT_EQ(me().dribbleTwiceCooldown, 1.0f);
+  net.StepSeconds(0.3);
+  const float s = me().speedDribbleDrag;
+  const Vector3 R = me().cam->transform().Right(), Fw = me().cam->transform().Forward();
+  {
+    World::Scope scope(net.world(0));
+    me().Dribble(e);
+  }
+  EXPECT_FALSE(me().DragLeft);
+  EXPECT_FALSE(me().DragRight);
+  EXPECT_FLOAT_EQ(me().dribbleCooldown, 1.5f);  // the second of a pair
+  EXPECT_NEAR(me()._moveVelocity.x, (R.x + Fw.x) * s * 0.7f, 1e-3f);
+  EXPECT_NEAR(me()._moveVelocity.z, (R.z + Fw.z) * s * 0.7f, 1e-3f);
+  // With the shift turn running a held side button makes nothing at all.
+  me().shiftTimer = 1.0f;
+  me().dribbleCooldown = me().dribbleTwiceCooldown = -1.0f;
+  {
+    World::Scope scope(net.world(0));
+    me().Dribble(q);
+  }
+  EXPECT_FALSE(me().DragLeft);
+  EXPECT_FLOAT_EQ(me().dribbleCooldown, -1.0f);
+  EXPECT_FLOAT_EQ(me().KickCooldownTimer, 0.5f);
+}
+
+TEST_F(Possession, APassTakenByATeammateIsCreditedOnce) {
+  Player& mate = SpawnFootballer(Team::Blue, {10, 0, 10});
+  {
+    World::Scope scope(net.world(0));
+    ball().Rpc_ChangePossesorToAll(me().Object(), true);
+  }
+  net.Step(2);
+  ASSERT_EQ(ball().lastPossesedByClientSide, &me());
+  const int before = me().score;
+  {
+    World::Scope scope(net.world(0));
+    ball().Rpc_ChangePossesorToAll(mate.Object(), true);
+    me().PassCheck();
+    me().PassCheck();
+  }
+  EXPECT_EQ(me().score, before + 100);
+  EXPECT_FLOAT_EQ(me().PassSuccessTimer, 7.0f);
+  EXPECT_EQ(ball().lastPossesedByClientSide, &mate);
+}
+
+}  // namespace
+}  // namespace soccer::gametest
