@@ -4,6 +4,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/scene/TemplateRegistry.h"
+#include "SinglePlayerFootball.h"
 #include "game/GameHarness.h"
 #include "game/arena/FootballerTemplate.h"
 #include "game/skills/SkillPlayer.h"
@@ -21,36 +22,16 @@ void ExpectNear(const Vector3& a, const Vector3& b, const char* what) {
   EXPECT_NEAR(a.z, b.z, kEps) << what;
 }
 
-// The single-player footballer, with its real actions, past the kick-off;
-// other footballers are bots of this peer.
-class Kicks : public ::testing::Test {
+class Kicks : public SinglePlayerFootball {
  protected:
   void SetUp() override {
-    net.AddPeer(ArenaScenes::kSinglePlayerArena, false);
-    ASSERT_TRUE(net.Join(0, UIGameMenu::kSinglePlayer));
-    net.StepSeconds(5.0);
+    SinglePlayerFootball::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(me().TeamID, Team::Blue);
   }
-  Player& me() { return net.local(0); }
-  Ball& ball() { return net.ball(0); }
   Vector3 R() { return me().cam->transform().Right(); }
   Vector3 Forward() { return me().cam->transform().Forward(); }
 
-  Player& SpawnFootballer(Team team, const Vector3& at) {
-    World& w = net.world(0);
-    if (!w.templates().Has("TestBot"))
-      w.templates().Register("TestBot", [](World& world) -> GameObject& {
-        return FootballerTemplate::Build(world, *Arena(), [](GameObject& go) -> Player& {
-          Player& p = go.AddComponent<RecordingPlayer>();
-          p.isBot = true;
-          return p;
-        });
-      });
-    Player& p = *net.runner(0)->Spawn("TestBot", at)->GetComponent<Player>();
-    p.TeamID = team;
-    net.Step();
-    return p;
-  }
   // A point `d` ahead of the footballer, on the ground.
   Vector3 Ahead(float d) {
     const Vector3 f = me().transform().Forward();
@@ -70,7 +51,6 @@ class Kicks : public ::testing::Test {
     ball().IframesVolley = -1.0f;
   }
 
-  GameHarness net;
 };
 
 TEST_F(Kicks, PassPowerFollowsTheDistanceBetweenTenAndFortyFive) {

@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/scene/TemplateRegistry.h"
+#include "SinglePlayerFootball.h"
 #include "game/GameHarness.h"
 #include "game/arena/FootballerTemplate.h"
 #include "physics/CharacterController.h"
@@ -10,33 +11,8 @@
 namespace soccer::gametest {
 namespace {
 
-// The single-player footballer with its real actions; calls are made
-// directly so each case sees exactly the timers it sets.
-class Possession : public ::testing::Test {
+class Possession : public SinglePlayerFootball {
  protected:
-  void SetUp() override {
-    net.AddPeer(ArenaScenes::kSinglePlayerArena, false);
-    ASSERT_TRUE(net.Join(0, UIGameMenu::kSinglePlayer));
-    net.StepSeconds(5.0);
-  }
-  Player& me() { return net.local(0); }
-  Ball& ball() { return net.ball(0); }
-
-  Player& SpawnFootballer(Team team, const Vector3& at) {
-    World& w = net.world(0);
-    if (!w.templates().Has("TestBot"))
-      w.templates().Register("TestBot", [](World& world) -> GameObject& {
-        return FootballerTemplate::Build(world, *Arena(), [](GameObject& go) -> Player& {
-          Player& p = go.AddComponent<RecordingPlayer>();
-          p.isBot = true;
-          return p;
-        });
-      });
-    Player& p = *net.runner(0)->Spawn("TestBot", at)->GetComponent<Player>();
-    p.TeamID = team;
-    net.Step();
-    return p;
-  }
   // A free ball at `offset` from the footballer moving at `speed`, every gate open.
   void FreeBallAt(const Vector3& offset, float speed) {
     World::Scope scope(net.world(0));
@@ -58,7 +34,6 @@ class Possession : public ::testing::Test {
     return me().KickCooldownTimer == 0.2f;
   }
 
-  GameHarness net;
 };
 
 TEST_F(Possession, ABallAtTheSpeedLimitIsRefusedAndControlRaisesIt) {

@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/scene/TemplateRegistry.h"
+#include "SinglePlayerFootball.h"
 #include "game/GameHarness.h"
 #include "game/arena/FootballerTemplate.h"
 #include "physics/CharacterController.h"
@@ -10,30 +11,8 @@
 namespace soccer::gametest {
 namespace {
 
-class Tackles : public ::testing::Test {
+class Tackles : public SinglePlayerFootball {
  protected:
-  void SetUp() override {
-    net.AddPeer(ArenaScenes::kSinglePlayerArena, false);
-    ASSERT_TRUE(net.Join(0, UIGameMenu::kSinglePlayer));
-    net.StepSeconds(5.0);
-  }
-  Player& me() { return net.local(0); }
-  Ball& ball() { return net.ball(0); }
-  Player& SpawnFootballer(Team team, const Vector3& at) {
-    World& w = net.world(0);
-    if (!w.templates().Has("TestBot"))
-      w.templates().Register("TestBot", [](World& world) -> GameObject& {
-        return FootballerTemplate::Build(world, *Arena(), [](GameObject& go) -> Player& {
-          Player& p = go.AddComponent<RecordingPlayer>();
-          p.isBot = true;
-          return p;
-        });
-      });
-    Player& p = *net.runner(0)->Spawn("TestBot", at)->GetComponent<Player>();
-    p.TeamID = team;
-    net.Step();
-    return p;
-  }
   // A free ball at the given height just by the footballer, last held by `last`.
   void BallBy(float height, Player* last) {
     World::Scope scope(net.world(0));
@@ -49,8 +28,6 @@ class Tackles : public ::testing::Test {
     World::Scope scope(net.world(0));
     me().SlideUpdate();
   }
-
-  GameHarness net;
 };
 
 TEST_F(Tackles, StandSlideAndHeaderCooldownFactorsAndWindows) {
