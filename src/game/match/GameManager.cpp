@@ -338,11 +338,12 @@ void GameManager::KickOff() {
   if (!IsSpawned()) return;
   const int blue = ScoreBlue, red = ScoreRed;
   std::string banner;
+  std::vector<uint32_t> mvps;
   if (blue >= kWinningScore || red >= kWinningScore) {
     if (blue >= kWinningScore) banner = "蓝队胜利";
     if (red >= kWinningScore) banner = "红队胜利";
     if (kickOfftext) kickOfftext->text = banner;
-    TeleportGameEnd();
+    mvps = TeleportGameEnd();
     if (ScoreAnimation) ScoreAnimation->Play("KickOff", 0, 0.01f);
     GameEnded = true;  // GoalScored stays set; the tick frees it
   } else {
@@ -353,9 +354,13 @@ void GameManager::KickOff() {
     GoalScored = false;  // ends the goal pause
   }
   Trace::Of(world()).Event("kickoff").Str("text", banner);
+  if (blue >= kWinningScore || red >= kWinningScore)
+    Trace::Of(world()).Event("end").Int("scoreBlue", blue).Int("scoreRed", red)
+        .Str("winner", blue >= kWinningScore ? "Blue" : "Red").Ids("mvp", mvps);
 }
 
-void GameManager::TeleportGameEnd() {
+std::vector<uint32_t> GameManager::TeleportGameEnd() {
+  std::vector<uint32_t> mvps;
   std::vector<Player*> footballers, bots;
   for (Player* p : world().FindObjectsOfType<Player>())
     if (p->IsSpawned()) (p->isBot ? bots : footballers).push_back(p);
@@ -369,6 +374,7 @@ void GameManager::TeleportGameEnd() {
   // Ties give several MVPs.
   auto board = [&](Player& p, bool own) {
     const bool mvp = p.score.Get() == best;
+    if (mvp && p.Object()) mvps.push_back(p.Object()->Id());
     std::string text = mvp ? "MVP\n" : "";
     text += "得分:\n" + std::to_string(p.score.Get());
     if (p.MVPTEXT) {
@@ -390,6 +396,7 @@ void GameManager::TeleportGameEnd() {
     board(*p, true);
   }
   for (Player* p : bots) board(*p, false);
+  return mvps;
 }
 
 // ------------------------------------------------------------------ goals

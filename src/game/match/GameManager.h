@@ -146,7 +146,8 @@ class GameManager : public NetworkBehaviour {
   void RPC_KickOff(float delay, RpcInfo info = {});
   void KickOff();
   // The final scoreboard: MVP texts and end positions.
-  void TeleportGameEnd();
+  // Returns the MVPs' object ids (several on a tie), for the trace.
+  std::vector<uint32_t> TeleportGameEnd();
 
   // --- goals and the kick-off reset ---
   void RPC_GoalScoredAuthority(bool blueScored, RpcInfo info = {});

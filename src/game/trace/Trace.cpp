@@ -156,6 +156,19 @@ TraceEvent& TraceEvent::Null(std::string_view key) {
   return *this;
 }
 
+TraceEvent& TraceEvent::Ids(std::string_view key, const std::vector<uint32_t>& ids) {
+  if (trace_) {
+    Key(key);
+    line_ += '[';
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (i) line_ += ',';
+      line_ += std::to_string(ids[i]);
+    }
+    line_ += ']';
+  }
+  return *this;
+}
+
 TraceEvent& TraceEvent::Obj(std::string_view key, std::optional<uint32_t> id) {
   return id ? Int(key, *id) : Null(key);
 }

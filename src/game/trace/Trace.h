@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace soccer {
 
@@ -33,6 +34,8 @@ class TraceEvent {
   TraceEvent& Null(std::string_view key);
   // An object id, or null for none.
   TraceEvent& Obj(std::string_view key, std::optional<uint32_t> id);
+  // A list of object ids, as a JSON array.
+  TraceEvent& Ids(std::string_view key, const std::vector<uint32_t>& ids);
 
  private:
   friend class Trace;

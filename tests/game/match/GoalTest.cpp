@@ -132,6 +132,11 @@ TEST_F(Goals, TheFifthGoalEndsTheMatchWithTheWinnerAndTheScoreboard) {
   ASSERT_NE(me().MVPTEXT, nullptr);
   EXPECT_EQ(me().MVPTEXT->text, "MVP\n得分:\n" + std::to_string(me().score.Get()));
   EXPECT_GE(me().score, 400);
+  const auto ends = net.Events(0, "end");
+  ASSERT_EQ(ends.size(), 1u);
+  const std::string expected = "\"scoreBlue\":5,\"scoreRed\":0,\"winner\":\"Blue\",\"mvp\":[" +
+                               std::to_string(me().Object()->Id()) + "]";
+  EXPECT_NE(ends[0].find(expected), std::string::npos) << ends[0];
 }
 
 TEST_F(Goals, KickOffPointsRotateWithTheGoalsAndThePointZeroHolderOfTheKickingTeamGetsTheBall) {
@@ -187,7 +192,8 @@ TEST_F(Goals, ATieForTheBestScoreGivesTwoMvps) {
   behind.score = 100;
   {
     World::Scope scope(w);
-    gm().TeleportGameEnd();
+    const std::vector<uint32_t> mvps = gm().TeleportGameEnd();
+    EXPECT_EQ(mvps, (std::vector<uint32_t>{me().Object()->Id(), tied.Object()->Id()}));
   }
   EXPECT_EQ(me().MVPTEXT->text, "MVP\n得分:\n250");
   EXPECT_EQ(tied.MVPTEXT->text, "MVP\n得分:\n250");
