@@ -24,6 +24,8 @@
 
 extern char** environ;
 
+#include "NetServerProcess.h"
+
 namespace soccer::gamee2e {
 
 inline std::string Binary(const std::string& name) { return std::string(SOCCER_BINARY_DIR) + "/" + name; }
@@ -37,19 +39,8 @@ inline std::filesystem::path TempDir(const std::string& tag) {
   return dir;
 }
 
-// A UDP port on the loopback nobody holds right now.
-inline int FreeUdpPort() {
-  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+// Free loopback ports come from the server helper.
+using e2e::FreeUdpPort;
 
 inline std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "NetServerProcess.h"
+#include "UdpPeer.h"
 #include "net/NetHarness.h"
 
 namespace soccer::e2e {
@@ -11,37 +12,11 @@ namespace {
 using nettest::Footballer;
 using nettest::GameManager;
 
-// A peer that talks to the real server over UDP (the default ENet transport).
-std::unique_ptr<World> MakePeer(const std::string& address, int n) {
-  WorldSettings ws;
-  ws.name = "peer " + std::to_string(n);
-  auto world = std::make_unique<World>(ws);
-  world->log().SetEcho(false);
-  for (const char* region : {"asia", "us", "eu", "sa"})
-    world->Service<NetworkConfig>().appSettings.regionAddresses[region] = address;
-  world->scenes().Register(nettest::kSceneIndex, "arena", nettest::BuildArena);
-  nettest::RegisterTemplates(*world);
-  world->LoadScene(nettest::kSceneIndex);
-  world->CreateObject("Runner").AddComponent<NetworkRunner>();
-  return world;
-}
-
-// Real time passes with the frames, so ENet's clock and ours agree.
-bool StepUntil(std::vector<World*> worlds, const std::function<bool()>& done, double seconds = 10.0) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    for (World* w : worlds) w->Step(1.0f / 60.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));
-  }
-  return done();
-}
-
 TEST(NetEndToEnd, TwoPeersPlayThroughTheRealServer) {
   ServerProcess server;
   ASSERT_TRUE(server.Ready()) << "soccer-server did not start";
-  auto a = MakePeer(server.Address(), 1);
-  auto b = MakePeer(server.Address(), 2);
+  auto a = MakeUdpPeer(server.Address(), "peer 1");
+  auto b = MakeUdpPeer(server.Address(), "peer 2");
   NetworkRunner& ra = *NetworkRunner::Find(*a);
   NetworkRunner& rb = *NetworkRunner::Find(*b);
   std::vector<World*> both = {a.get(), b.get()};

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "NetServerProcess.h"
+#include "UdpPeer.h"
 #include "net/NetHarness.h"
 #include "net/transport/EnetTransport.h"
 
@@ -76,28 +77,6 @@ std::unique_ptr<EnetTransport> SendBadMessages(const std::string& address, std::
   return t;
 }
 
-std::unique_ptr<World> Peer(const std::string& address) {
-  auto world = std::make_unique<World>();
-  world->log().SetEcho(false);
-  for (const char* region : {"asia", "us", "eu", "sa"})
-    world->Service<NetworkConfig>().appSettings.regionAddresses[region] = address;
-  world->scenes().Register(nettest::kSceneIndex, "arena", nettest::BuildArena);
-  nettest::RegisterTemplates(*world);
-  world->LoadScene(nettest::kSceneIndex);
-  world->CreateObject("Runner").AddComponent<NetworkRunner>();
-  return world;
-}
-
-bool StepUntil(const std::vector<World*>& worlds, const std::function<bool()>& done, double seconds = 10.0) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    for (World* w : worlds) w->Step(1.0f / 60.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));
-  }
-  return done();
-}
-
 TEST(ServerHostile, GarbageThenAWellBehavedSession) {
   ServerProcess server;
   ASSERT_TRUE(server.Ready());
@@ -112,8 +91,8 @@ TEST(ServerHostile, GarbageThenAWellBehavedSession) {
   EXPECT_NE(junk.find("junk"), std::string::npos) << "the bad client's one good join made a session";
   bad.reset();  // it goes: its session with it
 
-  auto a = Peer(server.Address());
-  auto b = Peer(server.Address());
+  auto a = MakeUdpPeer(server.Address());
+  auto b = MakeUdpPeer(server.Address());
   NetworkRunner& ra = *NetworkRunner::Find(*a);
   NetworkRunner& rb = *NetworkRunner::Find(*b);
   auto ta = ra.StartGame(nettest::NetHarness::Shared("after-the-storm"));
