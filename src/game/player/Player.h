@@ -199,6 +199,12 @@ class Player : public NetworkBehaviour {
   virtual void CommsUpdate(const GameplayInput& input);
   virtual void MusicIntensityUpdate();
   void RequestGKBoxAuthority();
+  // The keeper's catch attempt, also repeated by name after a dive; its credit; the pause on the own goal.
+  void GKSAVEREQUEST();
+  void GKSAVENOTIF(bool near);
+  void GKSTOPTIMER();
+  // The ball-related head-up display of a human footballer, each frame on its authority peer.
+  void BallPossesionLateUpdate();
   void DribbleDrag(const GameplayInput& input);
   void CheckTackleNotif();
   // The goalkeeper's deflection check, run first in each slide step; keeping goal comes later.
@@ -222,6 +228,7 @@ class Player : public NetworkBehaviour {
   void OnDestroy() override;
 
  private:
+  friend class Goalkeeping;
   Vector3 CameraForward() const;
   Vector3 CameraRight() const;
   Vector3 CameraUp() const;
