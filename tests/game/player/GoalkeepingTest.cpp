@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -7,7 +8,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/match/GKBox.h"
+#include "game/player/GK.h"
 #include "game/player/Goalkeeping.h"
 #include "physics/CharacterController.h"
 #include "physics/Rigidbody.h"
@@ -304,6 +307,31 @@ TEST_F(Keeper, ReturnToGoalNeedsNoKeeperSlotButNeverWorksWithTheBall) {
   Press(RPress());
   EXPECT_EQ(me().posTemp, Vector3::Zero());
   EXPECT_FLOAT_EQ(me().GKReturnCooldown, -1.0f);
+}
+
+// Both keeper areas carry a marker that fades as the camera comes near: its
+// reference point is held at a fixed distance from the camera here.
+TEST_F(Keeper, TheKeeperAreaMarkersFadeWithTheCamerasDistance) {
+  World& w = net.world(0);
+  const std::vector<GK*> markers = w.FindObjectsOfType<GK>();
+  ASSERT_EQ(markers.size(), 2u);
+  for (GK* marker : markers) {
+    ASSERT_NE(marker->cam, nullptr);
+    ASSERT_NE(marker->mat, nullptr);
+    EXPECT_EQ(marker->mat, &marker->GetComponent<MeshRenderer>()->material);
+  }
+  GK& marker = *markers[0];
+  GameObject& probe = w.CreateObject("Probe", &marker.cam->transform());
+  marker.refPos = &probe.transform();
+  for (const float distance : {0.0f, 4.0f, 10.0f, 25.0f}) {
+    probe.transform().SetLocalPosition({0, 0, distance});
+    net.Step();
+    const float expected = std::min(distance / 10.0f, 1.0f);
+    EXPECT_NEAR(marker.mat->GetColor(GK::kTintColor).a, expected, 1e-3f) << distance;
+    EXPECT_NEAR(marker.mat->color.a, expected, 1e-3f) << distance;
+  }
+  const Color tint = marker.mat->GetColor(GK::kTintColor);
+  EXPECT_GT(tint.r + tint.g + tint.b, 0.5f);  // the colour itself stays
 }
 
 }  // namespace
