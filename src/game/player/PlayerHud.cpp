@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
@@ -22,6 +23,11 @@ namespace {
 
 void SetShown(GameObject* object, bool shown) {
   if (object && object->ActiveSelf() != shown) object->SetActive(shown);
+}
+
+// Most frames the text is what it was: leave it, and its layout, alone.
+void SetText(Text* label, std::string_view text) {
+  if (label && label->text != text) label->text = std::string(text);
 }
 
 }  // namespace
@@ -73,17 +79,17 @@ void PlayerHud::BallPossesionLateUpdate(Player& p) {
 
   SetShown(gm->NormalUI, !p.switchedStance);
   SetShown(gm->GoalUI, p.switchedStance);
-  if (gm->TackleText) gm->TackleText->text = hasBall ? "传球" : "抢球";
+  SetText(gm->TackleText, hasBall ? "传球" : "抢球");
 
   if (Slider* hold = gm->holdTimerSlider) {
     SetShown(&hold->gameObject(), p.leftClickHoldTimer > 0 || p.rightClickHoldTimer > 0);
     hold->SetValue(p.currentTimer);
   }
 
-  if (gm->GKreturnText)
-    gm->GKreturnText->text = p.GKReturnCooldown < 0
-                                 ? std::string("传输到守门员")
-                                 : "冷却 " + std::to_string(static_cast<int>(std::trunc(p.GKReturnCooldown)));
+  if (p.GKReturnCooldown < 0)
+    SetText(gm->GKreturnText, "传输到守门员");
+  else
+    SetText(gm->GKreturnText, "冷却 " + std::to_string(static_cast<int>(std::trunc(p.GKReturnCooldown))));
 
   if (gm->staminaSlider) gm->staminaSlider->SetValue(p.Stamina);
   if (gm->staminaFill)
