@@ -2,6 +2,7 @@
 
 #include "game/GameHarness.h"
 #include "game/match/GKBox.h"
+#include "physics/Rigidbody.h"
 
 namespace soccer::gametest {
 namespace {
@@ -59,6 +60,60 @@ TEST(GoalkeepingNet, TheMatchAuthorityHoldsBothBoxesThroughAGoalPauseAndTheKeepe
   ASSERT_TRUE(net.StepUntil([&] { return keeper.switchedStance && keepersBox.HasStateAuthority(); }, 120));
   EXPECT_FALSE(net.gm(0).GKBlueScript->HasStateAuthority());
   EXPECT_TRUE(net.gm(0).GKRedScript->HasStateAuthority());
+}
+
+// A keeper on one peer catches a ball whose authority another peer holds:
+// the catch waits for the authority, then every peer sees the keeper holding it.
+TEST(GoalkeepingNet, AKeeperCatchesABallHeldByAnotherPeersAuthority) {
+  GameHarness net;
+  for (int i = 0; i < 4; ++i) {
+    net.AddPeer();
+    ASSERT_TRUE(net.Join(i, UIGameMenu::kPublicRoom, "keepercatch")) << "peer " << i;
+  }
+  ASSERT_TRUE(net.StepUntil([&] { return net.gm(0).GameStarted && !net.Events(0, "kickoff").empty(); }, 900));
+  Player& keeper = net.local(1);
+  {
+    World::Scope scope(net.world(1));
+    keeper.TeamID = Team::Blue;
+    keeper.RPC_Teleport({41, 0, 0}, {-41, 2, 0});
+  }
+  {
+    World::Scope scope(net.world(2));
+    net.local(2).TeamID = Team::Red;
+  }
+  ASSERT_TRUE(net.StepUntil([&] { return keeper.switchedStance; }, 120));
+  ASSERT_TRUE(net.ball(0).Object()->HasStateAuthority());
+  // The match authority's ball, still in front of the keeper.
+  {
+    World::Scope scope(net.world(0));
+    Ball& ball = net.ball(0);
+    const Vector3 at(40.0f, 1.0f, 0.0f);
+    ball.CurPossessorNO = nullptr;
+    ball.rb->SetKinematic(true);
+    ball.rb->SetPosition(at);
+    ball.transform().SetPosition(at);
+  }
+  keeper.KickCooldownTimer = -1.0f;
+  net.ball(1).IFramesPossess = 10.0f;  // the keeper does not just pick it up: it has to dive
+  // Peer 1 saw the ball jump there: its reach waits for the ball's speed estimate to settle.
+  ASSERT_TRUE(net.StepUntil([&] { return keeper.BallNearby; }, 400));
+  net.ball(1).lastPossesedByClientSide = net.FootballerOf(2, 1);  // a Red shot, as peer 1 saw it
+  keeper.GKCatchCooldown = keeper.ActionTimer = -1.0f;
+  {
+    World::Scope scope(net.world(1));
+    GameplayInput dive;
+    dive.Shift = true;
+    keeper.HandleGK(dive);
+  }
+  ASSERT_EQ(net.Events(1, "save").size(), 1u);
+  EXPECT_NE(net.Events(1, "save")[0].find("\"near\":false"), std::string::npos);
+  ASSERT_TRUE(net.StepUntil([&] {
+    for (size_t i = 0; i < 4; ++i)
+      if (net.ball(i).curPossesor() != net.FootballerOf(1, i)) return false;
+    return true;
+  }, 120));
+  EXPECT_TRUE(net.ball(1).Object()->HasStateAuthority());
+  for (size_t i : {0u, 2u, 3u}) EXPECT_TRUE(net.Events(i, "save").empty()) << i;
 }
 
 }  // namespace
