@@ -207,7 +207,7 @@ class Player : public NetworkBehaviour {
   void BallPossesionLateUpdate();
   void DribbleDrag(const GameplayInput& input);
   void CheckTackleNotif();
-  // The goalkeeper's deflection check, run first in each slide step; keeping goal comes later.
+  // The goalkeeper's near-save check, run first in each physics step's slide step.
   virtual void GKUpdate();
   void DribbleFinish();
 
