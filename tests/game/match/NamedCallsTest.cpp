@@ -34,6 +34,7 @@ TEST(NamedCalls, EveryLiteralNameResolvesInItsClass) {
       {"src/game/match/GameManager.cpp", [&]() -> Component& { return holder.AddComponent<GameManager>(); }},
       {"src/game/match/GKBox.cpp", [&]() -> Component& { return holder.AddComponent<GKBox>(); }},
       {"src/game/player/Player.cpp", [&]() -> Component& { return holder.AddComponent<Player>(); }},
+      {"src/game/player/Goalkeeping.cpp", [&]() -> Component& { return holder.AddComponent<Player>(); }},
       {"src/game/ball/Ball.cpp", [&]() -> Component& { return holder.AddComponent<Ball>(); }},
       {"src/game/ball/AuthorityHandler.cpp", [&]() -> Component& { return holder.AddComponent<AuthorityHandler>(); }},
       {"src/game/menus/UIGameMenu.cpp", [&]() -> Component& { return holder.AddComponent<UIGameMenu>(); }},
