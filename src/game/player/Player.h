@@ -204,6 +204,8 @@ class Player : public NetworkBehaviour {
   // The goalkeeper's deflection check, run first in each slide step; keeping goal comes later.
   virtual void GKUpdate();
   void DribbleFinish();
+  // Turns the footballer toward `dir` (flattened) for `setdirTime` seconds.
+  void LookatcamCurrent(float setdirTime, Vector3 dir);
 
   int NetworkedWordCount() const override { return 33; }
   std::span<const RpcMethod> Rpcs() const override;
