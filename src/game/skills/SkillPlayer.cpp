@@ -622,16 +622,21 @@ void SkillPlayer::OneTwoAction(bool end) {
   const std::string suffix = end ? "_E" : "";
   const std::string right = "OneTwo_Right" + suffix;
   const std::string left = "OneTwo_Left" + suffix;
+  // The footballer turns to the receiver until the kick, so that the ball at its feet
+  // is played clear of its own body even when the receiver is behind it.
   if (f < -0.7f) {
     // Behind: the turn takes longer.
     Invoke("OneTwoShoot", 0.2f);
+    player->LookatcamCurrent(0.2f, d);
     if (r > 0.0f) player->PlayAnimation(right, 0.03f);
     if (r < 0.0f) player->PlayAnimation(left, 0.03f);
   } else if (r > 0.0f) {
     Invoke("OneTwoShoot", 0.1f);
+    player->LookatcamCurrent(0.1f, d);
     player->PlayAnimation(right, 0.03f);
   } else if (r < 0.0f) {
     Invoke("OneTwoShoot", 0.1f);
+    player->LookatcamCurrent(0.1f, d);
     player->PlayAnimation(left, 0.03f);
   }
 }
