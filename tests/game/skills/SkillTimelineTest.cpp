@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -172,6 +173,45 @@ TEST_F(Timelines, EachSkillKicksEndsAndDashesWhenAndHowItsTimelineSays) {
     }
     net.StepSeconds(1.5);
   }
+}
+
+// The curve data gives each shot its own flight: the Power Shot leaves straight
+// and swerves late, the Magnus Shot leaves to the left and comes back.
+TEST_F(Timelines, ThePowerShotSwervesLateAndTheMagnusShotComesBack) {
+  struct Sample {
+    Vector3 start, velocity;
+  };
+  // Kicks with the timed step itself and samples the ball in the camera's frame.
+  auto fly = [&](SkillFlags flag, void (SkillPlayer::*step)(), std::vector<float> at) {
+    Equip(0, flag);
+    Possess();
+    skill().camIniDir = Vector3(0, 0.05f, 1).Normalized();
+    skill().camRightDir = Vector3(1, 0, 0);
+    net.Step();
+    {
+      World::Scope scope(w());
+      (skill().*step)();
+    }
+    net.Step(2);  // the kick goes off
+    const Vector3 from = me().ballRefPos->transform().Position();
+    std::vector<Vector3> out;
+    double t0 = TimeOf(net.Events(0, "shot").back());
+    for (float t : at) {
+      net.StepUntil([&] { return w().time().time >= t0 + t; });
+      out.push_back(ball().transform().Position() - from);
+    }
+    net.StepSeconds(2.0);
+    return out;
+  };
+  const std::vector<Vector3> power = fly(SkillFlags::PowerShot, &SkillPlayer::PowerShot, {0.15f, 0.6f});
+  const float side = power[1].x > 0 ? 1.0f : -1.0f;
+  EXPECT_LT(std::fabs(power[0].x), 0.1f);  // straight at first
+  EXPECT_GT(power[1].x * side, 1.0f);      // then well off the line
+
+  const std::vector<Vector3> magnus = fly(SkillFlags::MagnusShot, &SkillPlayer::MagnusShot, {0.3f, 0.6f, 0.75f});
+  EXPECT_LT(magnus[0].x, -4.0f);  // out to the left
+  EXPECT_GT(magnus[2].x, magnus[1].x);  // and on its way back
+  EXPECT_LT(magnus[2].y, magnus[1].y + 0.5f);  // dipping, not climbing away
 }
 
 TEST_F(Timelines, APowerShotCurvesRightAboutAsOftenAsLeft) {
