@@ -782,6 +782,11 @@ void Player::DribbleFinish() {
   DragBack = false;
 }
 
+void Player::LookatcamCurrent(float setdirTime, Vector3 dir) {
+  SetDirLookTimer = setdirTime;
+  lookDirSet = Vector3(dir.x, 0.0f, dir.z);
+}
+
 // ------------------------------------------------------------------ kicks
 
 void Player::ShootBall(GameObject* startPos, Vector3 Force, std::string_view animName, float delay) {

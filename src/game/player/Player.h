@@ -210,6 +210,8 @@ class Player : public NetworkBehaviour {
   // The goalkeeper's near-save check, run first in each physics step's slide step.
   virtual void GKUpdate();
   void DribbleFinish();
+  // Turns the footballer toward `dir` (flattened) for `setdirTime` seconds.
+  void LookatcamCurrent(float setdirTime, Vector3 dir);
 
   int NetworkedWordCount() const override { return 33; }
   std::span<const RpcMethod> Rpcs() const override;
