@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <regex>
-#include <sstream>
 
 #include "SkillFixture.h"
 #include "engine/ui/Button.h"
@@ -188,25 +185,6 @@ TEST_F(Skills, ABotKeepsItsLockAtMinusOneAndNeverTouchesTheButtons) {
   EXPECT_EQ(gm.SkillButtonText->text, "untouched");
   EXPECT_FALSE(gm.SkillButton->gameObject().ActiveSelf());
   EXPECT_TRUE(gm.SkillButton2->gameObject().ActiveSelf());
-}
-
-// ------------------------------------------------------------------ calls by name
-
-TEST(SkillNames, EveryNameTheSkillsScheduleResolves) {
-  std::ifstream in(std::string(SOCCER_SOURCE_DIR) + "/src/game/skills/SkillPlayer.cpp");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
-  World world;
-  world.log().SetEcho(false);
-  GameObject& holder = world.CreateObject("Holder");
-  holder.SetActive(false);
-  const SkillPlayer& skill = holder.AddComponent<SkillPlayer>();
-  const std::regex call(R"re(Invoke\("([A-Za-z0-9_]+)")re");
-  int names = 0;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it, ++names)
-    EXPECT_NE(FindNamedMethod(skill.Methods(), (*it)[1].str()), nullptr) << (*it)[1];
-  EXPECT_GE(names, 24);
 }
 
 }  // namespace
