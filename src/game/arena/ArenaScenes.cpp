@@ -60,8 +60,9 @@ void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena,
     }
   }
   TemplateRegistry& templates = world.templates();
-  templates.Register("Player", [arena, add = options.addPlayer](World& w) -> GameObject& {
-    return FootballerTemplate::Build(w, *arena, add);
+  auto audio = std::make_shared<const AudioData>(AudioData::Load(world));  // read once, not per spawn
+  templates.Register("Player", [arena, audio, add = options.addPlayer](World& w) -> GameObject& {
+    return FootballerTemplate::Build(w, *arena, add, audio.get());
   });
   templates.Register("SessionRunner", [](World& w) -> GameObject& {
     GameObject& go = w.CreateObject("SessionRunner");
