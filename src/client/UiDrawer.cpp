@@ -404,11 +404,21 @@ void UiDrawer::DrawImage(const Image& image, const Vector2 q[4], const Color& co
       const Vector2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
       const float side = std::min(hi.x - lo.x, hi.y - lo.y);
       const float left = 0.5f * (lo.x + hi.x - side), top = 0.5f * (lo.y + hi.y - side);
-      list_->AddRectFilled({left + 0.18f * side, top + 0.45f * side}, {left + 0.82f * side, top + 0.92f * side}, ink,
-                           0.08f * side);
+      // A dark rim and keyhole keep the lock readable on a light box as on a dark one.
+      const ImU32 rim = ToImColor({0.08f, 0.08f, 0.1f, 0.9f * color.a});
+      const float border = std::max(1.0f, 0.05f * side);
+      const float shackle = std::max(1.0f, 0.09f * side);
       list_->PathClear();
       list_->PathArcTo({left + 0.5f * side, top + 0.45f * side}, 0.22f * side, Mathf::PI, 2.0f * Mathf::PI, 16);
-      list_->PathStroke(ink, 0, std::max(1.0f, 0.09f * side));
+      list_->PathStroke(rim, 0, shackle + 2.0f * border);
+      list_->PathClear();
+      list_->PathArcTo({left + 0.5f * side, top + 0.45f * side}, 0.22f * side, Mathf::PI, 2.0f * Mathf::PI, 16);
+      list_->PathStroke(ink, 0, shackle);
+      list_->AddRectFilled({left + 0.18f * side - border, top + 0.45f * side - border},
+                           {left + 0.82f * side + border, top + 0.92f * side + border}, rim, 0.08f * side + border);
+      list_->AddRectFilled({left + 0.18f * side, top + 0.45f * side}, {left + 0.82f * side, top + 0.92f * side}, ink,
+                           0.08f * side);
+      list_->AddCircleFilled({left + 0.5f * side, top + 0.64f * side}, 0.07f * side, rim, 12);
       break;
     }
     case Shape::Circle:

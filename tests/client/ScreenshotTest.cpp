@@ -321,6 +321,14 @@ TEST(Screenshot, TheCustomizationScreen) {
   ExpectRealGlyphs(image, "发型");
   ExpectRealGlyphs(image, "肤色");
   ExpectRealGlyphs(image, "眼镜");
+  // The choices' labels read on their dark panels.
+  ExpectRealGlyphs(image, "方框眼镜");
+  // The screen stands alone: the game menu that opened it is not drawn
+  // through its see-through middle.
+  for (const Placed& p : TextPlaces(image))
+    for (const char* menuWord : {"单人游戏", "在线游戏", "视频", "社区", "足球"})
+      EXPECT_NE(p.text, menuWord) << "the game menu shows through the customization screen";
+  ExpectNoTextOverlaps(image);
   KeepOnlyIfFailed(image);
 }
 
