@@ -168,6 +168,13 @@ void main() {
 
 void SetMatrix(int location, const Matrix4x4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, m.m.data()); }
 
+// The primitives that enclose a volume, so their far side is never seen.
+bool IsClosed(uint32_t mesh) {
+  if (mesh >= PrimitiveMesh::kCount) return false;
+  const PrimitiveType type = static_cast<PrimitiveType>(mesh);
+  return type != PrimitiveType::Plane && type != PrimitiveType::Quad;
+}
+
 }  // namespace
 
 Renderer::~Renderer() {
@@ -354,19 +361,27 @@ void Renderer::RenderShadowMap(World& world, const Matrix4x4& lightViewProj) {
   SetMatrix(depth_.Uniform("uLightViewProj"), lightViewProj);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
-  // Thin or open shapes (planes, quads) must still cast: no culling here.
-  glDisable(GL_CULL_FACE);
   const auto& batches = queue_.OpaqueBatches();
   const auto& casters = queue_.ShadowCasterCounts();
   for (size_t i = 0; i < batches.size(); ++i) {
     if (casters[i] == 0) continue;
     const GpuMesh* mesh = MeshFor(world, batches[i].mesh);
     if (!mesh) continue;
+    // A closed solid casts with the faces turned to the sun alone, which
+    // halves the triangles a software GL sets up; open shapes (planes,
+    // quads, named meshes) must cast from either side.
+    if (IsClosed(batches[i].mesh)) {
+      glEnable(GL_CULL_FACE);
+      glFrontFace(batches[i].mirrored ? GL_CCW : GL_CW);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
     DrawBatch(*mesh, batches[i].first, casters[i]);
     ++stats_.shadowDrawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

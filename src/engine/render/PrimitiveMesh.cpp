@@ -6,8 +6,8 @@ namespace soccer {
 
 namespace {
 
-constexpr int kSegments = 20;  // around the y axis
-constexpr int kRings = 12;     // pole to pole on a sphere
+constexpr int kSegments = 16;  // around the y axis
+constexpr int kRings = 10;     // pole to pole on a sphere
 
 uint32_t AddVertex(Mesh& m, const Vector3& p, const Vector3& n, const Vector2& uv) {
   m.vertices.push_back({p, n, uv});
