@@ -10,13 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> EventsOf(const std::vector<json>& trace, const std::string& ev) {
-  std::vector<json> out;
-  for (const json& j : trace)
-    if (j.value("ev", "") == ev) out.push_back(j);
-  return out;
-}
-
 // The real room server and four headless clients in one public room. The
 // second to join (not the master client, so it must take the ball's authority
 // from another peer) plays Blue from a committed script that takes the ball

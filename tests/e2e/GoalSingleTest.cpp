@@ -9,13 +9,6 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> EventsOf(const std::vector<json>& trace, const std::string& ev) {
-  std::vector<json> out;
-  for (const json& j : trace)
-    if (j.value("ev", "") == ev) out.push_back(j);
-  return out;
-}
-
 // The committed scoring script through the real binary: whatever the seed, the
 // footballer takes the ball, shoots it into Red's goal, and play restarts.
 TEST(GoalSingle, TheScriptedFootballerScoresAndPlayKicksOffAgainFiveSecondsLater) {

@@ -60,6 +60,14 @@ inline std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& file) 
   return out;
 }
 
+// The events of one kind, in trace order.
+inline std::vector<nlohmann::json> EventsOf(const std::vector<nlohmann::json>& trace, const std::string& ev) {
+  std::vector<nlohmann::json> out;
+  for (const nlohmann::json& j : trace)
+    if (j.value("ev", "") == ev) out.push_back(j);
+  return out;
+}
+
 class Process {
  public:
   Process(const std::vector<std::string>& args, const std::filesystem::path& output) {
