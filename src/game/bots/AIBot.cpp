@@ -234,7 +234,15 @@ void AIBot::AimCamera() {
     const Vector3 d = lookPos - t.Position();
     if (d.SqrMagnitude() > 1e-10f) t.SetRotation(Quaternion::LookRotation(d));
   } else {
-    playerInput->SetLookAt(lookPos);  // the main camera follows the look angles
+    // A human's view follows its look angles from behind the footballer:
+    // aim them from where the camera sits, so shots leave along the same line.
+    const Vector3 from = player->CameraHandle ? player->CameraHandle->Position() : player->transform().Position();
+    const Vector3 d = lookPos - from;
+    const float length = d.Magnitude();
+    if (length <= kTiny) return;
+    const float yaw = std::atan2(d.x, d.z) * Mathf::Rad2Deg;
+    const float pitch = -std::asin(Mathf::Clamp(d.y / length, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+    playerInput->Record().LookRotation = PlayerInput::ClampLookRotation({pitch, yaw});
   }
 }
 
