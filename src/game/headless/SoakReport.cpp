@@ -44,7 +44,7 @@ SoakReport::Match SoakReport::Read(std::string_view trace, std::string name) {
       if (someone) {
         if (live && !held) untouched(t);
         held = true;
-      } else {
+      } else if (held) {
         held = false;
         freeSince = t;
       }
