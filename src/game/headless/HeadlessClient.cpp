@@ -50,6 +50,8 @@ Button* ButtonNamed(Transform& under, std::string_view name) {
 HeadlessClient::HeadlessClient(HeadlessOptions options) : options_(std::move(options)) {}
 HeadlessClient::~HeadlessClient() = default;
 
+double HeadlessClient::SimulatedSeconds() const { return world_ ? world_->time().time : 0.0; }
+
 bool HeadlessClient::Prepare(std::ostream& err) {
   WorldSettings settings;
   settings.name = "soccer";
@@ -294,14 +296,20 @@ void HeadlessClient::Frame() {
   GameManager* gm = w.GetInstance<GameManager>();
   PlayerInput* local = gm && gm->localPlayer ? gm->localPlayer->playerInput : nullptr;
   if (script_) script_->Feed(w.time().time, input, local);
-  input.BeginFrame();
-  w.Service<UiSystem>().ProcessInput(input);
+  // With the autopilot nothing feeds the input service (no device, no
+  // script; menu presses go straight to the UI), so there is nothing to latch.
+  if (!options_.autopilot || script_) {
+    input.BeginFrame();
+    w.Service<UiSystem>().ProcessInput(input);
+  }
   w.Step(kFrameTime);
 
   CloseAdvert();
-  UIGameMenu* menu = w.FindObjectOfType<UIGameMenu>();
-  NetworkRunner* runner = NetworkRunner::Find(w);
+  // The menu is needed while joining and at the time limit, not every frame of play.
   const double now = w.time().time;
+  const bool menuNeeded = phase_ == Phase::Joining || now >= options_.seconds;
+  UIGameMenu* menu = menuNeeded ? w.FindObjectOfType<UIGameMenu>() : nullptr;
+  NetworkRunner* runner = NetworkRunner::Find(w);
   switch (phase_) {
     case Phase::Joining:
       if (menu && !joinPressed_) DriveMenu(*menu);

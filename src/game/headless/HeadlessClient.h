@@ -43,6 +43,8 @@ class HeadlessClient {
   // started or was lost; 2: the options, the data or the script were bad.
   // Messages go to `err`; the summary (with --summary) to `out`.
   int Run(std::ostream& out, std::ostream& err);
+  // Simulated seconds the run has stepped so far (all of it once Run returns).
+  double SimulatedSeconds() const;
 
  private:
   enum class Phase { Joining, Playing, Leaving, Done };
