@@ -11,6 +11,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/arena/ArenaData.h"
+#include "game/player/GK.h"
 #include "physics/BoxCollider.h"
 #include "physics/PhysicsWorld.h"
 
@@ -84,6 +85,20 @@ void Goal(World& world, Transform& parent, const ArenaData& a, const ArenaGoal& 
         a.netBounciness, kNet);
 }
 
+// The painted keeper area on the grass; it fades as the camera comes near.
+GK& KeeperMarker(World& world, Transform& parent, const std::string& name, const ArenaBox& area, const Color& color) {
+  GameObject& go = world.CreateObject(name, &parent);
+  go.transform().SetPosition({area.center.x, 0.015f, area.center.z});
+  go.transform().SetLocalScale({area.size.x, 0.01f, area.size.z});
+  Material look(color, MaterialShader::Unlit);
+  look.SetColor(GK::kTintColor, color);
+  MeshRenderer& r = go.AddComponent<MeshRenderer>(PrimitiveType::Box, look);
+  r.castShadows = false;
+  GK& marker = go.AddComponent<GK>();
+  marker.refPos = &go.transform();
+  return marker;
+}
+
 }  // namespace
 
 void StadiumBuilder::ApplyCollisionMatrix(World& world, const ArenaData& a) {
@@ -147,6 +162,11 @@ StadiumBuilder::Built StadiumBuilder::Build(World& world, const ArenaData& a) {
   GameObject& camera = world.CreateObject("Main Camera", &shake.transform());
   camera.tag = Camera::kMainCameraTag;
   camera.AddComponent<Camera>().fieldOfView = 55.0f;
+
+  // After the camera: each marker finds it when it is made.
+  built.redKeeperMarker = &KeeperMarker(world, root, "RedKeeperMarker", a.redGoal.keeperArea, {1.0f, 0.35f, 0.3f, 1.0f});
+  built.blueKeeperMarker =
+      &KeeperMarker(world, root, "BlueKeeperMarker", a.blueGoal.keeperArea, {0.3f, 0.5f, 1.0f, 1.0f});
 
   GameObject& sun = world.CreateObject("Sun");
   sun.transform().SetEulerAngles({50, -30, 0});

@@ -4,6 +4,7 @@
 
 namespace soccer {
 
+class GK;
 class GameObject;
 class Transform;
 class World;
@@ -11,9 +12,10 @@ struct ArenaData;
 
 // The stadium of an arena scene as objects: the pitch with its lines, the
 // boundary walls, both goals with their frames and nets, the volumes the
-// match reads (inside each net, each goalkeeper area), the kick-off points
-// and ball spots, the end-of-match line-up and camera pose, the spawn area,
-// the main camera rig and the light; and the World's layer collision matrix.
+// match reads (inside each net, each goalkeeper area), the painted keeper
+// areas, the kick-off points and ball spots, the end-of-match line-up and
+// camera pose, the spawn area, the main camera rig and the light; and the
+// World's layer collision matrix.
 class StadiumBuilder {
  public:
   struct Built {
@@ -27,6 +29,8 @@ class StadiumBuilder {
     Transform* redBallSpot = nullptr;
     Transform* startingSpawn = nullptr;
     Transform* endCamera = nullptr;
+    GK* redKeeperMarker = nullptr;  // the painted keeper areas
+    GK* blueKeeperMarker = nullptr;
   };
 
   static Built Build(World& world, const ArenaData& arena);

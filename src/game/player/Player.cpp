@@ -1,4 +1,6 @@
 #include "game/player/Player.h"
+#include "game/player/Goalkeeping.h"
+#include "game/player/PlayerHud.h"
 #include "game/player/PlayerPresentation.h"
 #include "game/player/QuickChat.h"
 
@@ -75,6 +77,7 @@ std::span<const NamedMethod> Player::Methods() const {
       Named<&Player::FinishBicycle>("FinishBicycle"),
       Named<&Player::DribbleFinish>("DribbleFinish"),
       Named<&Player::FinishCelebrate>("FinishCelebrate"),
+      Named<&Player::GKSAVEREQUEST>("GKSAVEREQUEST"),
   };
   return table;
 }
@@ -159,7 +162,9 @@ void Player::Update() {
 }
 
 void Player::LateUpdate() {
-  if (IsSpawned() && HasStateAuthority()) PredictionCheckUpdate();
+  if (!IsSpawned() || !HasStateAuthority()) return;
+  PredictionCheckUpdate();
+  if (!isBot) BallPossesionLateUpdate();
 }
 
 // ------------------------------------------------------------------ looks, team, ping
@@ -780,6 +785,11 @@ void Player::DribbleFinish() {
   DragBack = false;
 }
 
+void Player::LookatcamCurrent(float setdirTime, Vector3 dir) {
+  SetDirLookTimer = setdirTime;
+  lookDirSet = Vector3(dir.x, 0.0f, dir.z);
+}
+
 // ------------------------------------------------------------------ kicks
 
 void Player::ShootBall(GameObject* startPos, Vector3 Force, std::string_view animName, float delay) {
@@ -1055,7 +1065,7 @@ void Player::Tackle(const GameplayInput& input) {
   PlayAnimation(animation, input.XHold ? 0.1f : 0.03f);
 }
 
-void Player::GKUpdate() {}
+void Player::GKUpdate() { Goalkeeping::GKUpdate(*this); }
 
 void Player::SlideUpdate() {
   GKUpdate();
@@ -1101,14 +1111,20 @@ void Player::CheckTackleNotif() {
   Trace::Of(world()).Event("tackle").Obj("obj", Object() ? std::optional<uint32_t>(Object()->Id()) : std::nullopt)
       .Int("credit", credit);
 }
-void Player::HandleGK(const GameplayInput&) {}
+void Player::HandleGK(const GameplayInput& input) { Goalkeeping::HandleGK(*this, input); }
+void Player::GKSAVEREQUEST() { Goalkeeping::GKSAVEREQUEST(*this); }
+void Player::GKSAVENOTIF(bool near) { Goalkeeping::GKSAVENOTIF(*this, near); }
+void Player::GKSTOPTIMER() { Goalkeeping::GKSTOPTIMER(*this); }
+void Player::BallPossesionLateUpdate() { PlayerHud::BallPossesionLateUpdate(*this); }
 void Player::CommsUpdate(const GameplayInput& input) {
   if (auto* chat = GetComponent<QuickChat>()) chat->CommsUpdate(input);
 }
 void Player::MusicIntensityUpdate() { PlayerPresentation::MusicIntensityUpdate(*this); }
 void Player::RequestGKBoxAuthority() {
-  // The keeper's own peer judges goals in its box.
-  if (!gameManager || !gameManager->IsSpawned() || !(switchedStance || gameManager->GoalScored)) return;
+  // The keeper's own peer judges goals in its box while it keeps goal. During
+  // a goal pause the match authority claims both boxes; a keeper claiming back
+  // every 0.1 s would only bounce the box between peers until the kick-off.
+  if (!gameManager || !gameManager->IsSpawned() || !switchedStance || gameManager->GoalScored) return;
   const Team team = TeamID;
   GKBox* box = team == Team::Blue ? gameManager->GKBlueScript : team == Team::Red ? gameManager->GKRedScript : nullptr;
   if (box && box->IsSpawned() && !box->Object()->HasStateAuthority()) box->Object()->RequestStateAuthority();

@@ -199,11 +199,19 @@ class Player : public NetworkBehaviour {
   virtual void CommsUpdate(const GameplayInput& input);
   virtual void MusicIntensityUpdate();
   void RequestGKBoxAuthority();
+  // The keeper's catch attempt, also repeated by name after a dive; its credit; the pause on the own goal.
+  void GKSAVEREQUEST();
+  void GKSAVENOTIF(bool near);
+  void GKSTOPTIMER();
+  // The ball-related head-up display of a human footballer, each frame on its authority peer.
+  void BallPossesionLateUpdate();
   void DribbleDrag(const GameplayInput& input);
   void CheckTackleNotif();
-  // The goalkeeper's deflection check, run first in each slide step; keeping goal comes later.
+  // The goalkeeper's near-save check, run first in each physics step's slide step.
   virtual void GKUpdate();
   void DribbleFinish();
+  // Turns the footballer toward `dir` (flattened) for `setdirTime` seconds.
+  void LookatcamCurrent(float setdirTime, Vector3 dir);
 
   int NetworkedWordCount() const override { return 33; }
   std::span<const RpcMethod> Rpcs() const override;
@@ -222,6 +230,7 @@ class Player : public NetworkBehaviour {
   void OnDestroy() override;
 
  private:
+  friend class Goalkeeping;
   Vector3 CameraForward() const;
   Vector3 CameraRight() const;
   Vector3 CameraUp() const;

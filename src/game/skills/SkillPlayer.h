@@ -1,35 +1,76 @@
 #pragma once
 
-#include "engine/core/Component.h"
+#include <optional>
+#include <span>
+#include <string_view>
+
 #include "engine/math/Vector3.h"
+#include "game/progression/SkillData.h"
+#include "game/progression/SkillFlags.h"
+#include "net/NetworkBehaviour.h"
+#include "net/RpcInfo.h"
 
 namespace soccer {
 
+class Ball;
 class GameObject;
 class Player;
 
-// The footballer's skill component: the two equipped skills, their
-// cooldowns and the skill lock. This part holds the lock and the timers
-// that movement and possession read; the skills themselves (conditions,
-// activation, the scripted moves) are built with the skills.
-class SkillPlayer : public Component {
+// The footballer's skill component: the two skills the local user equipped,
+// their cooldowns and buttons, the conditions each skill checks against the
+// ball, and the scripted moves themselves — short timelines of calls by
+// name that kick the ball, dash and shake the camera after fixed delays.
+//
+// Every decision is taken on the footballer's owner. Other peers learn of a
+// skill through Rpc_UseSkill (their footballers keep off the ball for a
+// while) and through the footballer's animation sync.
+class SkillPlayer : public NetworkBehaviour {
  public:
-  Player* player = nullptr;             // the owning footballer
+  // --- references and settings (set by the template) ---
+  Player* player = nullptr;               // the owning footballer
+  bool NoCD = false;                      // testing switch: both cooldowns held at zero
   GameObject* detectPlayerBox = nullptr;  // the aiming box ahead of the footballer
-  bool NoCD = false;
 
-  float cooldownTimer = 0.0f;
-  float cooldownTimer2 = 0.0f;
-  // The skill lock: while not below zero the footballer counts as busy with a skill.
-  float skillCooldownAction = 0.0f;
-  float cannotTrapBallAnim = 0.0f;
-  bool elasticoShootPressed = false;
+  // --- the camera when the button was accepted ---
   Vector3 camIniDir, camRightDir, camUpDir;
 
-  // Each simulation tick, from the footballer's tick.
+  // --- the loadout (read on the first frame) and the timers ---
+  std::optional<SkillData> currentSkill;
+  float cooldownTimer = 0.0f;  // ready when below zero
+  std::optional<SkillData> currentSkill2;
+  float cooldownTimer2 = 0.0f;
+  // Zero while someone else holds the ball, then minus the seconds since.
+  float OthersPossesedTimer = 0.0f;
+  // The same for this footballer.
+  float SelfPossesedTimer = 0.0f;
+  // The skill lock: while above zero no skill of either slot starts.
+  float skillCooldownAction = 0.0f;
+  int32_t curSkillUsed = 0;
+  Player* targetPlayer = nullptr;  // the teammate of a Perfect Pass or a One-Two
+  // While not below zero, taking the ball plays no trap animation.
+  float cannotTrapBallAnim = 0.0f;
+  bool elasticoShootPressed = false;
+  Vector3 dashDirElastico;
+
+  // --- per tick and per button ---
+  // Each simulation tick, from the footballer's tick on its owner.
   void SkillUpdate();
-  // A skill button was pressed (slot 0 or 1). Activation comes with the skills.
+  // A skill button was accepted by input processing: slot 0 or 1.
   void UseSkill(int curskill);
+  void ActivateSkill(SkillFlags skill);
+  // Restarts the cooldown of slot curSkillUsed.
+  void CooldownTimer();
+
+  // --- conditions: each reports its own failure ---
+  bool BallInRadius(float radius);
+  bool BallInFront(float radius);
+  bool BallHasNoPossesor();
+  bool BallPossess();
+  bool BallNoPossess();
+  bool BallLastPossessedCheck(float timeThresholdSelf, float timeThresholdEnemy);
+  bool BallInAir();
+  bool BallInAirHigh();
+  bool BallNotAir();
 
   // The farthest teammate inside the aiming box, or none after telling the
   // user to aim at one.
@@ -37,6 +78,101 @@ class SkillPlayer : public Component {
   // The first teammate within `range` metres, or none after telling the user
   // one is needed nearby.
   Player* DetectTeammateSphere(float range);
+
+  // Takes the ball, past every grace timer.
+  void Request();
+  // Takes the ball, but the authority request waits out the shot grace.
+  void RequestNoIframe();
+
+  // To every peer: the others keep their footballers off the ball for 2 s.
+  void Rpc_UseSkill(RpcInfo info = {});
+
+  // --- the start operations, one per skill ---
+  void PowerStart();
+  void PerfectPassStart();
+  void InterceptStart();
+  void DirectShot();
+  void AirTrapStart();
+  void JumpVolley();
+  void MagnusStart();
+  void SppedBurstStart();
+  void FakeVolleyStart();
+  void AceDribbleStart();
+  void RolletoStart();
+  void BicycleCounterStart();
+  void TechnutmegStart();
+  void OneTwoStart();
+  void ElasticoStart();
+
+  // --- the timed steps, called by name after the start ---
+  void PowerShot();
+  void PerfectPass();
+  void PerfectPassFinish();
+  void Intercept();
+  void InterceptFinish();
+  void DirectFinish();
+  void AirTrapFinish();
+  void JumpVolleyFinish();
+  void MagnusShot();
+  void SpeedBurst();
+  void CamFinish();
+  void FakeShot();
+  void AceDribbleKick();
+  void CamFinishAce();
+  void AceDribbleDash();
+  void RolletoKick();
+  void RolletoDash();
+  void TechMegKick();
+  void TechMegDash();
+  void BicycleKick();
+  void ElasticoCamFinish();
+  void ElasticKick();
+  void ElasticDash();
+
+  // --- the One-Two ---
+  // Turns to pass to targetPlayer: the first pass, or (end) the return.
+  void OneTwoAction(bool end);
+  void OneTwoEnd(Player* initiator);
+  // The receiver returns the ball as soon as it holds it.
+  void OneTwoUpdate();
+  void OneTwoShoot();
+
+  std::span<const RpcMethod> Rpcs() const override;
+  std::span<const NamedMethod> Methods() const override;
+
+ protected:
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  // What a start operation sets once its conditions have passed.
+  struct StartSettings {
+    float lock, look, action;
+    std::string_view state;
+    float fade;
+    bool takesBall;
+  };
+  void Begin(const StartSettings& s);
+  Ball* CurrentBall() const;
+  // Shows a failed condition's message; `fromFootballer` names the footballer
+  // as its source, which keeps a bot's quiet.
+  bool Fail(std::string_view message, bool fromFootballer = false);
+  void TraceSkill(bool started, std::string_view message = {});
+  bool BallNear(const Vector3& centre, float radius) const;
+  void RefreshButtons();
+
+  // The kick of a timed step: from the ball reference point, at once.
+  void Kick(const Vector3& force, const Vector3& curve, int curveType, bool isPass = false);
+  void Shake(float magnitude, float roughness, float fadeIn, float fadeOut);
+  void Dash(const Vector3& velocity);
+  void End();
+  Vector3 F() const { return camIniDir; }
+  Vector3 R() const { return camRightDir; }
+  Vector3 FlatF() const { return Vector3(camIniDir.x, 0.0f, camIniDir.z); }
+
+  // The skill whose start is being checked; failures are traced under it.
+  SkillFlags starting_ = SkillFlags::None;
 };
 
 }  // namespace soccer

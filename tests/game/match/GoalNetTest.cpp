@@ -72,8 +72,13 @@ TEST(GoalNet, AKeepersPeerClaimsItsOwnBoxOnlyInItsStance) {
   GKBox& blue = *net.gm(1).GKBlueScript;
   GKBox& red = *net.gm(1).GKRedScript;
   EXPECT_FALSE(blue.HasStateAuthority());
-  net.local(1).switchedStance = true;
+  {
+    // The match authority gives peer 1's footballer Blue's keeper slot; it takes up its stance.
+    World::Scope scope(net.world(0));
+    net.gm(0).GKBLUENO = net.FootballerOf(1, 0)->Object();
+  }
   ASSERT_TRUE(net.StepUntil([&] { return blue.HasStateAuthority(); }, 60));
+  EXPECT_TRUE(net.local(1).switchedStance);
   EXPECT_FALSE(red.HasStateAuthority());  // never the other team's box
 }
 

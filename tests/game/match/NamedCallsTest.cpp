@@ -8,6 +8,7 @@
 
 #include "game/GameHarness.h"
 #include "game/match/GKBox.h"
+#include "game/skills/SkillPlayer.h"
 
 namespace soccer::gametest {
 namespace {
@@ -34,9 +35,11 @@ TEST(NamedCalls, EveryLiteralNameResolvesInItsClass) {
       {"src/game/match/GameManager.cpp", [&]() -> Component& { return holder.AddComponent<GameManager>(); }},
       {"src/game/match/GKBox.cpp", [&]() -> Component& { return holder.AddComponent<GKBox>(); }},
       {"src/game/player/Player.cpp", [&]() -> Component& { return holder.AddComponent<Player>(); }},
+      {"src/game/player/Goalkeeping.cpp", [&]() -> Component& { return holder.AddComponent<Player>(); }},
       {"src/game/ball/Ball.cpp", [&]() -> Component& { return holder.AddComponent<Ball>(); }},
       {"src/game/ball/AuthorityHandler.cpp", [&]() -> Component& { return holder.AddComponent<AuthorityHandler>(); }},
       {"src/game/menus/UIGameMenu.cpp", [&]() -> Component& { return holder.AddComponent<UIGameMenu>(); }},
+      {"src/game/skills/SkillPlayer.cpp", [&]() -> Component& { return holder.AddComponent<SkillPlayer>(); }},
   };
   const std::regex call(R"re((?:Invoke|InvokeRepeating|CancelInvoke|IsInvoking)\("([A-Za-z0-9_]+)")re");
   for (const Case& c : cases) {
