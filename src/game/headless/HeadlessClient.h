@@ -45,6 +45,8 @@ class HeadlessClient {
   int Run(std::ostream& out, std::ostream& err);
   // Simulated seconds the run has stepped so far (all of it once Run returns).
   double SimulatedSeconds() const;
+  // The run's World (null before Run), for tests that look at what it left.
+  World* GetWorld() const { return world_.get(); }
 
  private:
   enum class Phase { Joining, Playing, Leaving, Done };

@@ -3,7 +3,13 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <sstream>
+
+#include "engine/core/World.h"
+#include "game/headless/HeadlessClient.h"
 #include "game/headless/HeadlessOptions.h"
+#include "game/progression/CustomizationManager.h"
 #include "game/headless/SoakReport.h"
 
 namespace soccer {
@@ -122,6 +128,29 @@ TEST(SoakReportGoal, NinetyFivePercentInRangeAndNoStall) {
   unfinished.Add(match(0.0, 1.0, false));
   EXPECT_FALSE(unfinished.GoalMet());
   EXPECT_FALSE(SoakReport{}.GoalMet());
+}
+
+// A short run that only chooses its loadout: the toggles it switched on are the
+// loadout the next session (and the reloaded menu) reads.
+TEST(BotRunLoadout, SkillsAndAbilitiesAreSwitchedOnBeforeTheMatch) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "soccer-test-loadout";
+  std::filesystem::remove_all(dir);
+  HeadlessOptions o;
+  o.dataDir = dir.string();  // fresh stores: the first launch clears the loadout, then the run chooses
+  o.seconds = 1.0;
+  o.skills = {"Elastico", "PowerShot"};
+  o.abilities = {"Finisher", "Wall"};
+  HeadlessClient run(o);
+  std::ostringstream out, err;
+  ASSERT_EQ(run.Run(out, err), 0) << err.str();
+  World::Scope scope(*run.GetWorld());
+  const CustomizationManager* loadout = run.GetWorld()->GetInstance<CustomizationManager>();
+  ASSERT_NE(loadout, nullptr);
+  EXPECT_EQ(loadout->GetCombinedSkills(),
+            static_cast<int>(SkillFlags::PowerShot) | static_cast<int>(SkillFlags::Elastico));
+  EXPECT_EQ(loadout->GetCombinedAbilities(),
+            static_cast<int>(AbilityFlags::Finisher) | static_cast<int>(AbilityFlags::Wall));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
