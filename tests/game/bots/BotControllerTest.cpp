@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BotFixture.h"
+#include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
 #include "support/ExpectNear.h"
 
@@ -300,6 +301,39 @@ TEST_F(BotMatch, AnimationStatesReachEveryBotInSinglePlayer) {
   ally.player->PerfectPassTimer = 0.0f;
   me().PlayAnimation("Shoot", 0.1f);
   EXPECT_EQ(ally.player->PerfectPassTimer, 0.0f);
+}
+
+// The autopilot: the same controller on an object of its own, driving the human.
+TEST_F(BotMatch, OnAHumanTheControllerWritesTheCameraRelativeRecordAndAimsTheLookAngles) {
+  Start(0, 0);
+  net.StepSeconds(5.0);
+  GameObject& pilot = w().CreateObject("Autopilot");
+  AIBot& ai = pilot.AddComponent<AIBot>();
+  ai.player = &me();
+  ai.playerInput = me().playerInput;
+  net.Step();
+  EXPECT_FALSE(me().isBot);
+  World::Scope scope(w());
+  for (const float yaw : {0.0f, 90.0f, -135.0f}) {
+    SCOPED_TRACE(yaw);
+    record(ai).LookRotation = {0.0f, yaw};
+    ai.moveDir = Vector3(1, 0, 0);
+    ai.MoveOutput();
+    me().ProcessInput(record(ai));
+    ExpectNear(me().moveDirection, Vector3(1, 0, 0), 1e-4f);  // it runs where the controller meant
+  }
+  ai.lookPos = Vector3(-46, 0, 0);
+  ai.AimCamera();
+  const Vector2 look = record(ai).LookRotation;
+  const Vector3 from = me().CameraHandle->Position();
+  EXPECT_NEAR(look.y, std::atan2(ai.lookPos.x - from.x, ai.lookPos.z - from.z) * Mathf::Rad2Deg, 1e-3f);
+  EXPECT_GE(look.x, PlayerInput::kMinPitch);
+  EXPECT_LE(look.x, PlayerInput::kMaxPitch);
+  EXPECT_GT(look.x, 0.0f);  // the camera is above the aim point: it looks down
+  // It is no bot of the scene: animation states go past it.
+  me().PerfectPassTimer = 0.0f;
+  me().PlayAnimation("Skill_PerfectPass", 0.1f);
+  EXPECT_EQ(me().PerfectPassTimer, 0.0f);
 }
 
 }  // namespace
