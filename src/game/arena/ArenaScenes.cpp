@@ -64,8 +64,9 @@ void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena,
     }
   }
   TemplateRegistry& templates = world.templates();
-  templates.Register("Player", [arena, add = options.addPlayer](World& w) -> GameObject& {
-    return FootballerTemplate::Build(w, *arena, add);
+  auto audio = std::make_shared<const AudioData>(AudioData::Load(world));  // read once, not per spawn
+  templates.Register("Player", [arena, audio, add = options.addPlayer](World& w) -> GameObject& {
+    return FootballerTemplate::Build(w, *arena, add, audio.get());
   });
   templates.Register("Bot", [arena, bots](World& w) -> GameObject& { return BotTemplate::Build(w, *arena, *bots); });
   templates.Register("SessionRunner", [](World& w) -> GameObject& {

@@ -3,11 +3,16 @@
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/AnimationRig.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioClipBank.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "game/arena/ArenaData.h"
+#include "game/audio/AnimEvents.h"
+#include "game/audio/AudioData.h"
+#include "game/audio/NameTag.h"
 #include "game/input/PlayerInput.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerPresentation.h"
@@ -51,7 +56,8 @@ void BuildBody(World& world, GameObject& model, PlayerLooks& looks) {
 
 }  // namespace
 
-GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const AddPlayer& addPlayer) {
+GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const AddPlayer& addPlayer,
+                                      const AudioData* audio) {
   GameObject& root = world.CreateObject("Player");
   root.SetActive(false);  // every reference is in place before anything wakes
   root.layer = a.footballerLayer;
@@ -76,6 +82,11 @@ GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const Ad
   BuildBody(world, model, looks);
   p.anim = model.GetComponent<Animator>();
   p.playerGFX = &model;
+  if (audio) {
+    AnimEvents& events = model.AddComponent<AnimEvents>();
+    events.audio = &model.AddComponent<AudioSource>();
+    events.Configure(*audio, world.Service<AudioClipBank>());
+  }
 
   GameObject& pivot = Child(world, root, "CameraPivot", a.cameraPivot);
   p.CameraPivot = &pivot.transform();
@@ -97,6 +108,7 @@ GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const Ad
 
   GameObject& tag = Child(world, root, "NameTag", a.nameTag);
   p.NameTag = &tag.AddComponent<TextLabel>();
+  tag.AddComponent<NameTag>();  // turned to the viewer and grown with distance
   GameObject& mvp = Child(world, root, "MVPText", a.nameTag + Vector3(0.0f, 0.5f, 0.0f));
   p.MVPTEXT = &mvp.AddComponent<TextLabel>();
   mvp.SetActive(false);

@@ -8,18 +8,22 @@ class GameObject;
 class Player;
 class World;
 struct ArenaData;
+struct AudioData;
 
 // The footballer as its template builds it: a capsule character controller
 // about 1.8 m tall, the animated body (the rig of data/animations.json with
 // its skin and kit boxes), the camera rig, the kick points and the ball
 // reference point in front of the feet, the aiming box ahead, the name and
 // score labels and the markers; with Player, PlayerInput and SkillPlayer.
+// With sound data the model also plays its animation events (footsteps,
+// kick whooshes, skill effects) from an audio source of its own.
 class FootballerTemplate {
  public:
   // Adds the Player component: the footballer itself, or a test's subclass.
   using AddPlayer = std::function<Player&(GameObject&)>;
 
-  static GameObject& Build(World& world, const ArenaData& arena, const AddPlayer& addPlayer = {});
+  static GameObject& Build(World& world, const ArenaData& arena, const AddPlayer& addPlayer = {},
+                           const AudioData* audio = nullptr);
 };
 
 }  // namespace soccer

@@ -30,6 +30,7 @@
 #include "game/player/PlayerLooks.h"
 #include "game/progression/CustomizationManager.h"
 #include "game/skills/SkillPlayer.h"
+#include "game/audio/RootMotionHandler.h"
 #include "game/trace/Trace.h"
 #include "net/NetworkObject.h"
 #include "net/NetworkRunner.h"
@@ -443,7 +444,7 @@ void Player::ProcessInput(const GameplayInput& input) {
   if (IsUsingSkill) _moveVelocity = Approach(_moveVelocity, Vector3::Zero(), Mathf::Clamp01(a * dt));
   Vector3 projected;
   if (cc.ProjectOnGround(_moveVelocity, projected)) _moveVelocity = projected;
-  if (Celebrating) _moveVelocity = (anim ? anim->DeltaPosition() : Vector3::Zero()) * CelebrateSpeed;
+  if (Celebrating) _moveVelocity = (rootMotion ? rootMotion->posdelta : Vector3::Zero()) * CelebrateSpeed;
   if (isSlideDragTimer > 0) _moveVelocity = Approach(_moveVelocity, Vector3::Zero(), Mathf::Clamp01(2.0f * dt));
   if (isPassDragTimer > 0) _moveVelocity = Approach(_moveVelocity, Vector3::Zero(), Mathf::Clamp01(4.0f * dt));
   cc.Move(_moveVelocity, 0.0f, dt);
@@ -1012,12 +1013,18 @@ void Player::Celebrate() {
       dance = c->celebrationNames[static_cast<size_t>(pick)];
   }
   PlayAnimation(dance, 0.05f);
+  // The dance moves the footballer: its root motion becomes the move velocity while it lasts.
+  if (playerGFX && !rootMotion) rootMotion = &playerGFX->AddComponent<RootMotionHandler>();
   CancelInvoke("FinishCelebrate");
   Invoke("FinishCelebrate", 3.8f);
 }
 
 void Player::FinishCelebrate() {
   Celebrating = false;
+  if (rootMotion) {
+    world().Destroy(*rootMotion);
+    rootMotion = nullptr;
+  }
   PlayAnimation("NormalMovement", 0.2f);
 }
 

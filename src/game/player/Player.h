@@ -28,6 +28,7 @@ class GameObject;
 class MeshRenderer;
 class ParticleSystem;
 class PlayerInput;
+class RootMotionHandler;
 class SkillPlayer;
 class Text;
 class TextLabel;
@@ -83,6 +84,7 @@ class Player : public NetworkBehaviour {
   Camera* botCam = nullptr;
   CameraShaker* botCamShake = nullptr;
   Player* BotTargetPass = nullptr;
+  RootMotionHandler* rootMotion = nullptr;  // on the model while celebrating
 
   // --- tuning (editor values; these are the defaults) ---
   float CelebrateSpeed = 30.0f;
