@@ -16,12 +16,13 @@ namespace soccer {
 
 namespace {
 
+constexpr uint64_t kCoarseBit = 4;
 constexpr uint64_t kMirroredBit = 2;
 constexpr uint64_t kNoShadowBit = 1;
 
-uint64_t MakeKey(uint32_t mesh, uint32_t texture, bool mirrored, bool casts) {
+uint64_t MakeKey(uint32_t mesh, uint32_t texture, bool mirrored, bool coarse, bool casts) {
   return (static_cast<uint64_t>(mesh) << 40) | (static_cast<uint64_t>(texture) << 16) |
-         (mirrored ? kMirroredBit : 0) | (casts ? 0 : kNoShadowBit);
+         (coarse ? kCoarseBit : 0) | (mirrored ? kMirroredBit : 0) | (casts ? 0 : kNoShadowBit);
 }
 
 // Instances that may share one draw call: everything but the shadow bit.
@@ -32,6 +33,7 @@ DrawBatch BatchOf(uint64_t key, uint32_t first) {
   b.mesh = static_cast<uint32_t>(key >> 40);
   b.texture = static_cast<uint32_t>((key >> 16) & 0xFFFFFF);
   b.mirrored = (key & kMirroredBit) != 0;
+  b.coarse = (key & kCoarseBit) != 0;
   b.first = first;
   return b;
 }
@@ -84,9 +86,11 @@ std::string_view RenderQueue::TextureName(uint32_t texture) const {
 void RenderQueue::Build(World& world) {
   camera_ = Camera::Main(world);
   eye_ = camera_ ? camera_->transform().Position() : Vector3::Zero();
+  focalPixels_ = 0.0f;
   if (camera_) {
     cameraRight_ = camera_->transform().Right();
     cameraUp_ = camera_->transform().Up();
+    focalPixels_ = camera_->PixelHeight() * 0.5f / std::tan(camera_->fieldOfView * Mathf::Deg2Rad * 0.5f);
   }
   now_ = world.time().time;
   opaqueItems_.clear();
@@ -164,9 +168,21 @@ void RenderQueue::Walk(GameObject& object, const Matrix4x4& parent) {
       const bool transparent = mat.IsTransparent();
 
       Item item;
-      item.key = MakeKey(mesh, texture, mirrored, r->castShadows && !transparent);
       const Vector3 position{model(0, 3), model(1, 3), model(2, 3)};
       item.depth = (position - eye_).SqrMagnitude();
+      bool coarse = false;
+      if (mesh < PrimitiveMesh::kCount && PrimitiveMesh::IsRound(static_cast<PrimitiveType>(mesh)) &&
+          focalPixels_ > 0.0f) {
+        // Its largest extent, from the longest scaled axis (capsules and
+        // cylinders are two units tall).
+        const PrimitiveType type = static_cast<PrimitiveType>(mesh);
+        const float height = type == PrimitiveType::Capsule || type == PrimitiveType::Cylinder ? 2.0f : 1.0f;
+        const float extent = std::max({Vector3(model(0, 0), model(1, 0), model(2, 0)).Magnitude(),
+                                       height * Vector3(model(0, 1), model(1, 1), model(2, 1)).Magnitude(),
+                                       Vector3(model(0, 2), model(1, 2), model(2, 2)).Magnitude()});
+        coarse = extent * focalPixels_ < kCoarseBelowPixels * std::sqrt(item.depth);
+      }
+      item.key = MakeKey(mesh, texture, mirrored, coarse, r->castShadows && !transparent);
       InstanceData& d = item.data;
       std::copy(model.m.begin(), model.m.end(), d.model);
       NormalMatrix(model, d.normal);

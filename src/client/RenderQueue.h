@@ -41,13 +41,15 @@ constexpr uint32_t kGradient = 2;
 constexpr uint32_t kReceivesShadows = 4;
 }  // namespace InstanceFlag
 
-// A run of instances drawn with one instanced call: same mesh, texture and
-// handedness. Meshes 0 … PrimitiveMesh::kCount-1 are the primitives; higher
+// A run of instances drawn with one instanced call: same mesh, texture,
+// handedness and level of detail (round primitives less than
+// RenderQueue::kCoarseBelowPixels across on screen take coarse facets). Meshes 0 … PrimitiveMesh::kCount-1 are the primitives; higher
 // ones are named meshes (MeshName). Texture 0 is none.
 struct DrawBatch {
   uint32_t mesh = 0;
   uint32_t texture = 0;
   bool mirrored = false;  // negative scale: the triangles face the other way
+  bool coarse = false;    // a round primitive drawn small: its coarse facets will do
   uint32_t first = 0;
   uint32_t count = 0;
 };
@@ -71,6 +73,8 @@ struct QueuedPointLight {
 class RenderQueue {
  public:
   static constexpr size_t kMaxPointLights = 4;
+  // Round primitives drawn narrower than this (in pixels) use coarse facets.
+  static constexpr float kCoarseBelowPixels = 16.0f;
 
   void Build(World& world);
 
@@ -113,6 +117,7 @@ class RenderQueue {
 
   Camera* camera_ = nullptr;
   Vector3 eye_;
+  float focalPixels_ = 0.0f;  // pixels per metre at one metre from the eye (0: no camera)
   Vector3 cameraRight_{1, 0, 0};
   Vector3 cameraUp_{0, 1, 0};
   double now_ = 0.0;

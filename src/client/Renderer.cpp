@@ -168,10 +168,18 @@ void main() {
 
 void SetMatrix(int location, const Matrix4x4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, m.m.data()); }
 
+// The primitives that enclose a volume, so their far side is never seen.
+bool IsClosed(uint32_t mesh) {
+  if (mesh >= PrimitiveMesh::kCount) return false;
+  const PrimitiveType type = static_cast<PrimitiveType>(mesh);
+  return type != PrimitiveType::Plane && type != PrimitiveType::Quad;
+}
+
 }  // namespace
 
 Renderer::~Renderer() {
   for (GpuMesh& m : primitives_) Release(m);
+  for (GpuMesh& m : coarsePrimitives_) Release(m);
   for (auto& [name, m] : named_) Release(m);
   if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
   if (effectVao_) glDeleteVertexArrays(1, &effectVao_);
@@ -204,8 +212,11 @@ bool Renderer::Init(std::string& error) {
   glBindVertexArray(0);
 
   glGenBuffers(1, &instanceBuffer_);
-  for (int i = 0; i < PrimitiveMesh::kCount; ++i)
-    Upload(primitives_[i], PrimitiveMesh::Build(static_cast<PrimitiveType>(i)));
+  for (int i = 0; i < PrimitiveMesh::kCount; ++i) {
+    const PrimitiveType type = static_cast<PrimitiveType>(i);
+    Upload(primitives_[i], PrimitiveMesh::Build(type));
+    if (PrimitiveMesh::IsRound(type)) Upload(coarsePrimitives_[i], PrimitiveMesh::Build(type, PrimitiveMesh::Detail::Coarse));
+  }
 
   glGenTextures(1, &shadowTexture_);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
@@ -267,8 +278,10 @@ void Renderer::Release(GpuMesh& gpu) {
   gpu = {};
 }
 
-const Renderer::GpuMesh* Renderer::MeshFor(World& world, uint32_t mesh) {
-  if (mesh < PrimitiveMesh::kCount) return &primitives_[mesh];
+const Renderer::GpuMesh* Renderer::MeshFor(World& world, const soccer::DrawBatch& batch) {
+  const uint32_t mesh = batch.mesh;
+  if (mesh < PrimitiveMesh::kCount)
+    return batch.coarse && coarsePrimitives_[mesh].vao ? &coarsePrimitives_[mesh] : &primitives_[mesh];
   const std::string_view name = queue_.MeshName(mesh);
   const MeshLibrary& library = world.Service<MeshLibrary>();
   const Mesh* source = library.Find(name);
@@ -354,19 +367,27 @@ void Renderer::RenderShadowMap(World& world, const Matrix4x4& lightViewProj) {
   SetMatrix(depth_.Uniform("uLightViewProj"), lightViewProj);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
-  // Thin or open shapes (planes, quads) must still cast: no culling here.
-  glDisable(GL_CULL_FACE);
   const auto& batches = queue_.OpaqueBatches();
   const auto& casters = queue_.ShadowCasterCounts();
   for (size_t i = 0; i < batches.size(); ++i) {
     if (casters[i] == 0) continue;
-    const GpuMesh* mesh = MeshFor(world, batches[i].mesh);
+    const GpuMesh* mesh = MeshFor(world, batches[i]);
     if (!mesh) continue;
+    // A closed solid casts with the faces turned to the sun alone, which
+    // halves the triangles a software GL sets up; open shapes (planes,
+    // quads, named meshes) must cast from either side.
+    if (IsClosed(batches[i].mesh)) {
+      glEnable(GL_CULL_FACE);
+      glFrontFace(batches[i].mirrored ? GL_CCW : GL_CW);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
     DrawBatch(*mesh, batches[i].first, casters[i]);
     ++stats_.shadowDrawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -455,7 +476,7 @@ void Renderer::Draw(World& world, int width, int height) {
   // Opaque: cut-out textures (nets) keep their holes.
   glUniform1f(lit_.Uniform("uAlphaCut"), 0.5f);
   for (const auto& batch : queue_.OpaqueBatches()) {
-    const GpuMesh* mesh = MeshFor(world, batch.mesh);
+    const GpuMesh* mesh = MeshFor(world, batch);
     if (!mesh) continue;
     glBindTexture(GL_TEXTURE_2D, TextureFor(world, batch.texture));
     glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
@@ -469,7 +490,7 @@ void Renderer::Draw(World& world, int width, int height) {
     glDepthMask(GL_FALSE);
     glUniform1f(lit_.Uniform("uAlphaCut"), 0.004f);
     for (const auto& batch : queue_.TransparentBatches()) {
-      const GpuMesh* mesh = MeshFor(world, batch.mesh);
+      const GpuMesh* mesh = MeshFor(world, batch);
       if (!mesh) continue;
       glBindTexture(GL_TEXTURE_2D, TextureFor(world, batch.texture));
       glFrontFace(batch.mirrored ? GL_CCW : GL_CW);

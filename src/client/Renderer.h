@@ -55,7 +55,7 @@ class Renderer {
 
   void Upload(GpuMesh& gpu, const Mesh& mesh);
   void Release(GpuMesh& gpu);
-  const GpuMesh* MeshFor(World& world, uint32_t mesh);
+  const GpuMesh* MeshFor(World& world, const soccer::DrawBatch& batch);
   unsigned TextureFor(World& world, uint32_t texture);
   void BindInstances(uint32_t first);
   void DrawBatch(const GpuMesh& mesh, uint32_t first, uint32_t count);
@@ -70,6 +70,7 @@ class Renderer {
   unsigned effectVao_ = 0, effectVbo_ = 0, effectEbo_ = 0;
   TextureLibrary textures_;
   GpuMesh primitives_[PrimitiveMesh::kCount];
+  GpuMesh coarsePrimitives_[PrimitiveMesh::kCount];  // the round ones only
   std::map<std::string, GpuMesh, std::less<>> named_;
   std::set<std::string, std::less<>> warned_;
   unsigned instanceBuffer_ = 0;

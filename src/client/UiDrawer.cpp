@@ -56,6 +56,24 @@ Vector2 OnQuad(const Vector2 q[4], float u, float v) {
   return bottom + (top - bottom) * v;
 }
 
+// Points on a round outline of this diameter in pixels: enough that no
+// chord strays more than a third of a pixel from the true curve, and no more
+// (every point is a vertex a software GL sets up each frame).
+int OutlinePoints(float diameter) {
+  constexpr float kMaxError = 0.3f;
+  const float radius = 0.5f * diameter;
+  if (!(radius > kMaxError)) return 12;
+  const float n = Mathf::PI / std::acos(1.0f - kMaxError / radius);
+  return std::clamp(static_cast<int>(std::ceil(n)), 12, 64);
+}
+
+// The quad's edges run along the screen axes (no rotation, no perspective).
+bool AxisAligned(const Vector2 q[4]) {
+  constexpr float kSlack = 0.01f;
+  return std::fabs(q[0].x - q[1].x) < kSlack && std::fabs(q[2].x - q[3].x) < kSlack &&
+         std::fabs(q[1].y - q[2].y) < kSlack && std::fabs(q[0].y - q[3].y) < kSlack;
+}
+
 }  // namespace
 
 UiDrawer::~UiDrawer() {
@@ -371,7 +389,7 @@ void UiDrawer::DrawImage(const Image& image, const Vector2 q[4], const Color& co
     static constexpr float kStart[] = {-Mathf::PI / 2, 0.0f, Mathf::PI / 2, Mathf::PI};
     const float start = kStart[std::clamp(image.fillOrigin, 0, 3)];
     const float sweep = fill * 2.0f * Mathf::PI * (image.fillClockwise ? -1.0f : 1.0f);
-    const int steps = std::max(4, static_cast<int>(std::ceil(fill * 64.0f)));
+    const int steps = std::max(4, static_cast<int>(std::ceil(fill * static_cast<float>(OutlinePoints(shortSide)))));
     const ImDrawListFlags flags = list_->Flags;
     list_->Flags &= ~ImDrawListFlags_AntiAliasedFill;  // no seams between the fan's triangles
     const Vector2 centre = OnQuad(q, 0.5f, 0.5f);
@@ -388,6 +406,14 @@ void UiDrawer::DrawImage(const Image& image, const Vector2 q[4], const Color& co
 
   switch (shape) {
     case Shape::Rect: {
+      const Vector2 a = OnQuad(q, u0, v1), b = OnQuad(q, u1, v0);
+      if (AxisAligned(q)) {
+        // Four vertices and two triangles; the anti-aliased fill's fringe
+        // would add eight triangles that an upright edge does not need.
+        list_->PrimReserve(6, 4);
+        list_->PrimRect({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, ink);
+        break;
+      }
       list_->AddQuadFilled(ToIm(OnQuad(q, u0, v0)), ToIm(OnQuad(q, u0, v1)), ToIm(OnQuad(q, u1, v1)),
                            ToIm(OnQuad(q, u1, v0)), ink);
       break;
@@ -404,19 +430,29 @@ void UiDrawer::DrawImage(const Image& image, const Vector2 q[4], const Color& co
       const Vector2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
       const float side = std::min(hi.x - lo.x, hi.y - lo.y);
       const float left = 0.5f * (lo.x + hi.x - side), top = 0.5f * (lo.y + hi.y - side);
-      list_->AddRectFilled({left + 0.18f * side, top + 0.45f * side}, {left + 0.82f * side, top + 0.92f * side}, ink,
-                           0.08f * side);
+      // A dark rim and keyhole keep the lock readable on a light box as on a dark one.
+      const ImU32 rim = ToImColor({0.08f, 0.08f, 0.1f, 0.9f * color.a});
+      const float border = std::max(1.0f, 0.05f * side);
+      const float shackle = std::max(1.0f, 0.09f * side);
       list_->PathClear();
       list_->PathArcTo({left + 0.5f * side, top + 0.45f * side}, 0.22f * side, Mathf::PI, 2.0f * Mathf::PI, 16);
-      list_->PathStroke(ink, 0, std::max(1.0f, 0.09f * side));
+      list_->PathStroke(rim, 0, shackle + 2.0f * border);
+      list_->PathClear();
+      list_->PathArcTo({left + 0.5f * side, top + 0.45f * side}, 0.22f * side, Mathf::PI, 2.0f * Mathf::PI, 16);
+      list_->PathStroke(ink, 0, shackle);
+      list_->AddRectFilled({left + 0.18f * side - border, top + 0.45f * side - border},
+                           {left + 0.82f * side + border, top + 0.92f * side + border}, rim, 0.08f * side + border);
+      list_->AddRectFilled({left + 0.18f * side, top + 0.45f * side}, {left + 0.82f * side, top + 0.92f * side}, ink,
+                           0.08f * side);
+      list_->AddCircleFilled({left + 0.5f * side, top + 0.64f * side}, 0.07f * side, rim, 12);
       break;
     }
     case Shape::Circle:
     case Shape::Ring: {
-      constexpr int kPoints = 48;
+      const int points = OutlinePoints(shortSide);
       list_->PathClear();
-      for (int i = 0; i < kPoints; ++i) {
-        const Vector2 p = outlineAt(2.0f * Mathf::PI * static_cast<float>(i) / kPoints);
+      for (int i = 0; i < points; ++i) {
+        const Vector2 p = outlineAt(2.0f * Mathf::PI * static_cast<float>(i) / static_cast<float>(points));
         list_->PathLineTo(ToIm(OnQuad(q, p.x, p.y)));
       }
       if (shape == Shape::Circle)

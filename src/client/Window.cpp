@@ -9,6 +9,9 @@ Window::~Window() { Close(); }
 
 bool Window::Open(const WindowSettings& settings) {
   Close();
+  // A mouse is a mouse: the game shows its touch controls once a real finger
+  // has touched, so no touches may be made up from clicks.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = std::string("no video device: ") + SDL_GetError();
     return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "client/DemoScene.h"
@@ -10,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveMesh.h"
 #include "engine/render/TextLabel.h"
 
 namespace soccer {
@@ -43,9 +45,40 @@ TEST_F(QueueFixture, TwelveFootballersShareAHandfulOfBatches) {
   const size_t renderers = world.FindObjectsOfType<MeshRenderer>().size();
   EXPECT_GE(renderers, 12u * 10u);
   EXPECT_EQ(OpaqueInstances(), renderers);
-  // Boxes and spheres only: one batch per shape.
-  EXPECT_EQ(queue.OpaqueBatches().size(), 2u);
+  // Boxes and spheres only: one batch per shape (the spheres, hair, in at
+  // most two: near and far ones differ in detail).
+  std::set<uint32_t> meshes;
+  for (const DrawBatch& b : queue.OpaqueBatches()) meshes.insert(b.mesh);
+  EXPECT_EQ(meshes.size(), 2u);
+  EXPECT_LE(queue.OpaqueBatches().size(), 3u);
   EXPECT_EQ(queue.Labels().size(), 12u);
+}
+
+// Round shapes a few pixels across take the coarse facets, in a batch of
+// their own; boxes and near spheres keep theirs.
+TEST_F(QueueFixture, SmallRoundShapesFarAwayAreDrawnCoarse) {
+  Camera& camera = *world.FindObjectOfType<Camera>();
+  camera.SetPixelSize(1280, 720);
+  const float focal = 360.0f / std::tan(camera.fieldOfView * Mathf::Deg2Rad * 0.5f);
+  // A 0.25 m ball just nearer and just farther than where it spans the limit.
+  const float limit = 0.25f * focal / RenderQueue::kCoarseBelowPixels;
+  Add(PrimitiveType::Sphere, {0, 0, limit * 0.9f}).transform().SetLocalScale(Vector3::One() * 0.25f);
+  Add(PrimitiveType::Sphere, {0, 0, limit * 1.1f}).transform().SetLocalScale(Vector3::One() * 0.25f);
+  // A capsule is two units tall: at the far ball's distance it still spans enough.
+  Add(PrimitiveType::Capsule, {1, 0, limit * 1.1f}).transform().SetLocalScale({0.2f, 0.2f, 0.2f});
+  Add(PrimitiveType::Box, {0, 0, limit * 3.0f}).transform().SetLocalScale(Vector3::One() * 0.01f);
+  queue.Build(world);
+  int coarse = 0, full = 0;
+  for (const DrawBatch& b : queue.OpaqueBatches()) {
+    const bool round = PrimitiveMesh::IsRound(static_cast<PrimitiveType>(b.mesh));
+    EXPECT_TRUE(round || !b.coarse) << "only round shapes have coarse facets";
+    (b.coarse ? coarse : full) += static_cast<int>(b.count);
+    if (b.coarse) {
+      EXPECT_EQ(static_cast<PrimitiveType>(b.mesh), PrimitiveType::Sphere);
+    }
+  }
+  EXPECT_EQ(coarse, 1);
+  EXPECT_EQ(full, 3);
 }
 
 TEST_F(QueueFixture, InstancesCarryTheirWorldMatrixAndMaterial) {

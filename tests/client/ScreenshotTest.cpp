@@ -191,6 +191,20 @@ void ExpectRealGlyphs(const Image& image, const std::string& word) {
   }
 }
 
+// No two drawn words share pixels: labels neither run into each other nor
+// into a neighbour's text.
+void ExpectNoTextOverlaps(const Image& image) {
+  const std::vector<Placed> placed = TextPlaces(image);
+  for (size_t i = 0; i < placed.size(); ++i)
+    for (size_t j = i + 1; j < placed.size(); ++j) {
+      const Placed& a = placed[i];
+      const Placed& b = placed[j];
+      const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+      const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+      EXPECT_FALSE(w > 1.0f && h > 1.0f) << "\"" << a.text << "\" runs into \"" << b.text << "\"";
+    }
+}
+
 // Not blank: many colours, and no colour covers more than maxShare of the picture.
 void ExpectNotBlank(const Image& image, size_t minColours, double maxShare) {
   ASSERT_EQ(image.width, 1280);
@@ -285,7 +299,17 @@ TEST(Screenshot, TheSinglePlayerArenaAtKickOff) {
   const Image image = Capture("kickoff", "--scene 2 --click OK --click SinglePlayerButton --frames 400");
   ExpectNotBlank(image, 200, 0.8);  // flat grass covers much of the view
   ExpectRealGlyphs(image, "开球");
-  ExpectRealGlyphs(image, "冲刺");
+  // The faces of the skill and tackle controls read against their own backs.
+  ExpectRealGlyphs(image, "就绪");
+  ExpectRealGlyphs(image, "抢球");
+  // A desktop window that no finger has touched lists keys, not touch buttons.
+  const std::vector<Placed> placed = TextPlaces(image);
+  EXPECT_EQ(std::count_if(placed.begin(), placed.end(), [](const Placed& p) { return p.text == "射门"; }), 0)
+      << "a touch button shows";
+  EXPECT_TRUE(std::any_of(placed.begin(), placed.end(),
+                          [](const Placed& p) { return p.text.find("冲刺") != std::string::npos; }))
+      << "the keys panel does not name the sprint";
+  ExpectNoTextOverlaps(image);
   KeepOnlyIfFailed(image);
 }
 
@@ -297,6 +321,14 @@ TEST(Screenshot, TheCustomizationScreen) {
   ExpectRealGlyphs(image, "发型");
   ExpectRealGlyphs(image, "肤色");
   ExpectRealGlyphs(image, "眼镜");
+  // The choices' labels read on their dark panels.
+  ExpectRealGlyphs(image, "方框眼镜");
+  // The screen stands alone: the game menu that opened it is not drawn
+  // through its see-through middle.
+  for (const Placed& p : TextPlaces(image))
+    for (const char* menuWord : {"单人游戏", "在线游戏", "视频", "社区", "足球"})
+      EXPECT_NE(p.text, menuWord) << "the game menu shows through the customization screen";
+  ExpectNoTextOverlaps(image);
   KeepOnlyIfFailed(image);
 }
 

@@ -18,7 +18,12 @@ namespace soccer {
 enum class PrimitiveType { Box, Sphere, Capsule, Cylinder, Plane, Quad, Cone };
 
 struct PrimitiveMesh {
-  static Mesh Build(PrimitiveType type);
+  // Round shapes come in two levels of detail: Full, and Coarse for ones
+  // drawn only a few pixels across (the same outline, fewer facets).
+  enum class Detail { Full, Coarse };
+  static Mesh Build(PrimitiveType type, Detail detail = Detail::Full);
+  // Sphere, capsule, cylinder and cone: the shapes whose detail varies.
+  static bool IsRound(PrimitiveType type);
   // "Box", "Sphere", ... as data files spell them; nothing for an unknown name.
   static std::optional<PrimitiveType> Parse(std::string_view name);
   static constexpr int kCount = 7;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr Color kLabelColor{0.2f, 0.2f, 0.2f, 1.0f};
 constexpr Color kPlaceholderColor{0.2f, 0.2f, 0.2f, 0.5f};
+constexpr Color kToggleLabelColor{0.95f, 0.95f, 0.95f, 1.0f};
 
 Text& AddLabel(Transform& parent, std::string name, std::string text, TextAnchor alignment, float padding) {
   Text& label = UiBuilder::AddText(parent, std::move(name), std::move(text), {}, {}, 14);
@@ -89,7 +90,10 @@ Toggle& UiBuilder::AddToggle(Transform& parent, std::string name, std::string la
   Image& check = AddImage(background.transform(), "Checkmark", {}, {}, kLabelColor);
   Stretch(check.rectTransform(), box * 0.2f);
 
+  // The label stands beside the box, on whatever the toggle is drawn over:
+  // menus put toggles on dark panels, so it is light.
   Text& text = AddLabel(root.transform(), "Label", std::move(label), TextAnchor::MiddleLeft, 0.0f);
+  text.color = kToggleLabelColor;
   const float inset = box + 5.0f;
   text.rectTransform().SetSizeDelta({-inset, 0.0f});
   text.rectTransform().SetAnchoredPosition({inset * 0.5f, 0.0f});

@@ -127,7 +127,7 @@ StadiumBuilder::Built StadiumBuilder::Build(World& world, const ArenaData& a) {
     const float rad = angle * Mathf::Deg2Rad;
     Line(world, root, "CentreCircle" + std::to_string(i),
          {a.centreCircleRadius * std::sin(rad), y, a.centreCircleRadius * std::cos(rad)}, {segment, th, lw},
-         angle + 90.0f);
+         angle);  // a yaw of `angle` turns the segment's length (x) along the circle
   }
   for (const ArenaBox& w : a.walls)
     Solid(world, root, w.name, w.center, w.size, 0, a.wallFriction, a.wallBounciness, kWall);

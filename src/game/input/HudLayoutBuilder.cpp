@@ -15,6 +15,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/input/HudControls.h"
 #include "game/input/HudLayoutData.h"
+#include "game/input/HudLayoutMode.h"
 #include "game/input/Settings.h"
 
 namespace soccer {
@@ -22,9 +23,14 @@ namespace soccer {
 namespace {
 
 constexpr Color kScreenColor{0.0f, 0.0f, 0.0f, 0.55f};
-constexpr Color kControlColor{1.0f, 1.0f, 1.0f, 0.6f};
+// Dark, see-through controls with light labels read over grass, stands and sky alike.
+constexpr Color kControlColor{0.05f, 0.07f, 0.1f, 0.5f};
+constexpr Color kEditorControlColor{1.0f, 1.0f, 1.0f, 0.6f};
 constexpr Color kSelectionColor{1.0f, 0.85f, 0.2f, 0.6f};
-constexpr Color kLabelColor{0.1f, 0.1f, 0.1f, 1.0f};
+constexpr Color kLabelColor{0.97f, 0.97f, 0.97f, 1.0f};
+constexpr Color kEditorLabelColor{0.1f, 0.1f, 0.1f, 1.0f};
+constexpr Color kHintPanelColor{0.0f, 0.0f, 0.0f, 0.45f};
+constexpr int kHintSize = 17;
 constexpr Vector2 kToolButtonSize{110.0f, 60.0f};
 constexpr int kLabelSize = 18;
 
@@ -49,12 +55,12 @@ void Place(RectTransform& rect, const HudControlData& c) {
   rect.transform().SetLocalScale({c.scale, c.scale, 1.0f});
 }
 
-void AddLabel(Transform& parent, const std::string& label) {
+void AddLabel(Transform& parent, const std::string& label, const Color& color) {
   if (label.empty()) return;
   Text& text = UiBuilder::AddText(parent, "Text", label, {}, {}, kLabelSize);
   UiBuilder::Stretch(text.rectTransform());
   text.alignment = TextAnchor::MiddleCenter;
-  text.color = kLabelColor;
+  text.color = color;
   // The control is one target: its label must not take the hits it refuses.
   text.raycastTarget = false;
 }
@@ -64,10 +70,10 @@ using Pick = void (Settings::*)();
 // One editor control: tapping it selects it.
 RectTransform& AddEditorControl(Transform& parent, Settings& settings, HudControl control, const HudControlData& c) {
   const HudControlInfo& info = InfoOf(control);
-  Image& image = UiBuilder::AddImage(parent, std::string(info.editorName), {}, {}, kControlColor);
+  Image& image = UiBuilder::AddImage(parent, std::string(info.editorName), {}, {}, kEditorControlColor);
   RectTransform& rect = image.rectTransform();
   Place(rect, c);
-  AddLabel(image.transform(), c.label);
+  AddLabel(image.transform(), c.label, kEditorLabelColor);
   Button& button = image.gameObject().AddComponent<Button>();
 
   // Shoot2 has no picker of its own and goes through the generic one.
@@ -153,7 +159,7 @@ Canvas& HudLayoutBuilder::BuildMatchHud(World& world, const HudLayoutData& data,
     // HUD never swallows a tap meant for a menu.
     image.raycastTarget = false;
     Place(image.rectTransform(), c);
-    AddLabel(image.transform(), c.label);
+    AddLabel(image.transform(), c.label, kLabelColor);
     GameObject& go = image.gameObject();
     if (info.stick) {
       OnScreenStick& stick = go.AddComponent<OnScreenStick>();
@@ -175,6 +181,23 @@ Canvas& HudLayoutBuilder::BuildMatchHud(World& world, const HudLayoutData& data,
     marker.SetAnchors(c.anchor, c.anchor);
     marker.SetAnchoredPosition(c.position);
     marker.gameObject().AddComponent<TouchRestMarker>();
+  }
+
+  // Keyboard and mouse first; the touch controls show with the first finger.
+  HudLayoutMode& mode = canvas.gameObject().AddComponent<HudLayoutMode>();
+  for (size_t i = 0; i < kHudControlCount; ++i) mode.controls[i] = controls[i];
+  if (!data.keyHintLines.empty()) {
+    Image& panel = UiBuilder::AddImage(canvas.transform(), "KeyHints", {}, {}, kHintPanelColor);
+    panel.raycastTarget = false;
+    Place(panel.rectTransform(), data.keyHints);
+    std::string text;
+    for (const std::string& line : data.keyHintLines) text += (text.empty() ? "" : "\n") + line;
+    Text& hints = UiBuilder::AddText(panel.transform(), "Text", text, {}, {}, kHintSize);
+    UiBuilder::Stretch(hints.rectTransform(), 12.0f);
+    hints.alignment = TextAnchor::MiddleLeft;
+    hints.color = kLabelColor;
+    hints.raycastTarget = false;
+    mode.keyHints = &panel.gameObject();
   }
 
   if (settings) {

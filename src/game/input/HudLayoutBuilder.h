@@ -28,7 +28,9 @@ struct HudLayoutParts {
 //       JoystickMove … Sprint     the editor controls (Image + Button); a tap
 //                                 selects, Shoot2 through PressButton
 //       Smaller, Bigger, Reset, Save, Back   buttons (Back hides the screen)
-//   MatchHudCanvas                canvas, sort order kMatchSortingOrder
+//   MatchHudCanvas                canvas, sort order kMatchSortingOrder, with
+//                                 HudLayoutMode (touch controls or key hints)
+//     KeyHints                    the keys panel, while no finger has touched
 //     UITouchRig                  root of the match controls
 //       LookPad                   the whole screen turns the view
 //       JoystickMoveGame … SprintGame   the in-match controls
@@ -39,7 +41,9 @@ struct HudLayoutParts {
 // call for the rest markers to follow the controls.
 class HudLayoutBuilder {
  public:
-  static constexpr int kMatchSortingOrder = 10;
+  // Under the match HUD's own canvas, whose skill buttons and tackle label
+  // sit on the touch controls (HudLayoutMode).
+  static constexpr int kMatchSortingOrder = 5;
   static constexpr int kEditorSortingOrder = 40;
 
   // Reads data/hud_layout.json (DataError when it is wrong).

@@ -1,5 +1,6 @@
 #include "game/input/HudLayoutData.h"
 
+#include <optional>
 #include <string_view>
 
 #include "engine/data/DataFile.h"
@@ -11,6 +12,7 @@ namespace soccer {
 namespace {
 
 constexpr size_t kMaxLabelBytes = 64;
+constexpr size_t kMaxHintLines = 12;
 
 Vector2 VectorIn(const DataNode& parent, std::string_view key, float min, float max) {
   const DataNode n = parent[key];
@@ -32,7 +34,7 @@ std::string Label(const DataNode& parent, std::string_view key) {
 HudLayoutData HudLayoutData::Load(World& world) { return Read(DataFile::Load(world, "hud_layout").Root()); }
 
 HudLayoutData HudLayoutData::Read(const DataNode& root) {
-  root.AllowOnly({"referenceResolution", "matchWidthOrHeight", "joystickRadius", "controls", "editor"});
+  root.AllowOnly({"referenceResolution", "matchWidthOrHeight", "joystickRadius", "controls", "keyHints", "editor"});
   HudLayoutData data;
   data.referenceResolution = VectorIn(root, "referenceResolution", 100.0f, 8192.0f);
   data.matchWidthOrHeight = root.GetIn("matchWidthOrHeight", 0.0f, 1.0f);
@@ -55,6 +57,21 @@ HudLayoutData HudLayoutData::Read(const DataNode& root) {
     out.size = VectorIn(c, "size", 1.0f, 4096.0f);
     // Authored controls face the player: a mirrored or vanished one is a typo.
     out.scale = c.GetIn("scale", 0.1f, 10.0f);
+  }
+
+  // Optional: without it no keys panel is shown.
+  if (const std::optional<DataNode> hints = root.Find("keyHints")) {
+    hints->AllowOnly({"anchor", "position", "size", "lines"});
+    data.keyHints.anchor = VectorIn(*hints, "anchor", 0.0f, 1.0f);
+    data.keyHints.position = VectorIn(*hints, "position", -8192.0f, 8192.0f);
+    data.keyHints.size = VectorIn(*hints, "size", 1.0f, 4096.0f);
+    const DataNode lines = (*hints)["lines"];
+    lines.Check(lines.IsArray() && lines.Size() <= kMaxHintLines, "must be an array of at most 12 lines");
+    for (const DataNode& line : lines.Elements()) {
+      std::string text = line.As<std::string>();
+      line.Check(text.size() <= kMaxLabelBytes, "must be at most 64 bytes long");
+      data.keyHintLines.push_back(std::move(text));
+    }
   }
 
   const DataNode editor = root["editor"];

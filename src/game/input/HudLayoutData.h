@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/math/Vector2.h"
 #include "game/input/HudControls.h"
@@ -31,6 +32,10 @@ struct HudLayoutData {
   float matchWidthOrHeight = 0.5f;
   float joystickRadius = 75.0f;
   std::array<HudControlData, kHudControlCount> controls;  // in HudControl order
+  // The keys panel shown while the touch controls are hidden, placed as a
+  // control is; no lines, no panel.
+  HudControlData keyHints;
+  std::vector<std::string> keyHintLines;
   Vector2 selectionSize{190.0f, 190.0f};
   std::string smallerLabel, biggerLabel, resetLabel, saveLabel, backLabel;
 

@@ -33,6 +33,18 @@ void Pin(RectTransform& rect, const Vector2& anchor) {
   rect.SetAnchoredPosition(at);
 }
 
+constexpr Color kFaceColor{0.05f, 0.07f, 0.1f, 0.7f};
+constexpr Color kKeyColor{1.0f, 1.0f, 1.0f, 0.6f};
+
+// A dark square face for a control's labels, with its key named at the
+// bottom; it sits on the touch layout's control of the same role.
+Image& Face(Transform& parent, const char* name, const char* key) {
+  Image& face = UiBuilder::AddImage(parent, name, {0, 0}, {110, 110}, kFaceColor);
+  face.raycastTarget = false;
+  Label(face.transform(), "Key", key, {0, -36}, {104, 22}, 14).color = kKeyColor;
+  return face;
+}
+
 }  // namespace
 
 GameObject& MatchHud::Build(World& world, GameManager& gm) {
@@ -53,15 +65,16 @@ GameObject& MatchHud::Build(World& world, GameManager& gm) {
   gm.BlueScoreText->color = {0.4f, 0.6f, 1.0f, 1.0f};
 
   // Banners: the kick-off and goal banner on layer 0, notices on layer 1.
-  RectTransform& banner = UiBuilder::AddRect(root, "Banner", {0, 80}, {900, 300});
-  gm.kickOfftext = &Label(banner.transform(), "KickOffText", "", {0, 60}, {900, 120}, 64);
-  gm.notifText = &Label(banner.transform(), "NotifText", "", {0, -60}, {900, 200}, 28);
+  RectTransform& banner = UiBuilder::AddRect(root, "Banner", {0, 80}, {780, 300});
+  gm.kickOfftext = &Label(banner.transform(), "KickOffText", "", {0, 60}, {780, 120}, 64);
+  gm.notifText = &Label(banner.transform(), "NotifText", "", {0, -60}, {780, 200}, 28);
   if (auto controller = world.Service<AnimationLibrary>().Controller("ScoreBanner"))
     gm.ScoreAnimation = &banner.gameObject().AddComponent<Animator>(std::move(controller));
 
-  gm.pingText = &Label(root, "PingText", "Ping", {80, -20}, {160, 30}, 16, TextAnchor::MiddleLeft);
+  gm.pingText = &Label(root, "PingText", "Ping", {100, -30}, {160, 30}, 16, TextAnchor::MiddleLeft);
   Pin(gm.pingText->rectTransform(), {0.0f, 1.0f});
-  gm.RoomCode = &Label(root, "RoomCode", "", {-120, -20}, {240, 30}, 16, TextAnchor::MiddleRight);
+  // Under the coin balance, which holds the top-right corner.
+  gm.RoomCode = &Label(root, "RoomCode", "", {-140, -70}, {240, 28}, 16, TextAnchor::MiddleRight);
   Pin(gm.RoomCode->rectTransform(), {1.0f, 1.0f});
 
   // The team panel: shown when the footballer spawns, hidden once a team is taken.
@@ -82,20 +95,25 @@ GameObject& MatchHud::Build(World& world, GameManager& gm) {
   gm.GKLOCKEDUI = &locked.gameObject();
   locked.gameObject().SetActive(false);
 
-  // The field player's controls and the keeper's, bottom right.
+  // The field player's tackle face and the keeper's, bottom right; both sit
+  // on the touch layout's tackle control (HudLayoutMode moves them there).
   RectTransform& normal = UiBuilder::AddRect(root, "NormalUI", {-200, 120}, {360, 200});
   Pin(normal, {1.0f, 0.0f});
   gm.NormalUI = &normal.gameObject();
-  gm.TackleText = &Label(normal.transform(), "TackleText", "抢球", {0, 0}, {160, 40}, 22);
+  Image& tackle = Face(normal.transform(), "TackleButton", "Shift");
+  gm.TackleText = &Label(tackle.transform(), "TackleText", "抢球", {0, 6}, {112, 40}, 22);
   RectTransform& goal = UiBuilder::AddRect(root, "GoalUI", {-200, 120}, {360, 200});
   Pin(goal, {1.0f, 0.0f});
   gm.GoalUI = &goal.gameObject();
-  gm.GKreturnText = &Label(goal.transform(), "GKreturnText", "传输到守门员", {0, 0}, {240, 40}, 20);
+  Image& keeper = Face(goal.transform(), "GKreturnButton", "Shift");
+  gm.GKreturnText = &Label(keeper.transform(), "GKreturnText", "传输到守门员", {0, 6}, {112, 40}, 16);
   goal.gameObject().SetActive(false);
 
-  Slider& hold = UiBuilder::AddSlider(root, "HoldTimerSlider", {0, -220}, {300, 16}, 0.0f, 2.0f, 0.0f);
+  // The charge bar under the footballer and the stamina bar along the bottom
+  // edge, both clear of the controls on either side.
+  Slider& hold = UiBuilder::AddSlider(root, "HoldTimerSlider", {0, -200}, {180, 14}, 0.0f, 2.0f, 0.0f);
   gm.holdTimerSlider = &hold;
-  Slider& stamina = UiBuilder::AddSlider(root, "StaminaSlider", {0, 30}, {300, 12}, 0.0f, 100.0f, 100.0f);
+  Slider& stamina = UiBuilder::AddSlider(root, "StaminaSlider", {0, 16}, {260, 10}, 0.0f, 100.0f, 100.0f);
   Pin(stamina.rectTransform(), {0.5f, 0.0f});
   gm.staminaSlider = &stamina;
   if (RectTransform* fill = stamina.FillRect()) gm.staminaFill = fill->gameObject().GetComponent<Image>();
@@ -104,16 +122,20 @@ GameObject& MatchHud::Build(World& world, GameManager& gm) {
   gm.crosshairUI = &UiBuilder::AddImage(root, "CrosshairUI", {0, 0}, {60, 60}, {1, 1, 1, 0.8f}).gameObject();
   gm.triangleDir = &UiBuilder::AddImage(gm.crosshairUI->transform(), "TriangleDir", {0, 40}, {20, 20}).gameObject();
 
-  Button& skill1 = UiBuilder::AddButton(root, "SkillButton", "", {-420, 80}, {120, 120});
-  Pin(skill1.rectTransform(), {1.0f, 0.0f});
-  gm.SkillButton = &skill1;
-  gm.SkillButtonText = &Label(skill1.transform(), "Name", "", {0, 30}, {110, 30}, 16);
-  gm.SkillButtonCDText = &Label(skill1.transform(), "Cooldown", "就绪", {0, -20}, {110, 30}, 20);
-  Button& skill2 = UiBuilder::AddButton(root, "SkillButton2", "", {-560, 80}, {120, 120});
-  Pin(skill2.rectTransform(), {1.0f, 0.0f});
-  gm.SkillButton2 = &skill2;
-  gm.SkillButtonText2 = &Label(skill2.transform(), "Name", "", {0, 30}, {110, 30}, 16);
-  gm.SkillButtonCDText2 = &Label(skill2.transform(), "Cooldown", "就绪", {0, -20}, {110, 30}, 20);
+  // The skill buttons: dark faces with light text, placed on the touch
+  // layout's skill controls (HudLayoutMode); the key is named under the cooldown.
+  auto skillButton = [&](const char* name, const char* key, const Vector2& at, Text*& label, Text*& cooldown) {
+    Button& button = UiBuilder::AddButton(root, name, "", at, {110, 110});
+    Pin(button.rectTransform(), {1.0f, 0.0f});
+    if (Image* face = button.GetComponent<Image>()) face->color = kFaceColor;
+    label = &Label(button.transform(), "Name", "", {0, 28}, {104, 28}, 16);
+    cooldown = &Label(button.transform(), "Cooldown", "就绪", {0, -4}, {104, 30}, 20);
+    cooldown->color = {0.45f, 1.0f, 0.55f, 1.0f};
+    Label(button.transform(), "Key", key, {0, -36}, {104, 22}, 14).color = kKeyColor;
+    return &button;
+  };
+  gm.SkillButton = skillButton("SkillButton", "F", {-485, 85}, gm.SkillButtonText, gm.SkillButtonCDText);
+  gm.SkillButton2 = skillButton("SkillButton2", "G", {-475, 225}, gm.SkillButtonText2, gm.SkillButtonCDText2);
 
   // The stadium's own board, over the north stand.
   GameObject& stadiumBoard = world.CreateObject("StadiumScore");

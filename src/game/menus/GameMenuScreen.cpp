@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CoveringScreen.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -112,6 +113,12 @@ void GameMenuScreen::AddScreenButtons(const Built& built, GameObject* customizat
   Transform& page = menu.startMenuUI->transform();
   auto opener = [&](const char* name, const char* label, float x, GameObject* screen) {
     if (!screen) return;
+    // The screen stands in for the menu panel until it is closed.
+    if (menu.PanelGroup) {
+      CoveringScreen* cover = screen->GetComponent<CoveringScreen>();
+      if (!cover) cover = &screen->AddComponent<CoveringScreen>();
+      cover->Cover(menu.PanelGroup->gameObject());
+    }
     UiBuilder::AddButton(page, name, label, {x, -150}, {140, 50}).onClick.AddListener(menu, [screen] {
       screen->SetActive(true);
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "engine/core/Component.h"
 #include "engine/math/Vector3.h"
 
@@ -18,9 +20,14 @@ class PlayerCamera : public Component {
   static constexpr float kSprintFieldOfView = 1.1f;  // factor while sprinting
   static constexpr float kEndFieldOfView = 60.0f;
   static constexpr float kMaxMarkerPingMs = 100.0f;
+  // The skill view: the animated bone it looks from and its field of view,
+  // tighter than the play view's, since the skill clips bring the camera in
+  // to 3 to 5 m and frame the footballer from the waist up.
+  static constexpr std::string_view kSkillCameraBone = "SkillCam";
+  static constexpr float kSkillFieldOfView = 45.0f;
 
   Transform* skillCamera = nullptr;  // where the skill view looks from
-  float skillFieldOfView = 50.0f;
+  float skillFieldOfView = kSkillFieldOfView;
 
   Vector3 LerpedPos;
   float lerp_skill = 0.0f;

@@ -60,7 +60,12 @@ void PlayerPresentation::Attach(World& world, GameObject& footballer) {
   footballer.AddComponent<PlayerPresentation>();
   QuickChat::Attach(world, footballer);
   PlayerCamera& camera = footballer.AddComponent<PlayerCamera>();
-  camera.skillCamera = footballer.transform().Find("CameraPivot/SkillCamera");
+  // The skill view follows the rig's "SkillCam" bone, which every skill's
+  // clip flies around the footballer; a template without it keeps the fixed
+  // point beside the camera pivot.
+  camera.skillCamera = FindDeep(footballer.transform(), PlayerCamera::kSkillCameraBone);
+  if (!camera.skillCamera) camera.skillCamera = footballer.transform().Find("CameraPivot/SkillCamera");
+  camera.skillFieldOfView = PlayerCamera::kSkillFieldOfView;
 
   Player* player = footballer.GetComponent<Player>();
   Transform* head = FindDeep(footballer.transform(), "Head");

@@ -1,6 +1,11 @@
 #include "game/player/QuickChat.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/Animator.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/TextLabel.h"
@@ -17,11 +22,26 @@ std::span<const RpcMethod> QuickChat::Rpcs() const {
 
 QuickChat& QuickChat::Attach(World& world, GameObject& footballer) {
   QuickChat& chat = footballer.AddComponent<QuickChat>();
-  GameObject& label = world.CreateObject("CommsText");
-  label.transform().SetParent(&footballer.transform(), false);
-  label.transform().SetLocalPosition({0.0f, 2.6f, 0.0f});  // above the name tag
+  // The animator stands above the name tag; the text is its "Bubble" bone.
+  GameObject& anchor = world.CreateObject("CommsAnim");
+  anchor.transform().SetParent(&footballer.transform(), false);
+  anchor.transform().SetLocalPosition({0.0f, 2.6f, 0.0f});
+  GameObject& label = world.CreateObject("Bubble");
+  label.transform().SetParent(&anchor.transform(), false);
   chat.commsText = &label.AddComponent<TextLabel>();
+  if (std::shared_ptr<const AnimatorController> controller =
+          world.Service<AnimationLibrary>().Controller(kBubbleController))
+    chat.commsAnim = &anchor.AddComponent<Animator>(std::move(controller));
+  else
+    world.log().Warning("QuickChat: no \"CommsBubble\" animation; messages show for a fixed time");
   return chat;
+}
+
+float QuickChat::BubbleAlpha(float secondsIn, float length) {
+  if (!(secondsIn >= 0.0f) || !(secondsIn < length)) return 0.0f;
+  const float in = Mathf::Clamp01(secondsIn / kPopSeconds);
+  const float out = Mathf::Clamp01((length - secondsIn) / kFadeSeconds);
+  return std::min(in, out);
 }
 
 void QuickChat::CommsUpdate(const GameplayInput& input) {
@@ -45,14 +65,25 @@ void QuickChat::CommsUpdate(const GameplayInput& input) {
 void QuickChat::RPC_Comm(std::string comms, RpcInfo info) {
   if (SendRpc<&QuickChat::RPC_Comm>(info, comms)) return;
   if (commsText) commsText->text = std::move(comms);
-  if (commsAnim) commsAnim->Play("PlayComm");
+  // A new message starts the show again, even over one still showing.
+  if (commsAnim) commsAnim->Play(kShowState, 0, 0.0f);
   shownFor_ = 0.0f;
 }
 
-void QuickChat::Update() {
-  if (commsAnim || !commsText || commsText->text.empty()) return;
-  shownFor_ += world().time().frameDeltaTime;
-  if (shownFor_ >= kShowSeconds) commsText->text.clear();
+void QuickChat::LateUpdate() {
+  if (!commsText || commsText->text.empty()) return;
+  if (!commsAnim) {
+    shownFor_ += world().time().frameDeltaTime;
+    if (shownFor_ >= kShowSeconds) commsText->text.clear();
+    return;
+  }
+  // After the animator's own update: the bubble is what "PlayComm" says.
+  const AnimatorStateInfo state = commsAnim->GetCurrentStateInfo(0);
+  if (!state.IsName(kShowState) || state.normalizedTime >= 1.0f) {
+    commsText->text.clear();
+    return;
+  }
+  commsText->color.a = BubbleAlpha(state.normalizedTime * state.length, state.length);
 }
 
 }  // namespace soccer

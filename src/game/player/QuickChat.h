@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "game/input/GameplayInput.h"
 #include "net/NetworkBehaviour.h"
@@ -16,16 +17,29 @@ class World;
 
 // The footballer's three quick-chat messages. The owner's tick reads the
 // number keys; each message goes to every peer, the sender included, which
-// shows it over the footballer's head.
+// shows it over the footballer's head in a bubble.
+//
+// The bubble is an animated object: on receipt its animator plays
+// "PlayComm" (data/animations.json, "CommsBubble"), which moves the text up
+// into place, holds it and lifts it away; the text shows exactly while that
+// state plays, fading in over its first kPopSeconds and out over its last
+// kFadeSeconds.
 class QuickChat : public NetworkBehaviour {
  public:
   static constexpr float kCooldown = 2.0f;
   // Without a commsAnim to fade it, a message stays up this long.
   static constexpr float kShowSeconds = 2.5f;
+  static constexpr std::string_view kBubbleController = "CommsBubble";
+  static constexpr std::string_view kShowState = "PlayComm";
+  static constexpr float kPopSeconds = 0.12f;
+  static constexpr float kFadeSeconds = 0.4f;
 
   TextLabel* commsText = nullptr;
   Animator* commsAnim = nullptr;  // plays "PlayComm" when a message shows; may be absent
   float commCD = 0.0f;
+
+  // The bubble's opacity at this point of the show state (0 … 1).
+  static float BubbleAlpha(float secondsIn, float length);
 
   // Adds the chat and its label above the head to a footballer's root.
   static QuickChat& Attach(World& world, GameObject& footballer);
@@ -37,7 +51,7 @@ class QuickChat : public NetworkBehaviour {
   std::span<const RpcMethod> Rpcs() const override;
 
  protected:
-  void Update() override;
+  void LateUpdate() override;
 
  private:
   float shownFor_ = 0.0f;

@@ -476,6 +476,8 @@ TEST(Settings, InMatchControlsHoldTheGameplayInputNames) {
     SCOPED_TRACE(info.gameName);
     LayoutScene s;
     s.Frame();
+    // The controls show (and take fingers) once a first finger has touched.
+    s.Tap({1.0f, 1.0f});
     const Vector2 at = Pivot(s.Game(static_cast<HudControl>(i)));
     s.input.TouchDown(kFinger, at);
     s.Frame();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/math/Quaternion.h"
 #include "engine/render/Camera.h"
 #include "game/GameHarness.h"
 #include "game/player/PlayerCamera.h"
@@ -80,6 +84,32 @@ TEST_F(PlayerCameraView, AwarenessWidensTheViewAndSprintingWidensItMore) {
   EXPECT_NEAR(SettledFov(true, false), 65.0f, 0.05f);
   EXPECT_NEAR(SettledFov(false, true), 55.0f * 1.1f, 0.05f);
   EXPECT_NEAR(SettledFov(true, true), 65.0f * 1.1f, 0.05f);
+}
+
+// A skill's clip flies the rig's skill camera around the footballer; the
+// view blends onto it, takes its field of view, and blends back after.
+TEST_F(PlayerCameraView, TheSkillViewRidesTheSkillClipsCameraAndComesBack) {
+  Player& me = net.local(0);
+  PlayerCamera& rig = *me.GetComponent<PlayerCamera>();
+  ASSERT_NE(rig.skillCamera, nullptr);
+  ASSERT_EQ(rig.skillCamera->gameObject().Name(), PlayerCamera::kSkillCameraBone);
+  ASSERT_TRUE(me.anim->HasState(0, "Skill_PowerShot"));
+  const Vector3 rest = rig.skillCamera->Position() - me.transform().Position();
+
+  me.IsUsingSkill = true;
+  me.anim->Play("Skill_PowerShot", 0, 0.0f);
+  net.StepSeconds(0.6);
+  // The clip has moved the camera well away from its rest point ...
+  EXPECT_GT((rig.skillCamera->Position() - me.transform().Position() - rest).Magnitude(), 1.0f);
+  // ... and the view is on it, frame for frame, with the skill view's field of view.
+  EXPECT_LT((me.camHolder->Position() - rig.skillCamera->Position()).Magnitude(), 1e-3f);
+  EXPECT_GT(std::fabs(Quaternion::Dot(me.camHolder->Rotation(), rig.skillCamera->Rotation())), 0.9999f);
+  EXPECT_NEAR(me.cam->fieldOfView, PlayerCamera::kSkillFieldOfView, 0.01f);
+
+  me.IsUsingSkill = false;
+  net.StepSeconds(1.5);
+  EXPECT_LT((me.camHolder->Position() - me.CameraHandle->Position()).Magnitude(), 1e-3f);
+  EXPECT_NEAR(me.cam->fieldOfView, PlayerCamera::kBaseFieldOfView, 0.05f);
 }
 
 TEST_F(PlayerCameraView, TheEndOfMatchViewTakesTheEndCameraPose) {

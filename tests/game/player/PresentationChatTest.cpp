@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/render/TextLabel.h"
 #include "game/GameHarness.h"
 #include "game/player/QuickChat.h"
@@ -70,6 +71,44 @@ TEST_F(QuickChatTest, TwoKeysInOneTickBothSendAndTheNextMessageWaitsTwoSeconds) 
   Tick(false, false, true);
   EXPECT_EQ(Sender()->commsText->text, "抱歉");
   EXPECT_TRUE(Shows("抱歉"));
+}
+
+// The bubble on the receiving peer lives by its "PlayComm" animation: it
+// rises in see-through, holds, fades, and goes when the state ends (before
+// the plain timer would have cleared it); a new message starts it over.
+TEST_F(QuickChatTest, TheBubbleFollowsItsPlayCommAnimation) {
+  QuickChat& seen = *Seen();
+  ASSERT_NE(seen.commsAnim, nullptr);
+  Tick(true, false, false);
+  ASSERT_TRUE(Shows("传球"));
+  const AnimatorStateInfo state = seen.commsAnim->GetCurrentStateInfo(0);
+  ASSERT_TRUE(state.IsName(QuickChat::kShowState));
+  const float length = state.length;
+  ASSERT_LT(length + 0.3f, QuickChat::kShowSeconds);
+  Transform& bubble = seen.commsText->transform();
+  EXPECT_LT(seen.commsText->color.a, 0.5f) << "the bubble pops in rather than appearing at once";
+  EXPECT_LT(bubble.LocalPosition().y, -0.1f) << "it starts below its place";
+
+  net.StepSeconds(0.5);
+  EXPECT_FLOAT_EQ(seen.commsText->color.a, 1.0f);
+  EXPECT_NEAR(bubble.LocalPosition().y, 0.0f, 0.03f);  // the keys are splined: near, not on
+
+  net.StepSeconds(length - 0.7);  // into the fade
+  EXPECT_EQ(seen.commsText->text, "传球");
+  EXPECT_GT(seen.commsText->color.a, 0.1f);
+  EXPECT_LT(seen.commsText->color.a, 0.9f);
+  EXPECT_GT(bubble.LocalPosition().y, 0.01f) << "it lifts away as it fades";
+
+  net.StepSeconds(0.3);  // the state is over, the timer would still be running
+  EXPECT_EQ(seen.commsText->text, "");
+
+  Tick(false, true, false);
+  Sender()->commCD = 0.0f;
+  ASSERT_TRUE(Shows("很好"));
+  net.StepSeconds(1.0);
+  Tick(false, false, true);
+  ASSERT_TRUE(Shows("抱歉"));
+  EXPECT_LT(seen.commsAnim->GetCurrentStateInfo(0).normalizedTime * length, 0.3f) << "a new message starts the show over";
 }
 
 }  // namespace
