@@ -15,7 +15,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneRegistry.h"
-#include "engine/ui/Button.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 
@@ -123,9 +123,10 @@ void ClientApp::PushClicks(World& world) {
   }
   if (nextClick_ >= options_.clicks.size() || frame < clickReadyFrame_) return;
   const std::string& name = options_.clicks[nextClick_];
-  for (Button* button : world.FindObjectsOfType<Button>()) {
-    GameObject& go = button->gameObject();
-    if (go.Name() != name || !go.ActiveInHierarchy() || !button->IsInteractable()) continue;
+  // Buttons and toggles alike: anything a player presses.
+  for (Selectable* pressable : world.FindObjectsOfType<Selectable>()) {
+    GameObject& go = pressable->gameObject();
+    if (go.Name() != name || !go.ActiveInHierarchy() || !pressable->IsInteractable()) continue;
     RectTransform* rect = go.GetComponent<RectTransform>();
     if (!rect) continue;
     const Rect r = rect->ScreenRect();

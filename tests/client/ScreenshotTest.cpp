@@ -296,11 +296,15 @@ TEST(Screenshot, TheMainMenuShowsItsButtonsInChinese) {
 // first-launch coins notice closed first), at the kick-off banner.
 TEST(Screenshot, TheSinglePlayerArenaAtKickOff) {
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-  const Image image = Capture("kickoff", "--scene 2 --click OK --click SinglePlayerButton --frames 400");
+  // Two skills equipped in the loadout first, as a player would, so both skill faces show.
+  const Image image = Capture("kickoff",
+                              "--scene 2 --click OK --click CustomizeButton --click TabSkills --click SkillPowerShot "
+                              "--click SkillSpeedBurst --click Back --click SinglePlayerButton --frames 500");
   ExpectNotBlank(image, 200, 0.8);  // flat grass covers much of the view
   ExpectRealGlyphs(image, "开球");
   // The faces of the skill and tackle controls read against their own backs.
-  ExpectRealGlyphs(image, "就绪");
+  ExpectRealGlyphs(image, "爆裂射门");
+  ExpectRealGlyphs(image, "极速冲刺");
   ExpectRealGlyphs(image, "抢球");
   // A desktop window that no finger has touched lists keys, not touch buttons.
   const std::vector<Placed> placed = TextPlaces(image);

@@ -10,9 +10,11 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "game/GameHarness.h"
 #include "game/input/HudControls.h"
 #include "game/input/HudLayoutMode.h"
+#include "game/progression/CustomizationManager.h"
 
 namespace soccer::gametest {
 namespace {
@@ -53,6 +55,9 @@ class InMatchHud : public ::testing::TestWithParam<Vector2> {
   void SetUp() override {
     World& w = net.AddPeer(ArenaScenes::kSinglePlayerArena);
     w.Service<UiSystem>().SetScreenSize(GetParam());
+    // Two skills equipped through the loadout's toggles, so both skill buttons are on the screen.
+    for (const CustomizationManager::ToggleSkillPair& pair : w.GetInstance<CustomizationManager>()->skillToggles)
+      if (pair.skill == SkillFlags::PowerShot || pair.skill == SkillFlags::SpeedBurst) pair.toggle->SetIsOn(true);
     ASSERT_TRUE(net.Join(0, UIGameMenu::kSinglePlayer));
     net.Step(30);  // the team is taken by itself and the HUD settles
   }

@@ -19,6 +19,7 @@
 #include "game/progression/CosmeticsData.h"
 #include "game/progression/CustomizationManager.h"
 #include "game/progression/LoadoutData.h"
+#include "game/progression/SkillFlags.h"
 #include "game/progression/UnlockableItem.h"
 
 namespace soccer {
@@ -231,7 +232,8 @@ CustomizationScreen::Built CustomizationScreen::Build(World& world, Transform& p
     const LoadoutData::Skill& s = loadout.skills[i];
     const float x = 220.0f + 165.0f * static_cast<float>(i % 3);
     const float y = kTopY - 40.0f - kRow * static_cast<float>(i / 3);
-    Toggle& t = UiBuilder::AddToggle(skills, "Skill", s.data.displayName, {x, y}, {155.0f, 36.0f});
+    Toggle& t = UiBuilder::AddToggle(skills, "Skill" + std::string(SkillFlagName(s.data.skill)), s.data.displayName,
+                                     {x, y}, {155.0f, 36.0f});
     m.skillToggles.push_back({&t, s.data.skill});
     if (s.unlock.locked) Lock(t, s.unlock, s.data.displayName, false, false);
   }
