@@ -21,6 +21,7 @@
 #include "game/menus/UIGameMenu.h"
 #include "game/audio/AudioData.h"
 #include "game/audio/MatchAudio.h"
+#include "game/progression/screens/PreviewStage.h"
 #include "game/progression/screens/ProgressionScreens.h"
 #include "net/NetworkObject.h"
 #include "net/NetworkRunner.h"
@@ -121,6 +122,11 @@ void ArenaScenes::BuildArena(World& world, const ArenaData& a, int playersToStar
   // (its celebrations join the animation table).
   const ProgressionScreens::Built progression = ProgressionScreens::Build(world, menu.root->transform());
   GameMenuScreen::AddScreenButtons(menu, progression.customization.root, progression.options.root);
+  // The preview footballer is on the pitch only while its screen shows, with the camera on it.
+  progression.customization.preview->SetActive(progression.customization.root->ActiveInHierarchy());
+  PreviewStage& stage = progression.customization.root->AddComponent<PreviewStage>();
+  stage.holder = stadium.cameraHolder->Id();
+  stage.preview = progression.customization.preview->Id();
   MatchAudio::Build(world, AudioData::Load(world));
   gm.menu = menu.menu;
   gm.menu->settings = &touch.settings;

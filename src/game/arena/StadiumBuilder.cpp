@@ -157,6 +157,7 @@ StadiumBuilder::Built StadiumBuilder::Build(World& world, const ArenaData& a) {
   GameObject& holder = world.CreateObject("CameraHolder");
   holder.transform().SetPosition({0, 22, -38});
   holder.transform().SetEulerAngles({28, 0, 0});
+  built.cameraHolder = &holder;
   GameObject& shake = world.CreateObject("CameraShake", &holder.transform());
   shake.AddComponent<CameraShaker>();
   GameObject& camera = world.CreateObject("Main Camera", &shake.transform());

@@ -29,6 +29,7 @@ class StadiumBuilder {
     Transform* redBallSpot = nullptr;
     Transform* startingSpawn = nullptr;
     Transform* endCamera = nullptr;
+    GameObject* cameraHolder = nullptr;  // the main camera's holder, overlooking the pitch
     GK* redKeeperMarker = nullptr;  // the painted keeper areas
     GK* blueKeeperMarker = nullptr;
   };

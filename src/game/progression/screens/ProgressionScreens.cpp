@@ -13,8 +13,10 @@ ProgressionScreens::Built ProgressionScreens::Build(World& world, Transform& can
   const GameSettings settings = GameSettings::Load(world);
   Built built;
   built.currency = CurrencyScreen::Build(world, canvas);
+  // The preview stands in Blue's half, clear of the ball on the centre spot.
+  const Vector3 previewSpot{0.0f, 0.0f, -20.0f};
   built.customization =
-      CustomizationScreen::Build(world, canvas, CosmeticsData::Load(world), LoadoutData::Load(world));
+      CustomizationScreen::Build(world, canvas, CosmeticsData::Load(world), LoadoutData::Load(world), previewSpot);
   built.customization.root->SetActive(false);
   built.options = OptionsScreen::Build(world, canvas, settings);
   built.unlockPrompt = &UnlockPromptScreen::Build(world, canvas);
