@@ -23,5 +23,8 @@ play: build
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
 
+soak: build
+	@bash scripts/soak.sh $(BUILD_DIR)
+
 clean:
 	rm -rf $(BUILD_DIR)

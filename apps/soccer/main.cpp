@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
   bool noVsync = false;
   std::string mode = "single";
   std::string team;
+  std::string skills, abilities;
+  int allies = -1, enemies = -1;
 
   CLI::App app{"Arcade online soccer"};
   app.add_flag("--headless", headless, "run the game without a window");
@@ -52,6 +54,14 @@ int main(int argc, char** argv) {
   app.add_option("--input-script", run.inputScript, "headless: JSON lines of timed input records");
   app.add_option("--trace", run.trace, "headless: write the trace (JSON lines) to FILE, or - for standard output");
   app.add_flag("--summary", run.summary, "headless: print a summary of the run at the end");
+  app.add_option("--allies", allies, "headless single-player: allied bots, 0 to 2 (none unless given)");
+  app.add_option("--enemies", enemies, "headless single-player: enemy bots, 0 to 3 (none unless given)");
+  app.add_option("--skills", skills, "headless: up to two skills for the loadout, e.g. PowerShot,PerfectPass");
+  app.add_option("--abilities", abilities, "headless: up to three abilities for the loadout, e.g. Finisher,Nimble");
+  app.add_flag("--autopilot", run.autopilot, "headless: the bot controller plays the footballer");
+  app.add_flag("--until-end", run.untilEnd,
+               "headless: play until the match has ended and the game has left (--seconds, 1800 unless given, is "
+               "then the stall cap)");
   CLI11_PARSE(app, argc, argv);
 
   if (headless) {
@@ -61,6 +71,11 @@ int main(int argc, char** argv) {
     run.server = options.server;
     run.seed = options.seed;
     run.dataDir = options.dataDir;
+    if (app.count("--allies")) run.allies = allies;
+    if (app.count("--enemies")) run.enemies = enemies;
+    if (!skills.empty()) run.skills = soccer::HeadlessOptions::SplitNames(skills);
+    if (!abilities.empty()) run.abilities = soccer::HeadlessOptions::SplitNames(abilities);
+    if (run.untilEnd && !app.count("--seconds")) run.seconds = soccer::HeadlessOptions::kUntilEndCap;
     soccer::HeadlessClient client(std::move(run));
     return client.Run(std::cout, std::cerr);
   }

@@ -21,6 +21,8 @@
 #include "game/arena/ArenaScenes.h"
 #include "game/ball/AuthorityHandler.h"
 #include "game/ball/Ball.h"
+#include "game/bots/SpawnBots.h"
+#include "engine/ui/Dropdown.h"
 #include "game/input/PlayerInput.h"
 #include "game/match/GameManager.h"
 #include "game/menus/UIGameMenu.h"
@@ -110,15 +112,30 @@ class GameHarness {
   MemoryNetwork& network() { return network_; }
   size_t peers() const { return peers_.size(); }
 
+  // The single-player menu's team sizes that Join chooses: no bots unless a test asks.
+  int botAllies = 0, botEnemies = 0;
+
   // Presses a join button of peer i's menu and steps until the session runs.
   bool Join(size_t i, int startCondition, const std::string& room = {}, int maxFrames = 600) {
     UIGameMenu& m = menu(i);
+    if (startCondition == UIGameMenu::kSinglePlayer) ChooseBots(i, botAllies, botEnemies);
     if (startCondition == UIGameMenu::kPublicRoom) m.RoomTextPublic->SetText(room);
     if (startCondition == UIGameMenu::kPrivateRoom) m.RoomTextPrivate->SetText(room);
     m.StartGame(startCondition);
     const bool in = StepUntil([&] { return runner(i) && runner(i)->IsRunning() && m.Status().empty(); }, maxFrames);
     Step();  // a frame in the session (a single-player start is done inside the press)
     return in;
+  }
+
+  // Picks the options "allies" and "enemies" on peer i's two team-size drop-downs.
+  void ChooseBots(size_t i, int allies, int enemies) {
+    SpawnBots* spawner = world(i).FindObjectOfType<SpawnBots>(true);
+    ASSERT_NE(spawner, nullptr);
+    for (auto [dropdown, n] : {std::pair{spawner->allyNumberDropDown, allies}, {spawner->enemyNumberDropDown, enemies}}) {
+      ASSERT_NE(dropdown, nullptr);
+      for (size_t o = 0; o < dropdown->Options().size(); ++o)
+        if (dropdown->Options()[o].text == std::to_string(n)) dropdown->SetValue(static_cast<int>(o));
+    }
   }
 
   // One frame everywhere: the network moves, the server runs, every World steps.

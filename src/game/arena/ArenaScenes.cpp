@@ -6,10 +6,12 @@
 #include "engine/scene/TemplateRegistry.h"
 #include "game/arena/ArenaData.h"
 #include "game/arena/BallBuilder.h"
+#include "game/arena/BotTemplate.h"
 #include "game/arena/StadiumBuilder.h"
 #include "engine/ui/Canvas.h"
 #include "game/input/HudLayoutBuilder.h"
 #include "game/ball/Ball.h"
+#include "game/bots/SpawnBots.h"
 #include "game/match/GKBox.h"
 #include "game/match/GameManager.h"
 #include "game/match/MatchHud.h"
@@ -50,6 +52,8 @@ std::shared_ptr<const ArenaData> ArenaScenes::Register(World& world, Options opt
 }
 
 void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena, Options options) {
+  std::shared_ptr<const BotData> bots =
+      options.bots ? options.bots : std::make_shared<const BotData>(BotData::Load(world));
   SceneRegistry& scenes = world.scenes();
   for (const ArenaScene& scene : arena->scenes) {
     if (scene.index == kMainMenu) {
@@ -57,7 +61,7 @@ void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena,
     } else {
       const int playersToStart = scene.playersToStart;
       scenes.Register(scene.index, scene.name,
-                      [arena, playersToStart](World& w) { BuildArena(w, *arena, playersToStart); });
+                      [arena, playersToStart, bots](World& w) { BuildArena(w, *arena, playersToStart, *bots); });
     }
   }
   TemplateRegistry& templates = world.templates();
@@ -65,6 +69,7 @@ void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena,
   templates.Register("Player", [arena, audio, add = options.addPlayer](World& w) -> GameObject& {
     return FootballerTemplate::Build(w, *arena, add, audio.get());
   });
+  templates.Register("Bot", [arena, bots](World& w) -> GameObject& { return BotTemplate::Build(w, *arena, *bots); });
   templates.Register("SessionRunner", [](World& w) -> GameObject& {
     GameObject& go = w.CreateObject("SessionRunner");
     go.AddComponent<NetworkRunner>();
@@ -73,7 +78,7 @@ void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena,
   });
 }
 
-void ArenaScenes::BuildArena(World& world, const ArenaData& a, int playersToStart) {
+void ArenaScenes::BuildArena(World& world, const ArenaData& a, int playersToStart, const BotData& bots) {
   const StadiumBuilder::Built stadium = StadiumBuilder::Build(world, a);
 
   GameObject& gmObject = world.CreateObject("GameManager");
@@ -130,6 +135,15 @@ void ArenaScenes::BuildArena(World& world, const ArenaData& a, int playersToStar
   gm.GKRedScript = &GoalBox(world, "GKBoxRed", kRedGoalBoxSceneId, gm, stadium.redGoalInside, false);
   gm.GKBlueScript = &GoalBox(world, "GKBoxBlue", kBlueGoalBoxSceneId, gm, stadium.blueGoalInside, true);
   gm.currentBall = &BallBuilder::Build(world, a);
+
+  // The bot spawner fills both teams in a single-player session; it does nothing online.
+  GameObject& spawner = world.CreateObject("SpawnBots");
+  spawner.transform().SetPosition(bots.spawnerPosition);
+  spawner.AddComponent<NetworkObject>().sceneId = kBotSpawnerSceneId;
+  SpawnBots& spawnBots = spawner.AddComponent<SpawnBots>();
+  spawnBots.gameManager = &gm;
+  spawnBots.allyNumberDropDown = menu.allyNumberDropDown;
+  spawnBots.enemyNumberDropDown = menu.enemyNumberDropDown;
 }
 
 }  // namespace soccer

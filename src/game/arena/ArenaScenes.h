@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/arena/FootballerTemplate.h"
+#include "game/bots/BotData.h"
 
 namespace soccer {
 
@@ -24,10 +25,13 @@ class ArenaScenes {
   static constexpr uint32_t kGameManagerSceneId = 1;
   static constexpr uint32_t kRedGoalBoxSceneId = 3;
   static constexpr uint32_t kBlueGoalBoxSceneId = 4;
+  static constexpr uint32_t kBotSpawnerSceneId = 5;
 
   struct Options {
     // Who adds the footballer's Player component (tests observe their own).
     FootballerTemplate::AddPlayer addPlayer;
+    // The bots' editor values; read from data/bots.json when not given.
+    std::shared_ptr<const BotData> bots;
   };
 
   // Reads data/arena.json of the World's assets (throws DataError when it
@@ -37,7 +41,7 @@ class ArenaScenes {
 
   // Builds an arena scene into the World as it stands (what the arena
   // scenes' builders run).
-  static void BuildArena(World& world, const ArenaData& arena, int playersToStart);
+  static void BuildArena(World& world, const ArenaData& arena, int playersToStart, const BotData& bots = {});
 };
 
 }  // namespace soccer

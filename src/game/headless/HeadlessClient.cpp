@@ -17,8 +17,11 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
 #include "game/arena/ArenaScenes.h"
+#include "game/bots/AIBot.h"
+#include "game/bots/SpawnBots.h"
 #include "game/headless/TraceSummary.h"
 #include "game/input/PlayerInput.h"
 #include "game/match/GameManager.h"
@@ -26,6 +29,9 @@
 #include "game/menus/ServerAddress.h"
 #include "game/menus/UIGameMenu.h"
 #include "game/player/Player.h"
+#include "game/progression/AbilityFlags.h"
+#include "game/progression/CustomizationManager.h"
+#include "game/progression/SkillFlags.h"
 #include "game/trace/Trace.h"
 #include "game/trace/TraceRecorder.h"
 #include "net/NetworkRunner.h"
@@ -43,6 +49,8 @@ Button* ButtonNamed(Transform& under, std::string_view name) {
 
 HeadlessClient::HeadlessClient(HeadlessOptions options) : options_(std::move(options)) {}
 HeadlessClient::~HeadlessClient() = default;
+
+double HeadlessClient::SimulatedSeconds() const { return world_ ? world_->time().time : 0.0; }
 
 bool HeadlessClient::Prepare(std::ostream& err) {
   WorldSettings settings;
@@ -101,7 +109,10 @@ bool HeadlessClient::Prepare(std::ostream& err) {
   }
 
   try {
-    ArenaScenes::Register(w);
+    bots_ = BotData::Load(w);
+    ArenaScenes::Options scenes;
+    scenes.bots = std::make_shared<const BotData>(bots_);
+    ArenaScenes::Register(w, std::move(scenes));
   } catch (const DataError& e) {
     err << "soccer: " << e.what() << "\n";
     return false;
@@ -137,6 +148,7 @@ int HeadlessClient::Run(std::ostream& out, std::ostream& err) {
   }
   if (traceFile_) traceFile_->flush();
   if (options_.summary) out << summary.Text();
+  if (!failure_.empty()) err << "soccer: " << failure_ << "\n";
   return exitCode_;
 }
 
@@ -148,6 +160,8 @@ void HeadlessClient::DriveMenu(UIGameMenu& menu) {
     for (size_t i = 0; i < UIGameMenu::kRegions.size(); ++i)
       if (UIGameMenu::kRegions[i] == options_.region) menu.RegionDropdown->SetValue(static_cast<int>(i));
   }
+  if (!ChooseLoadout()) return;
+  if (options_.mode == HeadlessMode::Single) ChooseBots();
   UiSystem& ui = w.Service<UiSystem>();
   const int condition = static_cast<int>(options_.mode);
   if (condition != UIGameMenu::kSinglePlayer) {
@@ -188,10 +202,92 @@ void HeadlessClient::ChooseTeam() {
 
 void HeadlessClient::CloseAdvert() {
   // An advert covers the screen: a player closes it as soon as it lets them.
+  // Looking twice a second is soon enough, and spares a search of the World every frame.
   World& w = *world_;
+  if (++advertCheck_ % 30 != 0) return;
   AdvertLocalProvider* ads = w.FindObjectOfType<AdvertLocalProvider>();
   if (ads && ads->IsShowing() && ads->CloseButton() && ads->CloseButton()->IsInteractable())
     w.Service<UiSystem>().Click(*ads->CloseButton());
+}
+
+void HeadlessClient::Fail(std::string message, int code) {
+  if (failure_.empty()) failure_ = std::move(message);
+  exitCode_ = code;
+}
+
+bool HeadlessClient::ChooseLoadout() {
+  if (options_.skills.empty() && options_.abilities.empty()) return true;
+  CustomizationManager* loadout = world_->GetInstance<CustomizationManager>();
+  if (!loadout) {
+    Fail("the loadout is not there to take --skills or --abilities", 2);
+    phase_ = Phase::Done;
+    return false;
+  }
+  // Every name must be on offer, and no more than the loadout holds.
+  auto choose = [&](auto& pairs, const std::vector<std::string>& names, int most, const char* flag, auto flagOf,
+                    auto member) {
+    if (names.empty()) return true;
+    if (static_cast<int>(names.size()) > most) {
+      Fail(std::string(flag) + " names " + std::to_string(names.size()) + ", the loadout holds " +
+               std::to_string(most), 2);
+      return false;
+    }
+    std::vector<Toggle*> on;
+    for (const std::string& name : names) {
+      Toggle* found = nullptr;
+      for (auto& pair : pairs)
+        if (pair.toggle && pair.*member == flagOf(name)) found = pair.toggle;
+      if (!found) {
+        Fail(std::string(flag) + ": \"" + name + "\" is not offered in the loadout", 2);
+        return false;
+      }
+      on.push_back(found);
+    }
+    for (auto& pair : pairs)
+      if (pair.toggle) pair.toggle->SetIsOn(false);
+    for (Toggle* t : on) t->SetIsOn(true);
+    return true;
+  };
+  const bool ok =
+      choose(loadout->skillToggles, options_.skills, loadout->maxSkillSelections, "--skills",
+             [](const std::string& n) { return *SkillFromName(n); }, &CustomizationManager::ToggleSkillPair::skill) &&
+      choose(loadout->abilityToggles, options_.abilities, loadout->maxAbilitySelections, "--abilities",
+             [](const std::string& n) { return *AbilityFromName(n); },
+             &CustomizationManager::ToggleAbilityPair::ability);
+  if (!ok) phase_ = Phase::Done;
+  return ok;
+}
+
+void HeadlessClient::ChooseBots() {
+  SpawnBots* spawner = world_->FindObjectOfType<SpawnBots>(true);
+  if (!spawner) return;
+  // Without the flags a headless run plays alone, so scripted runs stay as they were written.
+  const std::pair<Dropdown*, int> choices[] = {{spawner->allyNumberDropDown, options_.allies.value_or(0)},
+                                               {spawner->enemyNumberDropDown, options_.enemies.value_or(0)}};
+  for (const auto& [dropdown, n] : choices) {
+    if (!dropdown) continue;
+    const std::vector<DropdownOption>& list = dropdown->Options();
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].text == std::to_string(n)) dropdown->SetValue(static_cast<int>(i));
+  }
+}
+
+void HeadlessClient::StartAutopilot() {
+  World& w = *world_;
+  GameManager* gm = w.GetInstance<GameManager>();
+  Player* me = gm ? gm->localPlayer : nullptr;
+  if (!me || !me->IsSpawned() || !me->playerInput) return;
+  // Its own object: the footballer stays a human one, and the controller goes with the scene.
+  GameObject& pilot = w.CreateObject("Autopilot");
+  AIBot& bot = pilot.AddComponent<AIBot>();
+  bot.player = me;
+  bot.playerInput = me->playerInput;
+  bot.dribbleFreq = bots_.dribbleFreq;
+  bot.passFreq = bots_.passFreq;
+  bot.tackleFreq = bots_.tackleFreq;
+  bot.shootAccuracyX = bots_.shootAccuracyX;
+  bot.shootAccuracyY = bots_.shootAccuracyY;
+  autopilotStarted_ = true;
 }
 
 void HeadlessClient::Frame() {
@@ -200,14 +296,20 @@ void HeadlessClient::Frame() {
   GameManager* gm = w.GetInstance<GameManager>();
   PlayerInput* local = gm && gm->localPlayer ? gm->localPlayer->playerInput : nullptr;
   if (script_) script_->Feed(w.time().time, input, local);
-  input.BeginFrame();
-  w.Service<UiSystem>().ProcessInput(input);
+  // With the autopilot nothing feeds the input service (no device, no
+  // script; menu presses go straight to the UI), so there is nothing to latch.
+  if (!options_.autopilot || script_) {
+    input.BeginFrame();
+    w.Service<UiSystem>().ProcessInput(input);
+  }
   w.Step(kFrameTime);
 
   CloseAdvert();
-  UIGameMenu* menu = w.FindObjectOfType<UIGameMenu>();
-  NetworkRunner* runner = NetworkRunner::Find(w);
+  // The menu is needed while joining and at the time limit, not every frame of play.
   const double now = w.time().time;
+  const bool menuNeeded = phase_ == Phase::Joining || now >= options_.seconds;
+  UIGameMenu* menu = menuNeeded ? w.FindObjectOfType<UIGameMenu>() : nullptr;
+  NetworkRunner* runner = NetworkRunner::Find(w);
   switch (phase_) {
     case Phase::Joining:
       if (menu && !joinPressed_) DriveMenu(*menu);
@@ -221,8 +323,12 @@ void HeadlessClient::Frame() {
     case Phase::Playing:
       if (!runner || !runner->IsRunning()) {
         phase_ = Phase::Done;  // the session ended by itself: the match was over, or the server went
+        if (options_.untilEnd && !sawEnd_) Fail("the session ended before the match did", 1);
         break;
       }
+      if (GameManager* match = w.GetInstance<GameManager>(); match && match->IsSpawned() && match->GameEnded)
+        sawEnd_ = true;
+      if (options_.autopilot && !autopilotStarted_) StartAutopilot();
       if (options_.mode != HeadlessMode::Single) ChooseTeam();
       break;
     case Phase::Leaving:
@@ -233,6 +339,10 @@ void HeadlessClient::Frame() {
   }
   if (phase_ != Phase::Done && phase_ != Phase::Leaving && now >= options_.seconds) {
     if (phase_ == Phase::Joining) exitCode_ = 1;  // the time ran out before the session started
+    if (options_.untilEnd)
+      Fail("the match had not ended after " + std::to_string(static_cast<int>(options_.seconds)) +
+               " simulated seconds: it has stalled",
+           1);
     if (menu && menu->HasRunner()) {
       menu->DisconnectClicked();
       phase_ = Phase::Leaving;

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "game/bots/BotData.h"
+
 #include "game/headless/HeadlessOptions.h"
 #include "game/headless/InputScript.h"
 
@@ -18,8 +20,14 @@ class World;
 // `soccer --headless`: the game without a window. It opens the arena of
 // its mode, fills in the game menu as a player would (nickname, region,
 // room name), presses the join button, picks a team on the team panel,
-// feeds the input script to the input service, and leaves through the
-// menu's disconnect once --seconds of simulated time have passed.
+// feeds the input script to the input service (or lets the bot controller
+// drive the footballer: --autopilot), and leaves through the menu's
+// disconnect once --seconds of simulated time have passed. With
+// --until-end it plays until the match has ended and the game has left by
+// itself; --seconds (30 simulated minutes unless given) is then the cap
+// past which the match counts as stalled. Before joining a single-player
+// match it picks the team sizes on the menu's drop-downs and switches the
+// loadout toggles named by --skills and --abilities.
 // Single-player steps a fixed frame time as fast as it can; online runs
 // keep to the wall clock. The trace goes to --trace.
 class HeadlessClient {
@@ -35,6 +43,10 @@ class HeadlessClient {
   // started or was lost; 2: the options, the data or the script were bad.
   // Messages go to `err`; the summary (with --summary) to `out`.
   int Run(std::ostream& out, std::ostream& err);
+  // Simulated seconds the run has stepped so far (all of it once Run returns).
+  double SimulatedSeconds() const;
+  // The run's World (null before Run), for tests that look at what it left.
+  World* GetWorld() const { return world_.get(); }
 
  private:
   enum class Phase { Joining, Playing, Leaving, Done };
@@ -44,9 +56,15 @@ class HeadlessClient {
   void DriveMenu(UIGameMenu& menu);
   void ChooseTeam();
   void CloseAdvert();
+  // The loadout toggles of --skills and --abilities; false (with failure_) when one is not offered.
+  bool ChooseLoadout();
+  void ChooseBots();
+  void StartAutopilot();
+  void Fail(std::string message, int code);
 
   HeadlessOptions options_;
   std::unique_ptr<World> world_;
+  BotData bots_;
   std::optional<InputScriptPlayer> script_;
   std::unique_ptr<std::ostream> traceFile_;
   std::function<void(const std::string&)> summarySink_;
@@ -57,6 +75,10 @@ class HeadlessClient {
   int teamTries_ = 0;
   bool lastWantsBlue_ = true;
   int exitCode_ = 0;
+  std::string failure_;
+  bool autopilotStarted_ = false;
+  bool sawEnd_ = false;
+  int advertCheck_ = 0;
 };
 
 }  // namespace soccer

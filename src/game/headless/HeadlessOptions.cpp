@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "engine/core/Utf8.h"
+#include "game/bots/SpawnBots.h"
+#include "game/progression/AbilityFlags.h"
+#include "game/progression/SkillFlags.h"
 
 namespace soccer {
 
@@ -22,6 +25,41 @@ std::optional<Team> HeadlessOptions::ParseTeam(const std::string& text) {
 
 bool HeadlessOptions::IsRegion(const std::string& code) {
   return code == "asia" || code == "us" || code == "eu" || code == "sa";
+}
+
+std::vector<std::string> HeadlessOptions::SplitNames(const std::string& text) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  while (true) {
+    const size_t comma = text.find(',', from);
+    out.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (comma == std::string::npos) return out;
+    from = comma + 1;
+  }
+}
+
+bool HeadlessOptions::CheckNames(const std::vector<std::string>& names, const char* flag, size_t most,
+                                  std::string& error) {
+  const bool skills = std::string_view(flag) == "--skills";
+  if (names.size() > most) {
+    error = std::string(flag) + " takes at most " + std::to_string(most) + " names (the loadout's limit)";
+    return false;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& n = names[i];
+    const bool known = n != "None" && (skills ? SkillFromName(n).has_value() : AbilityFromName(n).has_value());
+    if (!known) {
+      error = std::string(flag) + ": \"" + n + "\" is not " + (skills ? "a skill" : "an ability") + " (names as in " +
+              (skills ? "SkillFlags" : "AbilityFlags") + ", e.g. " + (skills ? "PowerShot" : "Finisher") + ")";
+      return false;
+    }
+    for (size_t j = 0; j < i; ++j)
+      if (names[j] == n) {
+        error = std::string(flag) + ": \"" + n + "\" is named twice";
+        return false;
+      }
+  }
+  return true;
 }
 
 bool HeadlessOptions::Validate(std::string& error) const {
@@ -58,6 +96,24 @@ bool HeadlessOptions::Validate(std::string& error) const {
     error = "--seconds must be above 0 and at most a day";
     return false;
   }
+  if ((allies || enemies) && mode != HeadlessMode::Single) {
+    error = "--allies and --enemies choose the bots of a single-player run";
+    return false;
+  }
+  if (allies && (*allies < 0 || *allies > SpawnBots::kMaxAllies)) {
+    error = "--allies must be 0, 1 or 2";
+    return false;
+  }
+  if (enemies && (*enemies < 0 || *enemies > SpawnBots::kMaxEnemies)) {
+    error = "--enemies must be 0, 1, 2 or 3";
+    return false;
+  }
+  if (autopilot && !inputScript.empty()) {
+    error = "--autopilot and --input-script both drive the footballer; choose one";
+    return false;
+  }
+  if (!CheckNames(skills, "--skills", kMaxSkills, error)) return false;
+  if (!CheckNames(abilities, "--abilities", kMaxAbilities, error)) return false;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/match/Team.h"
 
@@ -16,6 +17,8 @@ enum class HeadlessMode { Single = 0, Quick = 1, Public = 2, Private = 3 };
 //   --mode single|quick|public|private [--room NAME] [--region asia|us|eu|sa]
 //   [--server HOST:PORT] [--name NICK] [--team blue|red] [--seconds S]
 //   [--seed N] [--data-dir DIR] [--input-script FILE] [--trace FILE|-] [--summary]
+//   [--allies 0..2] [--enemies 0..3] [--skills NAME,NAME] [--abilities NAME,NAME,NAME]
+//   [--autopilot] [--until-end]
 struct HeadlessOptions {
   HeadlessMode mode = HeadlessMode::Single;
   std::string room;      // public and private rooms
@@ -29,10 +32,20 @@ struct HeadlessOptions {
   std::string inputScript;  // JSON lines of timed input records
   std::string trace;        // "-" for standard output
   bool summary = false;     // print a readable summary of the trace at the end
+  // Single-player team sizes on the menu's drop-downs; none given: no bots, so
+  // scripted runs play alone.
+  std::optional<int> allies;
+  std::optional<int> enemies;
+  std::vector<std::string> skills;     // SkillFlags names, switched on in the loadout before the match
+  std::vector<std::string> abilities;  // AbilityFlags names
+  bool autopilot = false;  // the bot controller drives the human footballer
+  bool untilEnd = false;   // play until the match has ended and the client has left
 
   static constexpr size_t kMaxRoomName = 32;
   static constexpr size_t kMaxNickname = 16;
   static constexpr double kMaxSeconds = 24.0 * 3600.0;
+  // --until-end without --seconds: a match that has not ended by then has stalled.
+  static constexpr double kUntilEndCap = 30.0 * 60.0;
 
   // Fills `error` and returns false for options that cannot be run.
   bool Validate(std::string& error) const;
@@ -40,6 +53,14 @@ struct HeadlessOptions {
   static std::optional<HeadlessMode> ParseMode(const std::string& text);
   static std::optional<Team> ParseTeam(const std::string& text);
   static bool IsRegion(const std::string& code);
+  // "A,B,C" into its names; empty parts are kept so they are reported.
+  static std::vector<std::string> SplitNames(const std::string& text);
+  // The loadout's limits (maxSkillSelections, maxAbilitySelections).
+  static constexpr size_t kMaxSkills = 2;
+  static constexpr size_t kMaxAbilities = 3;
+
+ private:
+  static bool CheckNames(const std::vector<std::string>& names, const char* flag, size_t most, std::string& error);
 };
 
 }  // namespace soccer

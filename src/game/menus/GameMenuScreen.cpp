@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/bots/SpawnBots.h"
 #include "game/menus/UIGameMenu.h"
 
 namespace soccer {
@@ -42,6 +43,22 @@ GameMenuScreen::Built GameMenuScreen::Build(World& world, GameObject& gameUI, co
   Button& single = UiBuilder::AddButton(start.transform(), "SinglePlayerButton", "单人游戏", {0, 20}, {300, 70});
   single.onClick.AddListener(menu, [&menu] { menu.StartGame(UIGameMenu::kSinglePlayer); });
   Button& online = UiBuilder::AddButton(start.transform(), "OnlineButton", "在线游戏", {0, -70}, {300, 70});
+
+  // The single-player team sizes beside its button. A full match by default:
+  // the player and two allies against three, the most a side may field.
+  auto sizes = [&start](const char* name, const char* label, float x, int most) {
+    std::vector<std::string> options;
+    for (int n = 0; n <= most; ++n) options.push_back(std::to_string(n));
+    Text& caption = UiBuilder::AddText(start.transform(), std::string(name) + "Label", label, {x, 65}, {120, 30}, 20);
+    caption.alignment = TextAnchor::MiddleCenter;
+    caption.color = Color::White();
+    Dropdown& d = UiBuilder::AddDropdown(start.transform(), name, options, {x, 20}, {100, 50});
+    d.SetValueWithoutNotify(most);
+    d.RefreshShownValue();
+    return &d;
+  };
+  Dropdown* allies = sizes("AllyNumberDropDown", "队友", -230, SpawnBots::kMaxAllies);
+  Dropdown* enemies = sizes("EnemyNumberDropDown", "对手", 230, SpawnBots::kMaxEnemies);
 
   // Online page.
   GameObject& onlinePage = UiBuilder::AddRect(p, "OnlineMenu", {0, 40}, {600, 420}).gameObject();
@@ -87,7 +104,7 @@ GameMenuScreen::Built GameMenuScreen::Build(World& world, GameObject& gameUI, co
   chat.onClick.AddListener(menu, [&menu] { menu.DiscordLink(); });
 
   root.gameObject().SetActive(true);
-  return {&menu, &root.gameObject()};
+  return {&menu, &root.gameObject(), allies, enemies};
 }
 
 void GameMenuScreen::AddScreenButtons(const Built& built, GameObject* customization, GameObject* options) {

@@ -4,13 +4,15 @@
 
 namespace soccer {
 
+class Dropdown;
 class GameObject;
 class UIGameMenu;
 class World;
 
 // The arena's game menu as UI-model objects: the start page (single-player,
 // online), the online page (nickname, region, quick match, public and private
-// room names with their buttons), the status line with its cancel button
+// room names with their buttons), the single-player team-size drop-downs,
+// the status line with its cancel button
 // and the two link buttons, wired to a new UIGameMenu, which is then enabled.
 class GameMenuScreen {
  public:
@@ -23,6 +25,9 @@ class GameMenuScreen {
   struct Built {
     UIGameMenu* menu = nullptr;
     GameObject* root = nullptr;
+    // The single-player team sizes: allied bots (0 … 2) and enemy bots (0 … 3).
+    Dropdown* allyNumberDropDown = nullptr;
+    Dropdown* enemyNumberDropDown = nullptr;
   };
 
   // `gameUI` is the in-match HUD the menu shows once a session runs.

@@ -21,6 +21,7 @@
 #include "engine/render/TextLabel.h"
 #include "game/ball/AuthorityHandler.h"
 #include "game/ball/Ball.h"
+#include "game/bots/AIBot.h"
 #include "game/input/PlayerInput.h"
 #include "game/match/GKBox.h"
 #include "game/match/GameManager.h"
@@ -529,8 +530,10 @@ void Player::CountDownTimers(float fdt) {
 // ------------------------------------------------------------------ animation
 
 void Player::PlayAnimation(std::string_view name, float transition) {
-  // In single-player the bots also hear of it, as remote peers would; that
-  // comes with the bots.
+  // In single-player the bots hear of it as remote peers would (the autopilot drives a human: not a bot).
+  if (IsSpawned() && Runner()->IsSinglePlayer())
+    for (AIBot* bot : world().FindObjectsOfType<AIBot>())
+      if (bot->player && bot->player->isBot) bot->PlayerAnimation(name);
   if (anim) anim->CrossFadeInFixedTime(name, transition);
   if (!name.empty() && gameManager && IsSpawned()) RPC_SyncAnim(gameManager->FindAnimationIndex(name));
 }

@@ -1,0 +1,186 @@
+// A whole single-player match against the bare physics of the same bodies.
+//
+//   BM_WholeMatch   the headless game in this process: the player on
+//                   autopilot with two allied bots against three, seed 1,
+//                   from the menu to the end of the match and the leave;
+//                   sim_s_per_wall_s is simulated seconds per wall second
+//                   (one thread: the game's own)
+//   BM_BarePhysics  the same stadium (data/arena.json's pitch, walls, goal
+//                   frames and nets), six footballer capsules moved by their
+//                   character controllers and the ball, stepped at 1/60 s,
+//                   plus the queries the rules make per tick. The queries
+//                   are counted from the code paths, as an upper bound: for
+//                   each of the six footballers its reach and tackle spheres
+//                   and its possession sphere (12 + 6), both goal insides and
+//                   both keeper areas (4), both goal boxes' volume checks (2)
+//                   and the ball's ground ray (1): 25 a tick.
+//                   full_game_cost_x is how many times the whole game's
+//                   step costs the bare one (BM_WholeMatch must run first).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/math/Mathf.h"
+#include "game/arena/ArenaData.h"
+#include "game/arena/StadiumBuilder.h"
+#include "game/headless/HeadlessClient.h"
+#include "physics/CharacterController.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/Rigidbody.h"
+#include "physics/SphereCollider.h"
+
+namespace soccer {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+double g_matchSimPerWall = 0.0;
+
+void BM_WholeMatch(benchmark::State& state) {
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / "soccer-bench-match";
+  double simulated = 0.0, wall = 0.0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(data);  // the same fresh stores each time: the same match
+    HeadlessOptions options;
+    options.mode = HeadlessMode::Single;
+    options.allies = 2;
+    options.enemies = 3;
+    options.autopilot = true;
+    options.untilEnd = true;
+    options.seconds = HeadlessOptions::kUntilEndCap;
+    options.seed = 1;
+    options.dataDir = data.string();
+    HeadlessClient client(options);
+    std::ostringstream out, err;
+    const auto start = std::chrono::steady_clock::now();
+    const int code = client.Run(out, err);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    simulated += client.SimulatedSeconds();
+    if (code != 0) state.SkipWithError(("the match did not end: " + err.str()).c_str());
+  }
+  std::filesystem::remove_all(data);
+  g_matchSimPerWall = wall > 0.0 ? simulated / wall : 0.0;
+  state.counters["sim_s"] = simulated / static_cast<double>(state.iterations());
+  state.counters["sim_s_per_wall_s"] = g_matchSimPerWall;
+}
+BENCHMARK(BM_WholeMatch)->Unit(benchmark::kSecond)->Iterations(2);
+
+// A footballer running a loop around its own point, or after the ball.
+class Runner : public Component {
+ public:
+  Runner(CharacterController& cc, float phase, const Rigidbody* chase) : cc_(cc), phase_(phase), chase_(chase) {}
+  void FixedUpdate() override {
+    Vector3 v;
+    if (chase_) {
+      const Vector3 to = chase_->Position() - cc_.Position();
+      v = Vector3{to.x, 0, to.z}.Normalized() * 7.0f;
+    } else {
+      const float t = static_cast<float>(world().time().fixedTime) + phase_;
+      v = Vector3{-std::sin(t), 0, std::cos(t)} * 7.0f;
+    }
+    Vector3 projected;
+    if (cc_.ProjectOnGround(v, projected)) v = projected;
+    cc_.SetGravity(cc_.RealVelocity().y < 0 ? 40.0f : 25.0f);
+    cc_.Move(v, 0.0f, kDt);
+    cc_.SetLookRotation(0.0f, std::atan2(v.x, v.z) * Mathf::Rad2Deg);
+  }
+
+ private:
+  CharacterController& cc_;
+  float phase_;
+  const Rigidbody* chase_;
+};
+
+// The ball, kicked somewhere new every two seconds like a match would.
+class Kicker : public Component {
+ public:
+  explicit Kicker(Rigidbody& rb) : rb_(rb) {}
+  void FixedUpdate() override {
+    if (world().time().fixedStepCount % 120 == 0) {
+      const float a = world().random().Range(0.0f, 6.2831f);
+      rb_.SetVelocity({std::cos(a) * 18.0f, 6.0f, std::sin(a) * 18.0f});
+    }
+  }
+
+ private:
+  Rigidbody& rb_;
+};
+
+void BM_BarePhysics(benchmark::State& state) {
+  World world;
+  world.log().SetEcho(false);
+  const ArenaData a = ArenaData::Load(world);
+  const StadiumBuilder::Built stadium = StadiumBuilder::Build(world, a);
+  PhysicsWorld& physics = world.Service<PhysicsWorld>();
+
+  GameObject& b = world.CreateObject("ball");
+  b.layer = a.ballLayer;
+  b.transform().SetPosition(a.ballStart);
+  Rigidbody& ball = b.AddComponent<Rigidbody>(a.ballMass);
+  SphereCollider& sphere = b.AddComponent<SphereCollider>(a.ballRadius);
+  sphere.material.friction = a.ballFriction;
+  sphere.material.bounciness = a.ballBounciness;
+  GameObject& reach = world.CreateObject("reach", &b.transform());
+  reach.layer = a.ballReachLayer;
+  reach.AddComponent<SphereCollider>(a.ballReachRadius).SetTrigger(true);
+  b.AddComponent<Kicker>(ball);
+
+  std::vector<CharacterController*> footballers;
+  for (int i = 0; i < 6; ++i) {
+    GameObject& f = world.CreateObject("footballer");
+    f.layer = a.footballerLayer;
+    f.transform().SetPosition({-20.0f + 8.0f * i, 0.02f, i % 2 ? -6.0f : 6.0f});
+    CharacterController& cc =
+        f.AddComponent<CharacterController>(a.footballerRadius, a.footballerHeight,
+                                            Vector3(0.0f, a.footballerHeight * 0.5f, 0.0f));
+    f.AddComponent<Runner>(cc, i * 0.7f, i % 3 == 0 ? &ball : nullptr);
+    footballers.push_back(&cc);
+  }
+  world.RunFor(2.0f, kDt);
+
+  const LayerMask ballLayer = LayerMask::Layer(a.ballLayer);
+  const LayerMask reachLayer = LayerMask::Layer(a.ballReachLayer);
+  const LayerMask footballerLayer = LayerMask::Layer(a.footballerLayer);
+  const LayerMask groundLayer = LayerMask::Layer(a.groundLayer);
+  auto box = [](const GameObject* g) -> const Transform& { return g->transform(); };
+  std::vector<Collider*> found;
+  int hits = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    world.Step(kDt);
+    for (CharacterController* cc : footballers) {
+      const Vector3 p = cc->Position();
+      hits += physics.OverlapSphereNonAlloc(p + cc->RealVelocity() * 0.1f, 2.0f, found, reachLayer);
+      hits += physics.OverlapSphereNonAlloc(p + Vector3{0, 0.3f, 0}, 0.5f, found, reachLayer);
+      hits += physics.OverlapSphereNonAlloc(p, 1.0f, found, ballLayer);
+    }
+    for (const GameObject* g : {stadium.redGoalInside, stadium.blueGoalInside}) {
+      const Transform& t = box(g);
+      hits += physics.OverlapBoxNonAlloc(t.Position(), t.LossyScale() * 0.5f, t.Rotation(), found, ballLayer);
+      hits += physics.OverlapBoxNonAlloc(t.Position(), t.LossyScale() * 0.5f, t.Rotation(), found, ballLayer);
+    }
+    for (const GameObject* g : {stadium.redKeeperArea, stadium.blueKeeperArea}) {
+      const Transform& t = box(g);
+      hits += physics.OverlapBoxNonAlloc(t.Position(), t.LossyScale() * 0.5f, t.Rotation(), found, footballerLayer);
+    }
+    hits += physics.Raycast(ball.Position(), Vector3::Down(), 0.3f, groundLayer) ? 1 : 0;
+    benchmark::DoNotOptimize(hits);
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double rate = wall > 0.0 ? static_cast<double>(state.iterations()) * kDt / wall : 0.0;
+  state.counters["sim_s_per_wall_s"] = rate;
+  state.counters["queries_per_tick"] = 25;
+  if (g_matchSimPerWall > 0.0) state.counters["full_game_cost_x"] = rate / g_matchSimPerWall;
+}
+BENCHMARK(BM_BarePhysics);
+
+}  // namespace
+}  // namespace soccer
+
+BENCHMARK_MAIN();

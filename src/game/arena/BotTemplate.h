@@ -1,0 +1,20 @@
+#pragma once
+
+namespace soccer {
+
+class GameObject;
+class World;
+struct ArenaData;
+struct BotData;
+
+// The computer footballer: the footballer template with an AIBot on its
+// own object (which makes it a bot), the controller's editor values from
+// data/bots.json, and the bot's own camera at head height with its shaker.
+// The camera is never drawn: only its pose matters, as shots and passes go
+// along its forward axis.
+class BotTemplate {
+ public:
+  static GameObject& Build(World& world, const ArenaData& arena, const BotData& bots);
+};
+
+}  // namespace soccer

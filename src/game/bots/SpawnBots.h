@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/match/Team.h"
+#include "net/NetworkBehaviour.h"
+
+namespace soccer {
+
+class Dropdown;
+class GameManager;
+class Transform;
+
+// The bot spawner of a match scene. When the single-player session spawns
+// it, it fills Blue (the human's side) with the allies and Red with the
+// enemies chosen on the menu's two drop-downs, names and dresses each bot,
+// makes the first of each team its keeper and sends each to one of its
+// team's kick-off points.
+class SpawnBots : public NetworkBehaviour {
+ public:
+  // The menu's choices: the human plus two allies fill Blue's three places.
+  static constexpr int kMaxAllies = 2;
+  static constexpr int kMaxEnemies = 3;
+
+  GameManager* gameManager = nullptr;
+  std::string AIBot = "Bot";  // the bot footballer template
+  Dropdown* allyNumberDropDown = nullptr;
+  Dropdown* enemyNumberDropDown = nullptr;
+  Transform* playerSpawn_shooting = nullptr;  // shooting practice, which has no behaviour yet
+  std::vector<Transform*> Targets;
+  int GameMode = 0;  // 0: a normal single-player match; anything else spawns nobody
+  int botIndex = 0;
+
+  void StartNormal();
+  void SpawnBot(bool GK, Team team);
+  void StartShootingPractice();
+
+  // The bot count a drop-down's selected option says: its text as a whole
+  // decimal number from 0 to the team size; none for anything else.
+  static std::optional<int> ParseCount(std::string_view text);
+
+ protected:
+  void Spawned() override;
+
+ private:
+  int CountOf(const Dropdown* dropdown, const char* side);
+};
+
+}  // namespace soccer
