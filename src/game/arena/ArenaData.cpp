@@ -27,12 +27,16 @@ Vector3 ReadPoint(const DataNode& n) {
 
 Vector3 ReadPoint(const DataNode& parent, std::string_view key) { return ReadPoint(parent[key]); }
 
-ArenaBox ReadBox(const DataNode& n, std::string name) {
-  n.AllowOnly({"name", "center", "size"});
+ArenaBox ReadBox(const DataNode& n, std::string name, bool turnable = false) {
+  if (turnable)
+    n.AllowOnly({"name", "center", "size", "euler"});
+  else
+    n.AllowOnly({"name", "center", "size"});
   ArenaBox box;
   box.name = n.Get<std::string>("name", std::move(name));
   box.center = ReadPoint(n, "center");
   box.size = ReadPoint(n, "size");
+  if (turnable && n.Has("euler")) box.euler = ReadPoint(n, "euler");
   n["size"].Check(box.size.x > 0 && box.size.y > 0 && box.size.z > 0, "must be positive on every axis");
   return box;
 }
@@ -147,7 +151,7 @@ ArenaData ArenaData::FromFile(const DataFile& file) {
   a.wallFriction = walls.GetIn("friction", 0.0f, 2.0f);
   a.wallBounciness = walls.GetIn("bounciness", 0.0f, 1.0f);
   for (const DataNode& w : walls["boxes"].Elements()) {
-    ArenaBox box = ReadBox(w, "Wall");
+    ArenaBox box = ReadBox(w, "Wall", true);
     // A wall must keep the ball inside the zone where a ball counts as in play.
     const float innerX = std::fabs(box.center.x) - box.size.x * 0.5f;
     const float innerZ = std::fabs(box.center.z) - box.size.z * 0.5f;

@@ -18,6 +18,7 @@ struct ArenaBox {
   std::string name;
   Vector3 center;
   Vector3 size;
+  Vector3 euler;  // degrees; walls only (a sloped cap), volumes stay upright
 };
 
 // One goal: the goal line's x, the volume inside the net (goal judging and

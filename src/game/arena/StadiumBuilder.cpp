@@ -130,7 +130,9 @@ StadiumBuilder::Built StadiumBuilder::Build(World& world, const ArenaData& a) {
          angle);  // a yaw of `angle` turns the segment's length (x) along the circle
   }
   for (const ArenaBox& w : a.walls)
-    Solid(world, root, w.name, w.center, w.size, 0, a.wallFriction, a.wallBounciness, kWall);
+    Solid(world, root, w.name, w.center, w.size, 0, a.wallFriction, a.wallBounciness, kWall)
+        .transform()
+        .SetEulerAngles(w.euler);
 
   Goal(world, root, a, a.redGoal, "Red");
   Goal(world, root, a, a.blueGoal, "Blue");
