@@ -69,7 +69,9 @@ void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena,
   templates.Register("Player", [arena, audio, add = options.addPlayer](World& w) -> GameObject& {
     return FootballerTemplate::Build(w, *arena, add, audio.get());
   });
-  templates.Register("Bot", [arena, bots](World& w) -> GameObject& { return BotTemplate::Build(w, *arena, *bots); });
+  templates.Register("Bot", [arena, bots, audio](World& w) -> GameObject& {
+    return BotTemplate::Build(w, *arena, *bots, audio.get());
+  });
   templates.Register("SessionRunner", [](World& w) -> GameObject& {
     GameObject& go = w.CreateObject("SessionRunner");
     go.AddComponent<NetworkRunner>();

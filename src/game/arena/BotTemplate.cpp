@@ -13,7 +13,7 @@
 
 namespace soccer {
 
-GameObject& BotTemplate::Build(World& world, const ArenaData& arena, const BotData& bots) {
+GameObject& BotTemplate::Build(World& world, const ArenaData& arena, const BotData& bots, const AudioData* audio) {
   // Everything is in place before the footballer wakes: Awake takes botCam as its camera.
   GameObject& built = FootballerTemplate::Build(world, arena, [&world, &arena, &bots](GameObject& root) -> Player& {
     Player& p = root.AddComponent<Player>();
@@ -34,7 +34,7 @@ GameObject& BotTemplate::Build(World& world, const ArenaData& arena, const BotDa
     bot.shootAccuracyX = bots.shootAccuracyX;
     bot.shootAccuracyY = bots.shootAccuracyY;
     return p;
-  });
+  }, audio);
   built.GetComponent<AIBot>()->playerInput = built.GetComponent<PlayerInput>();
   return built;
 }

@@ -5,6 +5,7 @@ namespace soccer {
 class GameObject;
 class World;
 struct ArenaData;
+struct AudioData;
 struct BotData;
 
 // The computer footballer: the footballer template with an AIBot on its
@@ -14,7 +15,9 @@ struct BotData;
 // along its forward axis.
 class BotTemplate {
  public:
-  static GameObject& Build(World& world, const ArenaData& arena, const BotData& bots);
+  // With sound data the bot plays its animation events as every footballer does.
+  static GameObject& Build(World& world, const ArenaData& arena, const BotData& bots,
+                           const AudioData* audio = nullptr);
 };
 
 }  // namespace soccer

@@ -19,9 +19,17 @@ namespace {
 // celebration lasts.
 TEST(FootballerSound, TheSpawnedFootballerHearsItsAnimationsAndCelebratesByRootMotion) {
   GameHarness net;
+  net.botEnemies = 1;
   net.AddPeer(ArenaScenes::kSinglePlayerArena);
   ASSERT_TRUE(net.Join(0, UIGameMenu::kSinglePlayer));
   net.StepSeconds(6.0);  // past the kick-off: it has stood and run on the spot
+  int bots = 0;
+  for (const Player* other : net.world(0).FindObjectsOfType<Player>())
+    if (other->isBot) {
+      ++bots;
+      EXPECT_NE(other->playerGFX->GetComponent<AnimEvents>(), nullptr) << "a bot is as loud as anyone";
+    }
+  EXPECT_EQ(bots, 1);
   Player& p = net.local(0);
   ASSERT_NE(p.playerGFX, nullptr);
   const AnimEvents* events = p.playerGFX->GetComponent<AnimEvents>();
