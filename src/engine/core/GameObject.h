@@ -105,6 +105,10 @@ class GameObject {
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
+  // ActiveInHierarchy as of the World's hierarchy version below: the walk up
+  // the parents runs several times a frame for every component otherwise.
+  mutable bool activeInHierarchy_ = true;
+  mutable uint64_t activeVersion_ = 0;
   bool destroyed_ = false;
   bool dontDestroyOnLoad_ = false;
 };
