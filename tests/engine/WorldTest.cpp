@@ -220,3 +220,24 @@ TEST(World, LateStartersStartWhenFreedAndKeepCreationOrder) {
 
 }  // namespace
 }  // namespace soccer
+
+namespace soccer {
+namespace {
+
+// GetComponent remembers its answers; adding and destroying must change them.
+TEST(World, GetComponentAnswersFollowAddsAndDestroys) {
+  World world;
+  GameObject& go = world.CreateObject("holder");
+  EXPECT_EQ(go.GetComponent<Shape>(), nullptr);
+  Square& square = go.AddComponent<Square>();
+  EXPECT_EQ(go.GetComponent<Shape>(), &square);
+  Round& round = go.AddComponent<Round>();
+  EXPECT_EQ(go.GetComponent<Shape>(), &square);  // still the first in order
+  EXPECT_EQ(go.GetComponent<Round>(), &round);
+  world.Destroy(square);
+  EXPECT_EQ(go.GetComponent<Shape>(), &round);
+  EXPECT_EQ(go.GetComponent<Square>(), nullptr);
+}
+
+}  // namespace
+}  // namespace soccer

@@ -57,6 +57,7 @@ void GameObject::Attach(std::unique_ptr<Component> owned) {
   Component& c = *owned;
   c.gameObject_ = this;
   components_.push_back(std::move(owned));
+  lookups_.clear();
   world_.RegisterComponent(c);
   if (ActiveInHierarchy()) {
     c.awoken_ = true;

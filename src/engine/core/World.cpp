@@ -268,6 +268,7 @@ void World::FlushDestroyed() {
     for (Component* c : dying) {
       if (c->awoken_) c->OnDestroy();
       c->destroyed_ = true;
+      c->gameObject_->lookups_.clear();
       scheduler_.Forget(*c);
     }
     if (!dying.empty()) {
