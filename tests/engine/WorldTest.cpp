@@ -241,3 +241,24 @@ TEST(World, GetComponentAnswersFollowAddsAndDestroys) {
 
 }  // namespace
 }  // namespace soccer
+
+namespace soccer {
+namespace {
+
+struct Tally {
+  explicit Tally(World&) {}
+  int count = 0;
+};
+
+TEST(World, ServiceIsMadeOnceAndFoundOnlyAfterwards) {
+  World world;
+  EXPECT_EQ(world.FindService<Tally>(), nullptr);
+  EXPECT_EQ(world.FindService<Tally>(), nullptr);  // asking twice makes nothing
+  Tally& tally = world.Service<Tally>();
+  ++tally.count;
+  EXPECT_EQ(world.FindService<Tally>(), &tally);
+  EXPECT_EQ(world.Service<Tally>().count, 1);
+}
+
+}  // namespace
+}  // namespace soccer

@@ -117,18 +117,21 @@ class World {
   // with the World in reverse order of creation ---
   template <class T>
   T& Service() {
+    if (void* known = KnownService(typeid(T))) return *static_cast<T*>(known);
     auto it = services_.find(typeid(T));
-    if (it != services_.end()) return *static_cast<T*>(it->second);
+    if (it != services_.end()) return *static_cast<T*>(Remember(typeid(T), it->second));
     auto owned = std::make_shared<T>(*this);
     T* raw = owned.get();
     serviceOrder_.push_back(owned);
     services_.emplace(typeid(T), raw);
+    Remember(typeid(T), raw);
     return *raw;
   }
   template <class T>
   T* FindService() const {
+    if (void* known = KnownService(typeid(T))) return static_cast<T*>(known);
     auto it = services_.find(typeid(T));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    return it == services_.end() ? nullptr : static_cast<T*>(Remember(typeid(T), it->second));
   }
 
   // --- scene singletons reached through a static Instance ---
@@ -167,6 +170,19 @@ class World {
   void HierarchyChanged() { ++hierarchyVersion_; }
 
   void RegisterComponent(Component& c);
+
+  // Services are asked for many times a frame; hashing a type hashes its
+  // name, so the ones already found are looked up by type_info address first
+  // (the map stays the authority).
+  void* KnownService(const std::type_info& type) const {
+    for (const auto& [t, service] : knownServices_)
+      if (t == &type) return service;
+    return nullptr;
+  }
+  void* Remember(const std::type_info& type, void* service) const {
+    knownServices_.emplace_back(&type, service);
+    return service;
+  }
 
   // The components that are a T (dynamic_cast succeeds), in creation order,
   // with the cast pointer. Built on first use by one walk of every
@@ -245,6 +261,7 @@ class World {
   std::vector<std::pair<int, WorldSystem*>> systems_;
   std::unordered_map<std::type_index, void*> services_;
   std::vector<std::shared_ptr<void>> serviceOrder_;
+  mutable std::vector<std::pair<const std::type_info*, void*>> knownServices_;
   std::unordered_map<std::type_index, void*> instances_;
 
   std::unique_ptr<SceneRegistry> scenes_;
