@@ -134,3 +134,131 @@ TEST(World, DestroyInsideAwakeOutsideAFrameWaitsForTheSetUpToFinish) {
 
 }  // namespace
 }  // namespace soccer
+
+namespace soccer {
+namespace {
+
+class Shape : public Component {};
+class Round : public Shape {};
+class Square : public Shape {};
+
+std::vector<std::string> NamesOf(const std::vector<Shape*>& shapes) {
+  std::vector<std::string> out;
+  for (const Shape* s : shapes) out.push_back(s->gameObject().Name());
+  return out;
+}
+
+// The searches remember what they found; each change below must still show.
+TEST(World, TypeSearchesFollowAddsDestroysActivityAndParents) {
+  World world;
+  GameObject& a = world.CreateObject("a");
+  a.AddComponent<Round>();
+  GameObject& b = world.CreateObject("b");
+  b.AddComponent<Square>();
+  world.CreateObject("plain").AddComponent<Counter>();
+  EXPECT_EQ(NamesOf(world.FindObjectsOfType<Shape>()), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(world.FindObjectOfType<Square>()->gameObject().Name(), "b");
+
+  // A newer one joins at the end; a derived search sees only its own.
+  GameObject& c = world.CreateObject("c");
+  c.AddComponent<Round>();
+  EXPECT_EQ(NamesOf(world.FindObjectsOfType<Shape>()), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(world.FindObjectsOfType<Round>().size(), 2u);
+
+  // Destroyed: gone at once, and freed at the flush without a dangling entry.
+  world.Destroy(a);
+  EXPECT_EQ(NamesOf(world.FindObjectsOfType<Shape>()), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(world.FindObjectOfType<Round>()->gameObject().Name(), "c");
+
+  // Under an inactive parent, then back under an active one.
+  GameObject& hidden = world.CreateObject("hidden");
+  hidden.SetActive(false);
+  c.transform().SetParent(&hidden.transform(), false);
+  EXPECT_EQ(world.FindObjectOfType<Round>(), nullptr);
+  EXPECT_NE(world.FindObjectOfType<Round>(true), nullptr);
+  c.transform().SetParent(nullptr, false);
+  EXPECT_NE(world.FindObjectOfType<Round>(), nullptr);
+
+  b.GetComponent<Square>()->SetEnabled(false);
+  EXPECT_EQ(world.FindObjectOfType<Square>(), nullptr);
+  EXPECT_EQ(world.FindObjectsOfType<Shape>(true).size(), 2u);
+  world.Destroy(*c.GetComponent<Round>());
+  EXPECT_EQ(world.FindObjectsOfType<Shape>(true).size(), 1u);
+}
+
+// Components that could not start at first start later, when what held them
+// back changes, and their hooks still run in creation order.
+TEST(World, LateStartersStartWhenFreedAndKeepCreationOrder) {
+  std::vector<std::string> journal;
+  World world;
+  GameObject& hidden = world.CreateObject("hidden");
+  hidden.SetActive(false);
+  GameObject& late = world.CreateObject("late", &hidden.transform());
+  late.AddComponent<Recorder>(journal, "late.");
+  world.CreateObject("early").AddComponent<Recorder>(journal, "early.");
+  Recorder& off = world.CreateObject("off").AddComponent<Recorder>(journal, "off.");
+  off.SetEnabled(false);
+  world.Step(1.0f / 60.0f);
+  world.Step(1.0f / 60.0f);  // nothing changed: nothing more starts
+  journal.clear();
+
+  const auto startsAndUpdates = [&] {
+    std::vector<std::string> out;
+    for (const std::string& line : journal)
+      if (line.ends_with(".Update") || line.ends_with(".Start")) out.push_back(line);
+    journal.clear();
+    return out;
+  };
+  hidden.SetActive(true);
+  world.Step(1.0f / 60.0f);
+  EXPECT_EQ(startsAndUpdates(), (std::vector<std::string>{"late.Start", "late.Update", "early.Update"}));
+  off.SetEnabled(true);  // on its own, with nothing else changing this frame
+  world.Step(1.0f / 60.0f);
+  EXPECT_EQ(startsAndUpdates(),
+            (std::vector<std::string>{"off.Start", "late.Update", "early.Update", "off.Update"}));
+}
+
+}  // namespace
+}  // namespace soccer
+
+namespace soccer {
+namespace {
+
+// GetComponent remembers its answers; adding and destroying must change them.
+TEST(World, GetComponentAnswersFollowAddsAndDestroys) {
+  World world;
+  GameObject& go = world.CreateObject("holder");
+  EXPECT_EQ(go.GetComponent<Shape>(), nullptr);
+  Square& square = go.AddComponent<Square>();
+  EXPECT_EQ(go.GetComponent<Shape>(), &square);
+  Round& round = go.AddComponent<Round>();
+  EXPECT_EQ(go.GetComponent<Shape>(), &square);  // still the first in order
+  EXPECT_EQ(go.GetComponent<Round>(), &round);
+  world.Destroy(square);
+  EXPECT_EQ(go.GetComponent<Shape>(), &round);
+  EXPECT_EQ(go.GetComponent<Square>(), nullptr);
+}
+
+}  // namespace
+}  // namespace soccer
+
+namespace soccer {
+namespace {
+
+struct Tally {
+  explicit Tally(World&) {}
+  int count = 0;
+};
+
+TEST(World, ServiceIsMadeOnceAndFoundOnlyAfterwards) {
+  World world;
+  EXPECT_EQ(world.FindService<Tally>(), nullptr);
+  EXPECT_EQ(world.FindService<Tally>(), nullptr);  // asking twice makes nothing
+  Tally& tally = world.Service<Tally>();
+  ++tally.count;
+  EXPECT_EQ(world.FindService<Tally>(), &tally);
+  EXPECT_EQ(world.Service<Tally>().count, 1);
+}
+
+}  // namespace
+}  // namespace soccer

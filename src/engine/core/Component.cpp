@@ -20,6 +20,8 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
+  // Only a component still waiting for its Start can be made ready by this.
+  if (gameObject_ && !started_) ++gameObject_->world().enabledVersion_;
   if (destroyed_ || !gameObject_->ActiveInHierarchy() || !awoken_) return;
   if (on && !enableNotified_) {
     enableNotified_ = true;

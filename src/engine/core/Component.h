@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,7 @@ class Component {
   bool started_ = false;
   bool enableNotified_ = false;  // OnEnable called without a matching OnDisable
   bool destroyed_ = false;
+  uint64_t serial_ = 0;  // registration order in the World
 };
 
 }  // namespace soccer

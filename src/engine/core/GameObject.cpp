@@ -10,9 +10,12 @@ GameObject::GameObject(World& world, ObjectId id, std::string name)
 GameObject::~GameObject() = default;
 
 bool GameObject::ActiveInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->Parent())
-    if (!t->gameObject().active_) return false;
-  return true;
+  const uint64_t version = world_.hierarchyVersion_;
+  if (activeVersion_ == version) return activeInHierarchy_;
+  const Transform* parent = transform_.Parent();
+  activeInHierarchy_ = active_ && (!parent || parent->gameObject().ActiveInHierarchy());
+  activeVersion_ = version;
+  return activeInHierarchy_;
 }
 
 void GameObject::SetActive(bool active) {
@@ -20,6 +23,7 @@ void GameObject::SetActive(bool active) {
   World::DeferDestroy defer(world_);
   const bool wasActive = ActiveInHierarchy();
   active_ = active;
+  world_.HierarchyChanged();
   const bool isActive = ActiveInHierarchy();
   if (wasActive != isActive) Activate(isActive);
 }
@@ -53,6 +57,7 @@ void GameObject::Attach(std::unique_ptr<Component> owned) {
   Component& c = *owned;
   c.gameObject_ = this;
   components_.push_back(std::move(owned));
+  lookups_.clear();
   world_.RegisterComponent(c);
   if (ActiveInHierarchy()) {
     c.awoken_ = true;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -49,11 +50,22 @@ class GameObject {
     return ref;
   }
 
+  // The answer for each type asked is remembered until a component is added
+  // or destroyed here: game code asks for the same few every frame, and a
+  // failing dynamic_cast compares type names.
   template <class T>
   T* GetComponent() const {
+    const std::type_info* type = &typeid(T);
+    for (const Lookup& l : lookups_)
+      if (l.type == type) return static_cast<T*>(l.found);
+    T* found = nullptr;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
-    return nullptr;
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) {
+        found = t;
+        break;
+      }
+    lookups_.push_back({type, found});
+    return found;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -104,7 +116,16 @@ class GameObject {
   std::string name_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  struct Lookup {
+    const std::type_info* type;
+    void* found;  // the T*, or null
+  };
+  mutable std::vector<Lookup> lookups_;
   bool active_ = true;
+  // ActiveInHierarchy as of the World's hierarchy version below: the walk up
+  // the parents runs several times a frame for every component otherwise.
+  mutable bool activeInHierarchy_ = true;
+  mutable uint64_t activeVersion_ = 0;
   bool destroyed_ = false;
   bool dontDestroyOnLoad_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace soccer {
 
@@ -63,6 +64,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  gameObject().world().HierarchyChanged();
   if (worldPositionStays) {
     SetPosition(pos);
     SetRotation(rot);

@@ -76,22 +76,49 @@ GameObject* World::Find(std::string_view name) const {
 
 template <class Hook>
 void World::ForEachActive(Hook hook) {
-  // Components added during the pass wait for the next one.
-  const size_t count = components_.size();
+  // Only started components get hooks, so only they are walked. Nothing
+  // starts during a pass, and components added during it wait for the next.
+  const size_t count = running_.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->IsActiveAndEnabled()) hook(*c);
+    Component* c = running_[i];
+    if (c->IsActiveAndEnabled()) hook(*c);
   }
 }
 
+void World::RegisterComponent(Component& c) {
+  c.serial_ = ++lastSerial_;
+  components_.push_back(&c);
+  unstarted_.push_back(&c);
+}
+
 void World::RunStarts() {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  // Whether a component may start hangs on its flags, its object's activity
+  // and its being new: when none of those changed since the last look, no
+  // verdict changed either. (The key is taken before the Starts run, so what
+  // they change is looked at next time.)
+  const StartsKey key{lastSerial_, hierarchyVersion_, enabledVersion_};
+  if (key == startsKey_) return;
+  startsKey_ = key;
+  // Components added by a Start join this same pass.
+  std::vector<Component*> fresh;
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Component* c = unstarted_[i];
     if (!c->started_ && c->awoken_ && c->IsActiveAndEnabled()) {
       c->started_ = true;
+      fresh.push_back(c);
       c->Start();
     }
   }
+  if (fresh.empty()) return;
+  unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), [](Component* c) { return c->started_; }),
+                   unstarted_.end());
+  // running_ stays in creation order: a component that waited on an inactive
+  // object starts after younger ones did.
+  const size_t old = running_.size();
+  running_.insert(running_.end(), fresh.begin(), fresh.end());
+  if (old > 0 && running_[old - 1]->serial_ > running_[old]->serial_)
+    std::inplace_merge(running_.begin(), running_.begin() + static_cast<std::ptrdiff_t>(old), running_.end(),
+                       [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
 }
 
 void World::RunFixedStep() {
@@ -241,11 +268,19 @@ void World::FlushDestroyed() {
     for (Component* c : dying) {
       if (c->awoken_) c->OnDestroy();
       c->destroyed_ = true;
+      c->gameObject_->lookups_.clear();
       scheduler_.Forget(*c);
     }
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [](Component* c) { return c->destroyed_; }),
-                      components_.end());
+    if (!dying.empty()) {
+      const auto dead = [](Component* c) { return c->destroyed_; };
+      components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+      unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), dead), unstarted_.end());
+      running_.erase(std::remove_if(running_.begin(), running_.end(), dead), running_.end());
+      for (auto& [type, index] : typeIndex_)
+        index.matches.erase(std::remove_if(index.matches.begin(), index.matches.end(),
+                                           [](const TypeMatch& m) { return m.component->destroyed_; }),
+                            index.matches.end());
+    }
     // Components removed on their own from living objects.
     for (Component* c : singles) {
       auto& list = c->gameObject_->components_;

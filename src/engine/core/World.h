@@ -71,23 +71,25 @@ class World {
   GameObject* Find(std::string_view name) const;
   const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
 
-  // Active and enabled components of type T, in creation order.
+  // Active and enabled components of type T, in creation order. Each type
+  // asked for keeps its own list of matches, so a search made every frame
+  // only tests the components of that type (see TypeIndex).
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Component* c : components_) {
-      if (c->IsDestroyed()) continue;
-      if (!includeInactive && !c->IsActiveAndEnabled()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (const TypeMatch& m : MatchesOf<T>()) {
+      if (m.component->IsDestroyed()) continue;
+      if (!includeInactive && !m.component->IsActiveAndEnabled()) continue;
+      out.push_back(static_cast<T*>(m.cast));
     }
     return out;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (Component* c : components_) {
-      if (c->IsDestroyed()) continue;
-      if (!includeInactive && !c->IsActiveAndEnabled()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (const TypeMatch& m : MatchesOf<T>()) {
+      if (m.component->IsDestroyed()) continue;
+      if (!includeInactive && !m.component->IsActiveAndEnabled()) continue;
+      return static_cast<T*>(m.cast);
     }
     return nullptr;
   }
@@ -115,18 +117,21 @@ class World {
   // with the World in reverse order of creation ---
   template <class T>
   T& Service() {
+    if (void* known = KnownService(typeid(T))) return *static_cast<T*>(known);
     auto it = services_.find(typeid(T));
-    if (it != services_.end()) return *static_cast<T*>(it->second);
+    if (it != services_.end()) return *static_cast<T*>(Remember(typeid(T), it->second));
     auto owned = std::make_shared<T>(*this);
     T* raw = owned.get();
     serviceOrder_.push_back(owned);
     services_.emplace(typeid(T), raw);
+    Remember(typeid(T), raw);
     return *raw;
   }
   template <class T>
   T* FindService() const {
+    if (void* known = KnownService(typeid(T))) return static_cast<T*>(known);
     auto it = services_.find(typeid(T));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    return it == services_.end() ? nullptr : static_cast<T*>(Remember(typeid(T), it->second));
   }
 
   // --- scene singletons reached through a static Instance ---
@@ -158,8 +163,52 @@ class World {
  private:
   friend class GameObject;
   friend class Component;
+  friend class Transform;
 
-  void RegisterComponent(Component& c) { components_.push_back(&c); }
+  // Any change of an active flag or of a parent: every object's remembered
+  // ActiveInHierarchy is stale from here.
+  void HierarchyChanged() { ++hierarchyVersion_; }
+
+  void RegisterComponent(Component& c);
+
+  // Services are asked for many times a frame; hashing a type hashes its
+  // name, so the ones already found are looked up by type_info address first
+  // (the map stays the authority).
+  void* KnownService(const std::type_info& type) const {
+    for (const auto& [t, service] : knownServices_)
+      if (t == &type) return service;
+    return nullptr;
+  }
+  void* Remember(const std::type_info& type, void* service) const {
+    knownServices_.emplace_back(&type, service);
+    return service;
+  }
+
+  // The components that are a T (dynamic_cast succeeds), in creation order,
+  // with the cast pointer. Built on first use by one walk of every
+  // component; later components are tested when the list is next asked for
+  // (they carry growing serials, so the new ones are the tail of
+  // components_), and the dead leave every list when they are freed.
+  struct TypeMatch {
+    Component* component;
+    void* cast;  // the T*
+  };
+  struct TypeIndex {
+    std::vector<TypeMatch> matches;
+    uint64_t seenSerial = 0;  // components up to this serial are tested
+  };
+  template <class T>
+  const std::vector<TypeMatch>& MatchesOf() const {
+    TypeIndex& index = typeIndex_[typeid(T)];
+    if (index.seenSerial != lastSerial_) {
+      size_t i = components_.size();
+      while (i > 0 && components_[i - 1]->serial_ > index.seenSerial) --i;
+      for (; i < components_.size(); ++i)
+        if (T* t = dynamic_cast<T*>(components_[i])) index.matches.push_back({components_[i], t});
+      index.seenSerial = lastSerial_;
+    }
+    return index.matches;
+  }
   // While a component is being set up (Awake, OnEnable), a Destroy outside a
   // frame must not free the object under it; the flush waits for the end.
   class DeferDestroy {
@@ -194,6 +243,17 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order
+  std::vector<Component*> unstarted_;   // creation order; awaiting Start
+  std::vector<Component*> running_;     // creation order; started
+  struct StartsKey {
+    uint64_t serial = 0, hierarchy = 0, enabled = 0;
+    bool operator==(const StartsKey&) const = default;
+  };
+  StartsKey startsKey_;
+  uint64_t enabledVersion_ = 0;  // grows when an unstarted component's flag changes
+  uint64_t lastSerial_ = 0;             // of the newest component
+  mutable std::unordered_map<std::type_index, TypeIndex> typeIndex_;
+  uint64_t hierarchyVersion_ = 1;
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   ObjectId nextId_ = 1;
@@ -201,6 +261,7 @@ class World {
   std::vector<std::pair<int, WorldSystem*>> systems_;
   std::unordered_map<std::type_index, void*> services_;
   std::vector<std::shared_ptr<void>> serviceOrder_;
+  mutable std::vector<std::pair<const std::type_info*, void*>> knownServices_;
   std::unordered_map<std::type_index, void*> instances_;
 
   std::unique_ptr<SceneRegistry> scenes_;
