@@ -36,6 +36,8 @@
 #include "physics/Rigidbody.h"
 #include "physics/SphereCollider.h"
 
+#include "Runner.h"
+
 namespace soccer {
 namespace {
 
@@ -70,32 +72,6 @@ void BM_WholeMatch(benchmark::State& state) {
   state.counters["sim_s_per_wall_s"] = g_matchSimPerWall;
 }
 BENCHMARK(BM_WholeMatch)->Unit(benchmark::kSecond)->Iterations(2);
-
-// A footballer running a loop around its own point, or after the ball.
-class Runner : public Component {
- public:
-  Runner(CharacterController& cc, float phase, const Rigidbody* chase) : cc_(cc), phase_(phase), chase_(chase) {}
-  void FixedUpdate() override {
-    Vector3 v;
-    if (chase_) {
-      const Vector3 to = chase_->Position() - cc_.Position();
-      v = Vector3{to.x, 0, to.z}.Normalized() * 7.0f;
-    } else {
-      const float t = static_cast<float>(world().time().fixedTime) + phase_;
-      v = Vector3{-std::sin(t), 0, std::cos(t)} * 7.0f;
-    }
-    Vector3 projected;
-    if (cc_.ProjectOnGround(v, projected)) v = projected;
-    cc_.SetGravity(cc_.RealVelocity().y < 0 ? 40.0f : 25.0f);
-    cc_.Move(v, 0.0f, kDt);
-    cc_.SetLookRotation(0.0f, std::atan2(v.x, v.z) * Mathf::Rad2Deg);
-  }
-
- private:
-  CharacterController& cc_;
-  float phase_;
-  const Rigidbody* chase_;
-};
 
 // The ball, kicked somewhere new every two seconds like a match would.
 class Kicker : public Component {

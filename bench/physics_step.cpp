@@ -25,6 +25,8 @@
 #include "physics/Rigidbody.h"
 #include "physics/SphereCollider.h"
 
+#include "Runner.h"
+
 namespace soccer {
 namespace {
 
@@ -69,33 +71,6 @@ void Stand(World& w, const Vector3& at, float yaw) {
   o.transform().SetPositionAndRotation(at, Quaternion::Euler(0, yaw, 0));
   o.AddComponent<MeshCollider>(std::move(v), std::move(idx));
 }
-
-// A footballer running loops around its own point, or (a chaser) after the
-// ball, which takes it into walls, posts and other footballers now and then.
-class Runner : public Component {
- public:
-  Runner(CharacterController& cc, float phase, const Rigidbody* chase) : cc_(cc), phase_(phase), chase_(chase) {}
-  void FixedUpdate() override {
-    Vector3 v;
-    if (chase_) {
-      const Vector3 to = chase_->Position() - cc_.Position();
-      v = Vector3{to.x, 0, to.z}.Normalized() * 7.0f;
-    } else {
-      const float t = static_cast<float>(world().time().fixedTime) + phase_;
-      v = Vector3{-std::sin(t), 0, std::cos(t)} * 7.0f;  // a loop of 7 m radius
-    }
-    Vector3 projected;
-    if (cc_.ProjectOnGround(v, projected)) v = projected;
-    cc_.SetGravity(cc_.RealVelocity().y < 0 ? 40.0f : 25.0f);
-    cc_.Move(v, 0.0f);
-    cc_.SetLookRotation(0.0f, std::atan2(v.x, v.z) * Mathf::Rad2Deg);
-  }
-
- private:
-  CharacterController& cc_;
-  float phase_;
-  const Rigidbody* chase_;
-};
 
 // The ball: kicked somewhere new every two seconds, braked harder on the ground.
 class Kicker : public Component {
