@@ -62,18 +62,19 @@ void PlayerHud::BallPossesionLateUpdate(Player& p) {
     arrow->transform().SetLocalScale(Vector3(1.0f + 0.5f * near, 1.0f, 1.0f));
   }
 
+  // Each shown or hidden once a frame: every change of an active flag costs the World its
+  // remembered activity, so no hide-then-show within a frame.
   if (GameObject* crosshair = gm->crosshairUI) {
-    SetShown(crosshair, false);
-    if (p.leftClickHoldTimer > 0) {
-      SetShown(crosshair, true);
-      SetShown(gm->triangleDir, false);
+    const bool charging = p.leftClickHoldTimer > 0;
+    SetShown(crosshair, charging);
+    if (charging) {
       const GameplayInput input = p.playerInput ? p.playerInput->CurrentInput() : GameplayInput{};
       const float h = input.QHold ? -1.0f : input.EHold ? 1.0f : 0.0f;
       const float v = input.XHold ? 1.0f : input.SpaceHold ? -1.0f : 0.0f;
-      if (std::sqrt(h * h + v * v) > 0.1f) {
-        SetShown(gm->triangleDir, true);
+      const bool aimed = std::sqrt(h * h + v * v) > 0.1f;
+      SetShown(gm->triangleDir, aimed);
+      if (aimed)
         crosshair->transform().SetLocalRotation(Quaternion::Euler(0.0f, 0.0f, std::atan2(h, v) * Mathf::Rad2Deg));
-      }
     }
   }
 
