@@ -7,13 +7,6 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> Events(const std::vector<json>& trace, const std::string& ev) {
-  std::vector<json> out;
-  for (const json& j : trace)
-    if (j.value("ev", "") == ev) out.push_back(j);
-  return out;
-}
-
 // `soccer --headless --mode single --seconds 10 --trace -`, as a person would run it.
 TEST(HeadlessSingle, TenSecondsOfSinglePlayerKickOffAtFourSeconds) {
   const auto dir = TempDir("single");
@@ -28,13 +21,13 @@ TEST(HeadlessSingle, TenSecondsOfSinglePlayerKickOffAtFourSeconds) {
     EXPECT_TRUE(j.contains("t") && j.contains("peer") && j.contains("ev")) << j.dump();
   }
 
-  const auto session = Events(trace, "session");
+  const auto session = EventsOf(trace, "session");
   ASSERT_EQ(session.size(), 1u);
   EXPECT_EQ(session[0]["mode"], "single");
   EXPECT_EQ(session[0]["master"], true);
 
   json footballer;
-  for (const json& s : Events(trace, "spawn"))
+  for (const json& s : EventsOf(trace, "spawn"))
     if (s["kind"] == "Player") footballer = s;
   ASSERT_FALSE(footballer.is_null());
   EXPECT_EQ(footballer["name"], "单人");
@@ -42,21 +35,21 @@ TEST(HeadlessSingle, TenSecondsOfSinglePlayerKickOffAtFourSeconds) {
   EXPECT_EQ(footballer["stateAuthority"], session[0]["player"]);
   EXPECT_EQ(footballer["inputAuthority"], session[0]["player"]);
 
-  const auto teams = Events(trace, "team");
+  const auto teams = EventsOf(trace, "team");
   ASSERT_EQ(teams.size(), 1u);
   EXPECT_EQ(teams[0]["obj"], footballer["obj"]);
   EXPECT_EQ(teams[0]["team"], "Blue");
   EXPECT_NEAR(teams[0]["t"].get<double>() - footballer["t"].get<double>(), 0.2, 0.03);
 
-  const auto started = Events(trace, "started");
-  const auto kickoffs = Events(trace, "kickoff");
+  const auto started = EventsOf(trace, "started");
+  const auto kickoffs = EventsOf(trace, "kickoff");
   ASSERT_EQ(started.size(), 1u);
   ASSERT_EQ(kickoffs.size(), 1u);
   EXPECT_EQ(kickoffs[0]["text"], "开球");
   EXPECT_NEAR(kickoffs[0]["t"].get<double>(), 4.0, 0.2);
   EXPECT_NEAR(kickoffs[0]["t"].get<double>() - started[0]["t"].get<double>(), 4.0, 0.05);
 
-  const auto left = Events(trace, "left");
+  const auto left = EventsOf(trace, "left");
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0]["reason"], "Ok");
   EXPECT_NEAR(left[0]["t"].get<double>(), 10.0, 0.1);

@@ -10,13 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> Events(const std::vector<json>& trace, const std::string& ev) {
-  std::vector<json> out;
-  for (const json& j : trace)
-    if (j.value("ev", "") == ev) out.push_back(j);
-  return out;
-}
-
 // The real room server on a free loopback port and four headless players in
 // one public room, then a fifth who asks for a quick match in another region.
 TEST(SessionEndToEnd, FourPlayersInOneRoomStartTheMatchAndAnotherRegionIsAnotherSession) {
@@ -46,7 +39,7 @@ TEST(SessionEndToEnd, FourPlayersInOneRoomStartTheMatchAndAnotherRegionIsAnother
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE("player " + std::to_string(i));
     const std::vector<json> trace = ReadTrace(dir / ("p" + std::to_string(i) + ".jsonl"));
-    const auto session = Events(trace, "session");
+    const auto session = EventsOf(trace, "session");
     ASSERT_EQ(session.size(), 1u);
     EXPECT_EQ(session[0]["mode"], "shared");
     EXPECT_EQ(session[0]["region"], "eu");
@@ -55,10 +48,10 @@ TEST(SessionEndToEnd, FourPlayersInOneRoomStartTheMatchAndAnotherRegionIsAnother
 
     // Four footballers, each with a team by the end.
     std::map<int, std::string> teamOf;
-    for (const json& s : Events(trace, "spawn"))
+    for (const json& s : EventsOf(trace, "spawn"))
       if (s["kind"] == "Player") teamOf[s["obj"].get<int>()] = "None";
     EXPECT_EQ(teamOf.size(), 4u);
-    for (const json& t : Events(trace, "team")) teamOf[t["obj"].get<int>()] = t["team"].get<std::string>();
+    for (const json& t : EventsOf(trace, "team")) teamOf[t["obj"].get<int>()] = t["team"].get<std::string>();
     int blue = 0, red = 0;
     for (const auto& [obj, team] : teamOf) {
       EXPECT_NE(team, "None") << "footballer " << obj;
@@ -68,8 +61,8 @@ TEST(SessionEndToEnd, FourPlayersInOneRoomStartTheMatchAndAnotherRegionIsAnother
     EXPECT_EQ(blue, 2);  // the team rule keeps the sides even
     EXPECT_EQ(red, 2);
 
-    const auto started = Events(trace, "started");
-    const auto kickoffs = Events(trace, "kickoff");
+    const auto started = EventsOf(trace, "started");
+    const auto kickoffs = EventsOf(trace, "kickoff");
     ASSERT_EQ(started.size(), 1u);
     ASSERT_EQ(kickoffs.size(), 1u);
     EXPECT_EQ(kickoffs[0]["text"], "开球");
@@ -81,19 +74,19 @@ TEST(SessionEndToEnd, FourPlayersInOneRoomStartTheMatchAndAnotherRegionIsAnother
       EXPECT_NEAR(gap, 4.0, 0.4);
     else
       EXPECT_TRUE(gap > 3.0 && gap < 4.4) << "gap " << gap;
-    ASSERT_EQ(Events(trace, "left").size(), 1u);
+    ASSERT_EQ(EventsOf(trace, "left").size(), 1u);
   }
   EXPECT_EQ(sessions.size(), 1u);
   EXPECT_EQ(*sessions.begin(), "e2e-room");
 
   const std::vector<json> other = ReadTrace(dir / "p4.jsonl");
-  const auto otherSession = Events(other, "session");
+  const auto otherSession = EventsOf(other, "session");
   ASSERT_EQ(otherSession.size(), 1u);
   EXPECT_EQ(otherSession[0]["region"], "us");
   EXPECT_NE(otherSession[0]["session"], "e2e-room");
   EXPECT_EQ(otherSession[0]["master"], true);  // alone in its own session
   int footballers = 0;
-  for (const json& s : Events(other, "spawn")) footballers += s["kind"] == "Player";
+  for (const json& s : EventsOf(other, "spawn")) footballers += s["kind"] == "Player";
   EXPECT_EQ(footballers, 1);
 
   server.Stop();

@@ -54,6 +54,8 @@ std::shared_ptr<const ArenaData> ArenaScenes::Register(World& world, Options opt
 void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena, Options options) {
   std::shared_ptr<const BotData> bots =
       options.bots ? options.bots : std::make_shared<const BotData>(BotData::Load(world));
+  // Sound data is read once here, not at each scene load or spawn.
+  auto audio = std::make_shared<const AudioData>(AudioData::Load(world));
   SceneRegistry& scenes = world.scenes();
   for (const ArenaScene& scene : arena->scenes) {
     if (scene.index == kMainMenu) {
@@ -61,11 +63,12 @@ void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena,
     } else {
       const int playersToStart = scene.playersToStart;
       scenes.Register(scene.index, scene.name,
-                      [arena, playersToStart, bots](World& w) { BuildArena(w, *arena, playersToStart, *bots); });
+                      [arena, playersToStart, bots, audio](World& w) {
+                        BuildArena(w, *arena, playersToStart, *bots, audio.get());
+                      });
     }
   }
   TemplateRegistry& templates = world.templates();
-  auto audio = std::make_shared<const AudioData>(AudioData::Load(world));  // read once, not per spawn
   templates.Register("Player", [arena, audio, add = options.addPlayer](World& w) -> GameObject& {
     return FootballerTemplate::Build(w, *arena, add, audio.get());
   });
@@ -80,7 +83,8 @@ void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena,
   });
 }
 
-void ArenaScenes::BuildArena(World& world, const ArenaData& a, int playersToStart, const BotData& bots) {
+void ArenaScenes::BuildArena(World& world, const ArenaData& a, int playersToStart, const BotData& bots,
+                             const AudioData* audio) {
   const StadiumBuilder::Built stadium = StadiumBuilder::Build(world, a);
 
   GameObject& gmObject = world.CreateObject("GameManager");
@@ -129,7 +133,10 @@ void ArenaScenes::BuildArena(World& world, const ArenaData& a, int playersToStar
   PreviewStage& stage = progression.customization.root->AddComponent<PreviewStage>();
   stage.holder = stadium.cameraHolder->Id();
   stage.preview = progression.customization.preview->Id();
-  MatchAudio::Build(world, AudioData::Load(world));
+  if (audio)
+    MatchAudio::Build(world, *audio);
+  else
+    MatchAudio::Build(world, AudioData::Load(world));
   gm.menu = menu.menu;
   gm.menu->settings = &touch.settings;
   gmObject.SetActive(true);

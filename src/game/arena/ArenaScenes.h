@@ -9,6 +9,7 @@ namespace soccer {
 
 class World;
 struct ArenaData;
+struct AudioData;
 
 // Puts the game into a World: the scenes by build index (0 the main menu,
 // 1 the online arena, 2 the single-player arena) and the templates the
@@ -41,7 +42,9 @@ class ArenaScenes {
 
   // Builds an arena scene into the World as it stands (what the arena
   // scenes' builders run).
-  static void BuildArena(World& world, const ArenaData& arena, int playersToStart, const BotData& bots = {});
+  // Without sound data it reads data/sounds.json and data/music.json itself.
+  static void BuildArena(World& world, const ArenaData& arena, int playersToStart, const BotData& bots = {},
+                         const AudioData* audio = nullptr);
 };
 
 }  // namespace soccer
