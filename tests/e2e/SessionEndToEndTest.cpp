@@ -27,7 +27,9 @@ TEST(SessionEndToEnd, FourPlayersInOneRoomStartTheMatchAndAnotherRegionIsAnother
                                  "eu", "--server", address, "--name", "P" + n, "--seconds", "14", "--trace",
                                  (dir / ("p" + n + ".jsonl")).string(), "--data-dir", (dir / ("data" + n)).string()},
         dir / ("p" + n + ".out")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The next one starts once this one is in the room, so the join order
+    // (and with it the master client) does not depend on the machine's load.
+    ASSERT_TRUE(WaitForText(dir / ("p" + n + ".jsonl"), "\"ev\":\"session\"", 20.0)) << ReadFile(dir / ("p" + n + ".out"));
   }
   Process fifth({Binary("soccer"), "--headless", "--mode", "quick", "--region", "us", "--server", address, "--name",
                  "P4", "--seconds", "6", "--trace", (dir / "p4.jsonl").string(), "--data-dir", (dir / "data4").string()},
