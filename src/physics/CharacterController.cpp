@@ -104,8 +104,12 @@ void CharacterController::Move(const Vector3& velocity, float jumpImpulse, float
     const float probe = fall + (snap ? std::max(groundSnap, 0.0f) : 0.0f) + skinWidth;
     const bool found = Sweep(position, Vector3::Down(), probe, hit);
     if (found && Walkable(hit.normal)) {
+      // Down to a skin's width over the ground. Feet touching it (placed
+      // there) go back up to the skin: left in contact, every later move
+      // would start with a search for an overlap.
       const float cosine = std::max(hit.normal.y, 0.1f);
-      position.y -= std::max(hit.distance - skinWidth / cosine, 0.0f);
+      const float drop = hit.distance - skinWidth / cosine;
+      position.y -= hit.distance < kTooClose ? drop : std::max(drop, 0.0f);
       grounded_ = true;
       groundNormal_ = hit.normal;
       vy = 0.0f;

@@ -246,6 +246,20 @@ TEST_F(CharacterControllerTest, TeleportMovesWithoutImpliedMotion) {
   EXPECT_NEAR(p.cc.Position().x, -10.0f + 5.0f * kDt, 1e-3f);
 }
 
+TEST_F(CharacterControllerTest, PlacedTouchingTheFloorStandsOnItsSkin) {
+  // Kick-off points lie on the pitch itself: the feet start touching it.
+  Floor(0.0f);
+  Player p = Spawn({0, 0, 0});
+  Step();
+  EXPECT_TRUE(p.cc.Grounded());
+  EXPECT_NEAR(p.cc.Position().y, p.cc.skinWidth, 1e-4f);
+  p.cc.Teleport({4, 0, 2});
+  Step(2);
+  EXPECT_TRUE(p.cc.Grounded());
+  EXPECT_NEAR(p.cc.Position().y, p.cc.skinWidth, 1e-4f);
+  EXPECT_NEAR(p.cc.Position().x, 4.0f, 1e-4f);
+}
+
 TEST_F(CharacterControllerTest, TeleportBeforeTheFirstStepLandsThere) {
   // A footballer arriving from the network is placed before physics has seen it.
   Floor(0.0f);

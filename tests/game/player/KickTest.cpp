@@ -209,8 +209,11 @@ TEST_F(Kicks, ABicycleKickNeedsTheBallAboveTwoAndAHalf) {
   for (const float height : {2.5f, 2.6f}) {
     {
       World::Scope scope(net.world(0));
-      ball().rb->SetPosition(me().transform().Position() + Vector3(0, height, 1));
-      ball().transform().SetPosition(me().transform().Position() + Vector3(0, height, 1));
+      // The rule reads the ball's height above the pitch, not above the feet.
+      Vector3 at = me().transform().Position() + Vector3(0, 0, 1);
+      at.y = height;
+      ball().rb->SetPosition(at);
+      ball().transform().SetPosition(at);
     }
     ball().IframesVolley = -1.0f;
     me().BallNearby = true;
