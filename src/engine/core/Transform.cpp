@@ -7,8 +7,29 @@
 
 namespace soccer {
 
+void Transform::MarkWorldStale() {
+  worldStale_ = true;
+  for (Transform* child : children_)
+    if (!child->worldStale_) child->MarkWorldStale();
+}
+
+void Transform::RefreshWorld() const {
+  if (!parent_) {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  } else {
+    if (parent_->worldStale_) parent_->RefreshWorld();
+    worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+  }
+  worldStale_ = false;
+}
+
 Vector3 Transform::Position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  if (worldStale_) RefreshWorld();
+  return worldPosition_;
 }
 
 void Transform::SetPosition(const Vector3& world) {
@@ -16,7 +37,8 @@ void Transform::SetPosition(const Vector3& world) {
 }
 
 Quaternion Transform::Rotation() const {
-  return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+  if (worldStale_) RefreshWorld();
+  return worldRotation_;
 }
 
 void Transform::SetRotation(const Quaternion& world) {
@@ -24,11 +46,13 @@ void Transform::SetRotation(const Quaternion& world) {
 }
 
 Vector3 Transform::LossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->LossyScale(), localScale_) : localScale_;
+  if (worldStale_) RefreshWorld();
+  return worldScale_;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-  return Position() + Rotation() * Vector3::Scale(LossyScale(), local);
+  if (worldStale_) RefreshWorld();
+  return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, local);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
@@ -64,6 +88,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  MarkWorldStale();
   gameObject().world().HierarchyChanged();
   if (worldPositionStays) {
     SetPosition(pos);

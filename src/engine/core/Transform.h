@@ -13,8 +13,10 @@ class GameObject;
 enum class Space { World, Self };
 
 // Position, rotation and scale of a GameObject, relative to its parent.
-// World values are derived from the parent chain on every read, so there is
-// no cache to go stale.
+// World values are worked out from the parent chain when first read and kept
+// until a local value here or above changes: a change marks this transform
+// and everything under it, and a transform is only ever clean below a clean
+// parent, so the marking stops where it finds one already marked.
 class Transform {
  public:
   explicit Transform(GameObject& owner) : gameObject_(owner) {}
@@ -32,13 +34,22 @@ class Transform {
   Vector3 LossyScale() const;
 
   const Vector3& LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vector3& p) { localPosition_ = p; ++version_; }
+  void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    LocalChanged();
+  }
   const Quaternion& LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = q.Normalized(); ++version_; }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = q.Normalized();
+    LocalChanged();
+  }
   Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(const Vector3& deg) { SetLocalRotation(Quaternion::Euler(deg)); }
   const Vector3& LocalScale() const { return localScale_; }
-  void SetLocalScale(const Vector3& s) { localScale_ = s; ++version_; }
+  void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    LocalChanged();
+  }
   void SetPositionAndRotation(const Vector3& p, const Quaternion& q) { SetPosition(p); SetRotation(q); }
 
   Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
@@ -74,6 +85,13 @@ class Transform {
  private:
   friend class GameObject;
 
+  void LocalChanged() {
+    ++version_;
+    if (!worldStale_) MarkWorldStale();
+  }
+  void MarkWorldStale();
+  void RefreshWorld() const;
+
   GameObject& gameObject_;
   Vector3 localPosition_;
   Quaternion localRotation_;
@@ -81,6 +99,12 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t version_ = 0;
+
+  // The world pose as last worked out; valid while worldStale_ is false.
+  mutable Vector3 worldPosition_;
+  mutable Quaternion worldRotation_;
+  mutable Vector3 worldScale_ = Vector3::One();
+  mutable bool worldStale_ = true;
 };
 
 }  // namespace soccer
