@@ -218,6 +218,52 @@ TEST(World, LateStartersStartWhenFreedAndKeepCreationOrder) {
             (std::vector<std::string>{"off.Start", "late.Update", "early.Update", "off.Update"}));
 }
 
+// A component that keeps only some of the per-frame hooks.
+class UpdateOnly : public Component {
+ public:
+  UpdateOnly(std::vector<std::string>& journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
+  void Update() override { journal_.push_back(tag_ + ".Update"); }
+
+ private:
+  std::vector<std::string>& journal_;
+  std::string tag_;
+};
+class LateOnly : public Component {
+ public:
+  explicit LateOnly(std::vector<std::string>& journal) : journal_(journal) {}
+  void LateUpdate() override { journal_.push_back("late.LateUpdate"); }
+
+ private:
+  std::vector<std::string>& journal_;
+};
+class NoHooks : public Component {};
+
+TEST(World, HooksKeepTheirOrderAsComponentsWithoutThemDropOutAndOthersComeAndGo) {
+  std::vector<std::string> journal;
+  World world;
+  GameObject& a = world.CreateObject("a");
+  a.AddComponent<UpdateOnly>(journal, "a");
+  world.CreateObject("none").AddComponent<NoHooks>();
+  world.CreateObject("late").AddComponent<LateOnly>(journal);
+  GameObject& b = world.CreateObject("b");
+  b.AddComponent<UpdateOnly>(journal, "b");
+  const std::vector<std::string> frame{"a.Update", "b.Update", "late.LateUpdate"};
+  for (int i = 0; i < 3; ++i) {
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(journal, frame) << "frame " << i;
+    journal.clear();
+  }
+  world.Destroy(a);
+  world.CreateObject("c").AddComponent<UpdateOnly>(journal, "c");
+  b.SetActive(false);
+  world.Step(1.0f / 60.0f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"c.Update", "late.LateUpdate"}));
+  journal.clear();
+  b.SetActive(true);  // still listed while it was away
+  world.Step(1.0f / 60.0f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"b.Update", "c.Update", "late.LateUpdate"}));
+}
+
 }  // namespace
 }  // namespace soccer
 

@@ -60,9 +60,11 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // A per-frame hook left as it is here says so the first time it runs, and
+  // the World calls it no more (most components use one hook or none).
+  virtual void FixedUpdate() { unusedHooks_ |= kFixedUpdateHook; }
+  virtual void Update() { unusedHooks_ |= kUpdateHook; }
+  virtual void LateUpdate() { unusedHooks_ |= kLateUpdateHook; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -77,6 +79,8 @@ class Component {
   bool enableNotified_ = false;  // OnEnable called without a matching OnDisable
   bool destroyed_ = false;
   uint64_t serial_ = 0;  // registration order in the World
+  static constexpr uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
+  uint8_t unusedHooks_ = 0;
 };
 
 }  // namespace soccer

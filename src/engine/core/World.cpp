@@ -75,14 +75,18 @@ GameObject* World::Find(std::string_view name) const {
 }
 
 template <class Hook>
-void World::ForEachActive(Hook hook) {
+void World::ForEachActive(std::vector<Component*>& list, uint8_t hook, Hook call) {
   // Only started components get hooks, so only they are walked. Nothing
   // starts during a pass, and components added during it wait for the next.
-  const size_t count = running_.size();
+  const size_t count = list.size();
+  bool unused = false;
   for (size_t i = 0; i < count; ++i) {
-    Component* c = running_[i];
-    if (c->IsActiveAndEnabled()) hook(*c);
+    Component* c = list[i];
+    if (!c->IsActiveAndEnabled()) continue;
+    call(*c);
+    unused = unused || (c->unusedHooks_ & hook) != 0;
   }
+  if (unused) std::erase_if(list, [hook](const Component* c) { return (c->unusedHooks_ & hook) != 0; });
 }
 
 void World::RegisterComponent(Component& c) {
@@ -112,20 +116,22 @@ void World::RunStarts() {
   if (fresh.empty()) return;
   unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), [](Component* c) { return c->started_; }),
                    unstarted_.end());
-  // running_ stays in creation order: a component that waited on an inactive
-  // object starts after younger ones did.
-  const size_t old = running_.size();
-  running_.insert(running_.end(), fresh.begin(), fresh.end());
-  if (old > 0 && running_[old - 1]->serial_ > running_[old]->serial_)
-    std::inplace_merge(running_.begin(), running_.begin() + static_cast<std::ptrdiff_t>(old), running_.end(),
-                       [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+  // The hook lists stay in creation order: a component that waited on an
+  // inactive object starts after younger ones did.
+  for (std::vector<Component*>* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) {
+    const size_t old = list->size();
+    list->insert(list->end(), fresh.begin(), fresh.end());
+    if (old > 0 && (*list)[old - 1]->serial_ > (*list)[old]->serial_)
+      std::inplace_merge(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(old), list->end(),
+                         [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+  }
 }
 
 void World::RunFixedStep() {
   RunStarts();
   time_.inFixedStep = true;
   time_.deltaTime = time_.fixedDeltaTime;
-  ForEachActive([](Component& c) { c.FixedUpdate(); });
+  ForEachActive(fixedUpdaters_, Component::kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
   for (auto& [order, system] : systems_) system->FixedStep(time_.fixedDeltaTime);
   time_.fixedTime += time_.fixedDeltaTime;
   ++time_.fixedStepCount;
@@ -162,10 +168,10 @@ void World::Step(float frameDeltaTime) {
 
   for (auto& [order, system] : systems_) system->NetworkStep(frameDeltaTime);
   RunStarts();
-  ForEachActive([](Component& c) { c.Update(); });
+  ForEachActive(updaters_, Component::kUpdateHook, [](Component& c) { c.Update(); });
   scheduler_.RunDue(time_.time);
   for (auto& [order, system] : systems_) system->RenderStep(frameDeltaTime);
-  ForEachActive([](Component& c) { c.LateUpdate(); });
+  ForEachActive(lateUpdaters_, Component::kLateUpdateHook, [](Component& c) { c.LateUpdate(); });
   for (auto& [order, system] : systems_) system->DrawStep();
 
   FlushDestroyed();
@@ -275,7 +281,7 @@ void World::FlushDestroyed() {
       const auto dead = [](Component* c) { return c->destroyed_; };
       components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
       unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), dead), unstarted_.end());
-      running_.erase(std::remove_if(running_.begin(), running_.end(), dead), running_.end());
+      for (std::vector<Component*>* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) std::erase_if(*list, dead);
       for (auto& [type, index] : typeIndex_)
         index.matches.erase(std::remove_if(index.matches.begin(), index.matches.end(),
                                            [](const TypeMatch& m) { return m.component->destroyed_; }),

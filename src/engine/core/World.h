@@ -226,7 +226,7 @@ class World {
   void RunStarts();
   void RunFixedStep();
   template <class Hook>
-  void ForEachActive(Hook hook);
+  static void ForEachActive(std::vector<Component*>& list, uint8_t hook, Hook call);
   void FlushDestroyed();
   void DoLoadScene(int buildIndex);
   void DestroyNow(GameObject& object);
@@ -244,7 +244,8 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order
   std::vector<Component*> unstarted_;   // creation order; awaiting Start
-  std::vector<Component*> running_;     // creation order; started
+  // Started components by the hook they use, each in creation order.
+  std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
   struct StartsKey {
     uint64_t serial = 0, hierarchy = 0, enabled = 0;
     bool operator==(const StartsKey&) const = default;
