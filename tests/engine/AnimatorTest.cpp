@@ -258,6 +258,49 @@ TEST_F(AnimatorFixture, UnknownStateWarnsOnceAndChangesNothing) {
   EXPECT_EQ(world.log().Count(LogLevel::Warning), 1u);
 }
 
+// The same playback in a World that is drawn and in one that is not.
+TEST(AnimatorUndrawn, PosesOnlyWhatSomethingFollowsAndKeepsStatesEventsAndRootMotion) {
+  const AnimationData data = AnimationDataLoader::Parse(kTestData, "test.json");
+  struct Rig {
+    World world;
+    GameObject& model = world.CreateObject("model");
+    GameObject& leg = world.CreateObject("LegL", &model.transform());
+    GameObject& arm = world.CreateObject("ArmL", &world.CreateObject("Spine", &model.transform()).transform());
+    GameObject& hand = world.CreateObject("Hand", &arm.transform());
+    Animator* anim = nullptr;
+    EventLog* events = nullptr;
+    explicit Rig(bool drawn, const AnimationData& data) : world(WorldSettings{.drawn = drawn}) {
+      hand.transform().SetLocalPosition({0, -0.5f, 0});
+      anim = &model.AddComponent<Animator>(data.controllers.at("Test"));
+      events = &model.AddComponent<EventLog>();
+    }
+  };
+  Rig drawn(true, data), undrawn(false, data);
+  undrawn.anim->KeepPosed(undrawn.hand.transform());
+  for (Rig* r : {&drawn, &undrawn}) {
+    r->anim->Play("Kick");
+    r->world.StepFrames(20, 0.02f);  // 0.4 s: the kick's event at 0.25 s has fired
+  }
+  EXPECT_EQ(undrawn.events->Count("OnKick"), 1);
+  EXPECT_EQ(drawn.events->Count("OnKick"), 1);
+  // The arm leads to what is followed: posed alike. The leg is not drawn, so it rests.
+  EXPECT_EQ(undrawn.arm.transform().LocalRotation(), drawn.arm.transform().LocalRotation());
+  EXPECT_GT(Quaternion::Angle(drawn.arm.transform().LocalRotation(), Quaternion::Identity()), 5.0f);
+  EXPECT_TRUE(Vector3::Approximately(undrawn.hand.transform().Position(), drawn.hand.transform().Position(), 1e-6f));
+  EXPECT_GT(Quaternion::Angle(drawn.leg.transform().LocalRotation(), Quaternion::Identity()), 5.0f);
+  EXPECT_EQ(undrawn.leg.transform().LocalRotation(), Quaternion::Identity());
+
+  for (Rig* r : {&drawn, &undrawn}) {
+    r->anim->Play("Run");
+    r->anim->applyRootMotion = true;
+    r->world.StepFrames(25, 0.02f);
+  }
+  EXPECT_TRUE(undrawn.anim->GetCurrentStateInfo(0).IsName("Run"));
+  EXPECT_EQ(undrawn.model.transform().Position(), drawn.model.transform().Position());
+  EXPECT_EQ(undrawn.events->Count("OnFootstep"), drawn.events->Count("OnFootstep"));
+  EXPECT_GT(drawn.events->Count("OnFootstep"), 0);
+}
+
 TEST(AnimationDataLoader, FaultsNameTheFileAndTheKey) {
   struct Case {
     const char* json;

@@ -72,11 +72,14 @@ class GameHarness {
     server_->log().SetEcho(false);
   }
 
+  bool drawn = true;  // peers added from now on are drawn (false: as in a headless run)
+
   // A peer with the arena scene loaded, its menu idle, nothing started.
   World& AddPeer(int scene = ArenaScenes::kOnlineArena, bool recordingPlayers = true) {
     WorldSettings ws;
     ws.name = "peer " + std::to_string(peers_.size() + 1);
     ws.seed = peers_.size() + 11;
+    ws.drawn = drawn;
     auto peer = std::make_unique<Peer>();
     peer->world = std::make_unique<World>(ws);
     World& w = *peer->world;

@@ -63,9 +63,24 @@ void Animator::Rebind() {
     restRotation_[b] = t->LocalRotation();
     restPosition_[b] = t->LocalPosition();
   }
+  // Which bones are posed: all of them when the World is drawn, else those
+  // on the way up from what KeepPosed named.
+  posed_.assign(n, world().settings().drawn ? 1 : 0);
+  for (const ObjectId kept : keptPosed_) {
+    const GameObject* follower = world().FindById(kept);
+    for (const Transform* t = follower ? &follower->transform() : nullptr; t && t != &transform(); t = t->Parent())
+      for (size_t b = 0; b < n; ++b)
+        if (boneIds_[b] == t->gameObject().Id()) posed_[b] = 1;
+  }
+  posesAny_ = std::find(posed_.begin(), posed_.end(), 1) != posed_.end();
   poseRotation_.assign(n, Quaternion::Identity());
   posePosition_.assign(n, Vector3::Zero());
   accum_.assign(n, Accum{});
+}
+
+void Animator::KeepPosed(const Transform& follower) {
+  keptPosed_.push_back(follower.gameObject().Id());
+  bound_ = false;
 }
 
 GameObject* Animator::Bone(int bone) const {
@@ -318,8 +333,10 @@ void Animator::Advance(float dt) {
   events_.clear();
   rootLocal_ = Vector3::Zero();
   for (int li = 0; li < LayerCount(); ++li) AdvanceLayer(li, step);
-  EvaluatePose();
-  ApplyPose();
+  if (posesAny_) {
+    EvaluatePose();
+    ApplyPose();
+  }
   ApplyRootMotion(rootLocal_, dt);
   DispatchEvents();
 }
@@ -422,7 +439,7 @@ void Animator::EvaluatePose() {
         const float t = clip.LocalTime(inst.time * clip.length);
         for (const BoneTrack& track : clip.tracks) {
           const size_t b = static_cast<size_t>(track.bone);
-          if (b >= n || !data.Affects(track.bone)) continue;
+          if (b >= n || !posed_[b] || !data.Affects(track.bone)) continue;
           Accum& a = accum_[b];
           if (!track.rotations.empty()) {
             Quaternion q = clip.SampleRotation(track, t);
@@ -445,6 +462,7 @@ void Animator::EvaluatePose() {
     }
 
     for (size_t b = 0; b < n; ++b) {
+      if (!posed_[b]) continue;
       Accum& a = accum_[b];
       if (li == 0) {
         // What the playing clips do not key (or the part of a fade from nothing) stays at rest.
@@ -476,7 +494,7 @@ void Animator::EvaluatePose() {
 
 void Animator::ApplyPose() {
   for (size_t b = 0; b < boneIds_.size(); ++b) {
-    if (boneIds_[b] == 0) continue;
+    if (boneIds_[b] == 0 || !posed_[b]) continue;
     GameObject* bone = world().FindById(boneIds_[b]);
     if (!bone) {
       boneIds_[b] = 0;  // destroyed: stop posing it

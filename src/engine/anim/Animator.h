@@ -38,6 +38,10 @@ struct AnimatorStateInfo {
 // by another stays continuous. Cross-fading to the looping state that is
 // already playing alone keeps it going rather than restarting it (a tap that
 // asks for the running cycle again must not hitch it).
+//
+// In a World nothing draws, states, root motion and events run as ever but
+// only the bones something follows (KeepPosed) and those above them are
+// posed; the others keep their rest pose.
 class Animator : public Component {
  public:
   // "Keep the current time if this state is already playing, else start at 0".
@@ -98,6 +102,9 @@ class Animator : public Component {
   void Rebind();
   // The bound child object of a controller bone, or null.
   GameObject* Bone(int bone) const;
+  // Keeps `follower` (a bone, or an object under one) and the bones above it
+  // posed in a World nothing draws, for game code that reads where it is.
+  void KeepPosed(const Transform& follower);
 
  protected:
   void Update() override;
@@ -145,6 +152,9 @@ class Animator : public Component {
 
   bool bound_ = false;
   std::vector<ObjectId> boneIds_;  // 0 = not found
+  std::vector<ObjectId> keptPosed_;  // KeepPosed's objects
+  std::vector<char> posed_;          // per bone: evaluated and applied each frame
+  bool posesAny_ = false;
   std::vector<Quaternion> restRotation_;
   std::vector<Vector3> restPosition_;
 

@@ -26,6 +26,9 @@ struct WorldSettings {
   float fixedDeltaTime = 1.0f / 60.0f;  // physics step
   int maxFixedStepsPerFrame = 8;        // a long frame must not spiral
   uint64_t seed = 1;
+  // Something draws this World. Headless runs say no, and what only shows
+  // (poses of bones nothing follows) is left out.
+  bool drawn = true;
 };
 
 // One peer: its objects, clocks, log, random generator, scheduler, services

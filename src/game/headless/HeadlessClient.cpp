@@ -56,6 +56,7 @@ bool HeadlessClient::Prepare(std::ostream& err) {
   WorldSettings settings;
   settings.name = "soccer";
   settings.seed = options_.seed;
+  settings.drawn = false;
   world_ = std::make_unique<World>(settings);
   World& w = *world_;
   w.log().SetEchoLevel(LogLevel::Warning);  // the trace tells the story; the log keeps to trouble

@@ -68,6 +68,9 @@ void PlayerPresentation::Attach(World& world, GameObject& footballer) {
   camera.skillFieldOfView = PlayerCamera::kSkillFieldOfView;
 
   Player* player = footballer.GetComponent<Player>();
+  // The camera, and with it the direction of play, follows that bone even
+  // where nothing is drawn.
+  if (player && player->anim && camera.skillCamera) player->anim->KeepPosed(*camera.skillCamera);
   Transform* head = FindDeep(footballer.transform(), "Head");
   if (!player || !head) return;
   const CosmeticsData looks = CosmeticsData::Load(world);

@@ -88,19 +88,19 @@ TEST_F(PlayerCameraView, AwarenessWidensTheViewAndSprintingWidensItMore) {
 
 // A skill's clip flies the rig's skill camera around the footballer; the
 // view blends onto it, takes its field of view, and blends back after.
-TEST_F(PlayerCameraView, TheSkillViewRidesTheSkillClipsCameraAndComesBack) {
+void ExpectTheSkillViewRidesTheSkillClipsCameraAndComesBack(GameHarness& net) {
   Player& me = net.local(0);
   PlayerCamera& rig = *me.GetComponent<PlayerCamera>();
   ASSERT_NE(rig.skillCamera, nullptr);
   ASSERT_EQ(rig.skillCamera->gameObject().Name(), PlayerCamera::kSkillCameraBone);
   ASSERT_TRUE(me.anim->HasState(0, "Skill_PowerShot"));
-  const Vector3 rest = rig.skillCamera->Position() - me.transform().Position();
+  const Vector3 rest = rig.skillCamera->LocalPosition();
 
   me.IsUsingSkill = true;
   me.anim->Play("Skill_PowerShot", 0, 0.0f);
   net.StepSeconds(0.6);
   // The clip has moved the camera well away from its rest point ...
-  EXPECT_GT((rig.skillCamera->Position() - me.transform().Position() - rest).Magnitude(), 1.0f);
+  EXPECT_GT((rig.skillCamera->LocalPosition() - rest).Magnitude(), 1.0f);
   // ... and the view is on it, frame for frame, with the skill view's field of view.
   EXPECT_LT((me.camHolder->Position() - rig.skillCamera->Position()).Magnitude(), 1e-3f);
   EXPECT_GT(std::fabs(Quaternion::Dot(me.camHolder->Rotation(), rig.skillCamera->Rotation())), 0.9999f);
@@ -110,6 +110,19 @@ TEST_F(PlayerCameraView, TheSkillViewRidesTheSkillClipsCameraAndComesBack) {
   net.StepSeconds(1.5);
   EXPECT_LT((me.camHolder->Position() - me.CameraHandle->Position()).Magnitude(), 1e-3f);
   EXPECT_NEAR(me.cam->fieldOfView, PlayerCamera::kBaseFieldOfView, 0.05f);
+}
+
+TEST_F(PlayerCameraView, TheSkillViewRidesTheSkillClipsCameraAndComesBack) {
+  ExpectTheSkillViewRidesTheSkillClipsCameraAndComesBack(net);
+}
+
+// Where nothing is drawn the camera still steers play, so its bone is still posed.
+TEST(PlayerCameraViewUndrawn, TheSkillViewRidesTheSkillClipsCameraAndComesBack) {
+  GameHarness net;
+  net.drawn = false;
+  net.AddPeer(ArenaScenes::kSinglePlayerArena);
+  ASSERT_TRUE(net.Join(0, UIGameMenu::kSinglePlayer));
+  ExpectTheSkillViewRidesTheSkillClipsCameraAndComesBack(net);
 }
 
 TEST_F(PlayerCameraView, TheEndOfMatchViewTakesTheEndCameraPose) {
