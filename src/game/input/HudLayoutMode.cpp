@@ -75,11 +75,14 @@ void HudLayoutMode::Follow(RectTransform& face, const RectTransform& control) co
   if (!(local.width > 0.0f) || !(local.height > 0.0f) || !(drawn.width > 0.0f) || !(drawn.height > 0.0f)) return;
   // Screen pixels per unit of the face's own rectangle (its canvas and scale).
   const Vector2 perUnit{drawn.width / local.width, drawn.height / local.height};
-  face.SetSize({target.width / perUnit.x, target.height / perUnit.y});
+  // Set only what differs: the face and its children keep their world poses
+  // from frame to frame while the control stays put.
+  const Vector2 size{target.width / perUnit.x, target.height / perUnit.y};
+  if (size.x != local.width || size.y != local.height) face.SetSize(size);
   const Vector2 pivot = face.Pivot();
   const Vector3 at = face.transform().Position();
-  face.transform().SetPosition(
-      {target.x + pivot.x * target.width, target.y + pivot.y * target.height, at.z});
+  const Vector3 to{target.x + pivot.x * target.width, target.y + pivot.y * target.height, at.z};
+  if (to != at) face.transform().SetPosition(to);
 }
 
 }  // namespace soccer
