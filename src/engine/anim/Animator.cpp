@@ -511,7 +511,9 @@ void Animator::ApplyRootMotion(const Vector3& localDisplacement, float dt) {
   velocity_ = dt > 0.0f ? deltaPosition_ / dt : Vector3::Zero();
   bool taken = false;
   const auto& components = gameObject().Components();
-  for (size_t i = 0; i < components.size(); ++i) {
+  // Most objects have no receiver; the remembered answer says so cheaply.
+  const bool receivers = gameObject().GetComponent<RootMotionReceiver>() != nullptr;
+  for (size_t i = 0; receivers && i < components.size(); ++i) {
     Component* c = components[i].get();
     if (!c->IsActiveAndEnabled()) continue;
     if (auto* receiver = dynamic_cast<RootMotionReceiver*>(c)) {
