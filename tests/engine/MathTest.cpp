@@ -16,10 +16,13 @@ TEST(Math, RotationsFollowTheLeftHandedConvention) {
   ExpectNear(Quaternion::Euler(90, 0, 0) * Vector3::Forward(), Vector3::Down());
   ExpectNear(Quaternion::Euler(0, 0, 90) * Vector3::Right(), Vector3::Up());
   // z is applied first, then x, then y.
-  const Quaternion q = Quaternion::Euler(30, 40, 50);
-  const Quaternion composed = Quaternion::AngleAxis(40, Vector3::Up()) * Quaternion::AngleAxis(30, Vector3::Right()) *
-                              Quaternion::AngleAxis(50, Vector3::Forward());
-  EXPECT_TRUE(q == composed);
+  for (const Vector3 e : {Vector3(30, 40, 50), Vector3(-75, 200, 10), Vector3(89, -130, -170), Vector3(0, 0, 0)}) {
+    const Quaternion q = Quaternion::Euler(e);
+    const Quaternion composed = Quaternion::AngleAxis(e.y, Vector3::Up()) * Quaternion::AngleAxis(e.x, Vector3::Right()) *
+                                Quaternion::AngleAxis(e.z, Vector3::Forward());
+    EXPECT_NEAR(std::fabs(Quaternion::Dot(q, composed)), 1.0f, 1e-6f) << e.x << "," << e.y << "," << e.z;
+    EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1.0f, 1e-6f);
+  }
 }
 
 TEST(Math, EulerAnglesRoundTrip) {
