@@ -38,7 +38,8 @@ TEST(GoalFourPlayers, AScriptedNonMasterFootballerScoresAndEveryClientSeesTheSam
     players.push_back(std::make_unique<Process>(args, dir / ("g" + n + ".out")));
     ASSERT_TRUE(players.back()->Started());
     // In the room before the next starts: the join order decides the master client.
-    ASSERT_TRUE(WaitForText(dir / ("g" + n + ".jsonl"), "\"ev\":\"session\"", 20.0)) << ReadFile(dir / ("g" + n + ".out"));
+    ASSERT_TRUE(WaitForText(dir / ("g" + n + ".jsonl"), "\"ev\":\"session\"", 20.0))
+        << ReadFile(dir / ("g" + n + ".out"));
   }
   for (int i = 0; i < 4; ++i)
     ASSERT_EQ(players[i]->Wait(60.0), 0) << ReadFile(dir / ("g" + std::to_string(i) + ".out"));

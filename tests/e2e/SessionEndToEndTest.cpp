@@ -29,7 +29,8 @@ TEST(SessionEndToEnd, FourPlayersInOneRoomStartTheMatchAndAnotherRegionIsAnother
         dir / ("p" + n + ".out")));
     // The next one starts once this one is in the room, so the join order
     // (and with it the master client) does not depend on the machine's load.
-    ASSERT_TRUE(WaitForText(dir / ("p" + n + ".jsonl"), "\"ev\":\"session\"", 20.0)) << ReadFile(dir / ("p" + n + ".out"));
+    ASSERT_TRUE(WaitForText(dir / ("p" + n + ".jsonl"), "\"ev\":\"session\"", 20.0))
+        << ReadFile(dir / ("p" + n + ".out"));
   }
   Process fifth({Binary("soccer"), "--headless", "--mode", "quick", "--region", "us", "--server", address, "--name",
                  "P4", "--seconds", "6", "--trace", (dir / "p4.jsonl").string(), "--data-dir", (dir / "data4").string()},

@@ -18,7 +18,8 @@ TEST(Math, RotationsFollowTheLeftHandedConvention) {
   // z is applied first, then x, then y.
   for (const Vector3 e : {Vector3(30, 40, 50), Vector3(-75, 200, 10), Vector3(89, -130, -170), Vector3(0, 0, 0)}) {
     const Quaternion q = Quaternion::Euler(e);
-    const Quaternion composed = Quaternion::AngleAxis(e.y, Vector3::Up()) * Quaternion::AngleAxis(e.x, Vector3::Right()) *
+    const Quaternion composed = Quaternion::AngleAxis(e.y, Vector3::Up()) *
+                                Quaternion::AngleAxis(e.x, Vector3::Right()) *
                                 Quaternion::AngleAxis(e.z, Vector3::Forward());
     EXPECT_NEAR(std::fabs(Quaternion::Dot(q, composed)), 1.0f, 1e-6f) << e.x << "," << e.y << "," << e.z;
     EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1.0f, 1e-6f);

@@ -20,7 +20,8 @@ void Transform::RefreshWorld() const {
     worldScale_ = localScale_;
   } else {
     if (parent_->worldStale_) parent_->RefreshWorld();
-    worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
+    worldPosition_ =
+        parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
     worldRotation_ = parent_->worldRotation_ * localRotation_;
     worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
   }
