@@ -122,6 +122,41 @@ TEST(Shortcut, OverlapsAgreeWithBullet) {
   EXPECT_GT(found, 50);
 }
 
+// Box queries among capsules at every angle, long and squat (the keeper's
+// area asks this of the footballers every tick).
+TEST(Shortcut, BoxQueriesOnCapsulesAgreeWithBullet) {
+  auto furnish = [](World& w) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> pos(-6, 6), angle(0, 360), radius(0.1f, 0.8f), height(0.2f, 4);
+    for (int i = 0; i < 30; ++i) {
+      GameObject& o = w.CreateObject("capsule" + std::to_string(i));
+      const Quaternion q = i % 3 == 0 ? Quaternion::Identity() : Quaternion::Euler(angle(rng), angle(rng), angle(rng));
+      o.transform().SetPositionAndRotation({pos(rng), pos(rng) * 0.3f, pos(rng)}, q);
+      o.AddComponent<CapsuleCollider>(radius(rng), height(rng));
+    }
+    w.Step(1.0f / 60.0f);
+  };
+  Scene exact(true), bullet(false);
+  furnish(exact.world);
+  furnish(bullet.world);
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> pos(-8, 8), extent(0.05f, 3), angle(0, 360);
+  int compared = 0, found = 0;
+  for (int i = 0; i < 600; ++i) {
+    const Vector3 c{pos(rng), pos(rng) * 0.3f, pos(rng)};
+    const Vector3 half{extent(rng), extent(rng), extent(rng)}, grow{0.05f, 0.05f, 0.05f};
+    const Quaternion q = i % 2 ? Quaternion::Euler(0, angle(rng), 0) : Quaternion::Euler(angle(rng), angle(rng), 0);
+    const auto inner = Names(bullet.physics.OverlapBox(c, half - grow, q));
+    const auto outer = Names(bullet.physics.OverlapBox(c, half + grow, q));
+    if (inner != outer) continue;
+    EXPECT_EQ(Names(exact.physics.OverlapBox(c, half, q)), outer) << "box " << i;
+    ++compared;
+    found += static_cast<int>(outer.size());
+  }
+  EXPECT_GT(compared, 300);
+  EXPECT_GT(found, 150);
+}
+
 // A footballer runs through a course; with and without the shortcuts it
 // must take the same path.
 TEST(Shortcut, ControllerTakesTheSamePath) {

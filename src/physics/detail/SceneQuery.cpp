@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -83,6 +84,53 @@ int SphereTouches(const btVector3& c, float r, const btCollisionShape& shape, co
     default:
       return -1;
   }
+}
+
+// Squared distance from the segment a→b to the box of half extents `half`
+// centred on the origin. Along the segment the distance to the box is a
+// convex piecewise quadratic whose pieces change where the segment crosses
+// a face plane; each piece has its minimum in closed form.
+float SegmentBoxDistance2(const btVector3& a, const btVector3& b, const btVector3& half) {
+  const btVector3 d = b - a;
+  float cuts[8] = {0.0f, 1.0f};
+  int count = 2;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0.0f) continue;
+    for (const float plane : {-half[i], half[i]}) {
+      const float t = (plane - a[i]) / d[i];
+      if (t > 0.0f && t < 1.0f) cuts[count++] = t;
+    }
+  }
+  for (int i = 1; i < count; ++i)  // at most eight: an insertion sort
+    for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+  float best = std::numeric_limits<float>::max();
+  for (int k = 0; k + 1 < count; ++k) {
+    const float t0 = cuts[k], t1 = cuts[k + 1];
+    const btVector3 mid = a + d * (0.5f * (t0 + t1));
+    // On this piece each axis is below, inside or above the box: outside
+    // ones add (a + t·d − face)², a quadratic A t² + B t + C.
+    float qa = 0.0f, qb = 0.0f, qc = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      if (mid[i] >= -half[i] && mid[i] <= half[i]) continue;
+      const float offset = a[i] - (mid[i] > half[i] ? half[i] : -half[i]);
+      qa += d[i] * d[i];
+      qb += 2.0f * d[i] * offset;
+      qc += offset * offset;
+    }
+    const float t = qa > 0.0f ? std::clamp(-qb / (2.0f * qa), t0, t1) : t0;
+    best = std::min(best, std::max((qa * t + qb) * t + qc, 0.0f));
+  }
+  return best;
+}
+
+// An exact touch test for a query box against a capsule; -1 for other shapes.
+int BoxTouches(const btVector3& half, const btTransform& box, const btCollisionShape& shape, const btTransform& t) {
+  if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return -1;
+  const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+  const btVector3 axis = t.getBasis().getColumn(capsule.getUpAxis()) * capsule.getHalfHeight();
+  const btTransform toBox = box.inverse();
+  const float r = capsule.getRadius();
+  return SegmentBoxDistance2(toBox(t.getOrigin() - axis), toBox(t.getOrigin() + axis), half) <= r * r;
 }
 
 // Which child of a compound a ray or sweep result is on, else -1.
@@ -491,6 +539,8 @@ bool SceneQuery::Touches(const QueryShape& query, const btCollisionObject& objec
     // A box query against a sphere: the sphere against the box.
     btBoxShape box(query.half);
     exact = SphereTouches(pose.getOrigin(), static_cast<const btSphereShape&>(shape).getRadius(), box, query.pose);
+  } else if (shortcuts_) {
+    exact = BoxTouches(query.half, query.pose, shape, pose);
   }
   if (exact >= 0) return exact > 0;
 
