@@ -15,10 +15,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/InputService.h"
+#include "engine/scene/TemplateRegistry.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiSystem.h"
 #include "game/arena/ArenaData.h"
 #include "game/arena/ArenaScenes.h"
+#include "game/arena/FootballerTemplate.h"
 #include "game/ball/AuthorityHandler.h"
 #include "game/ball/Ball.h"
 #include "game/bots/SpawnBots.h"
@@ -56,6 +58,19 @@ class RecordingPlayer : public Player {
   void ShootBallPass(const GameplayInput&) override { ++passes; }
   void Tackle(const GameplayInput&) override { ++tackles; }
 };
+
+// Registers "TestBot" on this World, once: a bot footballer of the recording
+// kind, for tests that spawn footballers of their own.
+inline void RegisterTestBot(World& w) {
+  if (w.templates().Has("TestBot")) return;
+  w.templates().Register("TestBot", [](World& world) -> GameObject& {
+    return FootballerTemplate::Build(world, *Arena(), [](GameObject& go) -> Player& {
+      Player& p = go.AddComponent<RecordingPlayer>();
+      p.isBot = true;
+      return p;
+    });
+  });
+}
 
 struct Peer {
   std::vector<std::string> trace;  // before the World: its teardown still writes here

@@ -62,28 +62,26 @@ float AIBot::Random(float lo, float hi) { return world().random().Range(lo, hi);
 
 // ------------------------------------------------------------------ geometry
 
+// The other side's end is Blue's only for Red, so a footballer without a
+// team attacks and defends Red's end alike.
 GameObject* AIBot::OwnGoal() const {
   const GameManager* gm = player ? player->gameManager : nullptr;
-  if (!gm) return nullptr;
-  return player->TeamID.Get() == Team::Blue ? gm->inGoalBlue : gm->inGoalRed;
+  return gm ? gm->GoalOf(player->TeamID) : nullptr;
 }
 
 GameObject* AIBot::OpponentGoal() const {
   const GameManager* gm = player ? player->gameManager : nullptr;
-  if (!gm) return nullptr;
-  return player->TeamID.Get() == Team::Red ? gm->inGoalBlue : gm->inGoalRed;
+  return gm ? gm->GoalOf(player->TeamID.Get() == Team::Red ? Team::Blue : Team::Red) : nullptr;
 }
 
 GameObject* AIBot::OwnBox() const {
   const GameManager* gm = player ? player->gameManager : nullptr;
-  if (!gm) return nullptr;
-  return player->TeamID.Get() == Team::Blue ? gm->blueBox : gm->redBox;
+  return gm ? gm->BoxOf(player->TeamID) : nullptr;
 }
 
 GameObject* AIBot::OpponentBox() const {
   const GameManager* gm = player ? player->gameManager : nullptr;
-  if (!gm) return nullptr;
-  return player->TeamID.Get() == Team::Red ? gm->blueBox : gm->redBox;
+  return gm ? gm->BoxOf(player->TeamID.Get() == Team::Red ? Team::Blue : Team::Red) : nullptr;
 }
 
 // ------------------------------------------------------------------ the frame

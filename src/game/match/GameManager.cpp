@@ -315,8 +315,8 @@ void GameManager::Rpc_RequestGK(Team team, NetworkObject* NO) {
     keeper->RPC_GKLOCKEDUI();
     return;
   }
-  GameObject* own = team == Team::Blue ? blueBox : redBox;
-  GameObject* other = team == Team::Blue ? redBox : blueBox;
+  GameObject* own = BoxOf(team);
+  GameObject* other = BoxOf(team == Team::Blue ? Team::Red : Team::Blue);
   if (team == Team::Blue)
     GKBLUENO = NO;
   else

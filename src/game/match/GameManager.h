@@ -76,6 +76,9 @@ class GameManager : public NetworkBehaviour {
   GameObject* blueBox = nullptr;
   GameObject* inGoalRed = nullptr;  // the insides of the nets
   GameObject* inGoalBlue = nullptr;
+  // The keeper area and the net of the end `team` defends (Red's for no team).
+  GameObject* BoxOf(Team team) const { return team == Team::Blue ? blueBox : redBox; }
+  GameObject* GoalOf(Team team) const { return team == Team::Blue ? inGoalBlue : inGoalRed; }
   GKBox* GKRedScript = nullptr;
   GKBox* GKBlueScript = nullptr;
   std::vector<Vector3> GameEndSpawns;

@@ -81,8 +81,8 @@ void Goalkeeping::ReturnToGoal(Player& p) {
   const Team team = p.TeamID;
   // Without a team there is no own goal to go back to.
   if (team != Team::Blue && team != Team::Red) return;
-  GameObject* own = team == Team::Blue ? gm.blueBox : gm.redBox;
-  GameObject* other = team == Team::Blue ? gm.redBox : gm.blueBox;
+  GameObject* own = gm.BoxOf(team);
+  GameObject* other = gm.BoxOf(team == Team::Blue ? Team::Red : Team::Blue);
   if (!own || !other) return;
   p.GKReturnCooldown = kReturnCooldown;
   p.GKTeleportMovementDebuff = 1.0f;

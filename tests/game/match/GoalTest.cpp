@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/TextLabel.h"
-#include "engine/scene/TemplateRegistry.h"
 #include "engine/ui/Text.h"
 #include "game/GameHarness.h"
-#include "game/arena/FootballerTemplate.h"
 #include "game/match/GKBox.h"
 #include "physics/CharacterController.h"
 #include "physics/Rigidbody.h"
@@ -141,13 +139,7 @@ TEST_F(Goals, TheFifthGoalEndsTheMatchWithTheWinnerAndTheScoreboard) {
 
 TEST_F(Goals, KickOffPointsRotateWithTheGoalsAndThePointZeroHolderOfTheKickingTeamGetsTheBall) {
   World& w = net.world(0);
-  w.templates().Register("TestBot", [](World& world) -> GameObject& {
-    return FootballerTemplate::Build(world, *Arena(), [](GameObject& go) -> Player& {
-      Player& p = go.AddComponent<RecordingPlayer>();
-      p.isBot = true;
-      return p;
-    });
-  });
+  RegisterTestBot(w);
   for (const float z : {-15.0f, 15.0f})
     net.runner(0)->Spawn("TestBot", Vector3(10, 0, z))->GetComponent<Player>()->TeamID = Team::Blue;
   net.Step();
@@ -175,13 +167,7 @@ TEST_F(Goals, KickOffPointsRotateWithTheGoalsAndThePointZeroHolderOfTheKickingTe
 
 TEST_F(Goals, ATieForTheBestScoreGivesTwoMvps) {
   World& w = net.world(0);
-  w.templates().Register("TestBot", [](World& world) -> GameObject& {
-    return FootballerTemplate::Build(world, *Arena(), [](GameObject& go) -> Player& {
-      Player& p = go.AddComponent<RecordingPlayer>();
-      p.isBot = true;
-      return p;
-    });
-  });
+  RegisterTestBot(w);
   Player& tied = *net.runner(0)->Spawn("TestBot", Vector3(10, 0, 10))->GetComponent<Player>();
   Player& behind = *net.runner(0)->Spawn("TestBot", Vector3(10, 0, -10))->GetComponent<Player>();
   tied.TeamID = Team::Red;

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/scene/TemplateRegistry.h"
 #include "engine/ui/Text.h"
 #include "game/GameHarness.h"
-#include "game/arena/FootballerTemplate.h"
 #include "physics/CharacterController.h"
 
 namespace soccer::gametest {
@@ -78,17 +76,7 @@ TEST_F(Room, AFullTeamIsRefusedEvenWhenTheLeadIsOne) {
 // A footballer of the match authority that no player owns: a bot.
 Player& SpawnBot(GameHarness& net, size_t peer, Team team, const Vector3& at) {
   // Every peer must be able to build what it is sent.
-  for (size_t i = 0; i < net.peers(); ++i) {
-    World& w = net.world(i);
-    if (w.templates().Has("TestBot")) continue;
-    w.templates().Register("TestBot", [](World& world) -> GameObject& {
-      return FootballerTemplate::Build(world, *Arena(), [](GameObject& go) -> Player& {
-        Player& p = go.AddComponent<RecordingPlayer>();
-        p.isBot = true;
-        return p;
-      });
-    });
-  }
+  for (size_t i = 0; i < net.peers(); ++i) RegisterTestBot(net.world(i));
   NetworkObject* o = net.runner(peer)->Spawn("TestBot", at);
   Player& bot = *o->GetComponent<Player>();
   bot.TeamID = team;

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/TemplateRegistry.h"
 #include "game/GameHarness.h"
-#include "game/arena/FootballerTemplate.h"
 
 namespace soccer::gametest {
 
@@ -23,14 +21,7 @@ class SinglePlayerFootball : public ::testing::Test {
 
   Player& SpawnFootballer(Team team, const Vector3& at) {
     World& w = net.world(0);
-    if (!w.templates().Has("TestBot"))
-      w.templates().Register("TestBot", [](World& world) -> GameObject& {
-        return FootballerTemplate::Build(world, *Arena(), [](GameObject& go) -> Player& {
-          Player& p = go.AddComponent<RecordingPlayer>();
-          p.isBot = true;
-          return p;
-        });
-      });
+    RegisterTestBot(w);
     Player& p = *net.runner(0)->Spawn("TestBot", at)->GetComponent<Player>();
     p.TeamID = team;
     net.Step();
