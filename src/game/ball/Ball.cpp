@@ -38,7 +38,10 @@ const Vector3 kCentreSpot(0.0f, 1.0f, 0.0f);
 
 std::span<const RpcMethod> Ball::Rpcs() const {
   static const RpcMethod table[] = {
-      MakeRpc<&Ball::Rpc_ChangePossesorToAll>("Rpc_ChangePossesorToAll", RpcSources::All, RpcTargets::All),
+      // Only the ball's state authority hands the ball over: every caller acts in
+      // an authority callback, and anyone else naming a possessor is lying.
+      MakeRpc<&Ball::Rpc_ChangePossesorToAll>("Rpc_ChangePossesorToAll", RpcSources::StateAuthority,
+                                              RpcTargets::All),
       MakeRpc<&Ball::RPC_ShootBall>("RPC_ShootBall", RpcSources::All, RpcTargets::StateAuthority),
       MakeRpc<&Ball::Rpc_ShootBallAll>("Rpc_ShootBallAll", RpcSources::StateAuthority, RpcTargets::All),
   };
@@ -70,6 +73,11 @@ Player* Ball::curPossesor() const {
 }
 
 void Ball::ForgetPlayer(const Player* player) {
+  // A possessor that goes leaves a free ball, at once where this peer holds it.
+  if (player && curPossesor() == player && HasStateAuthority()) {
+    CurPossessorNO = nullptr;
+    if (rb) rb->SetKinematic(false);
+  }
   for (Player** p : {&lastPossesedByClientSide, &LastTouchedRed, &LastTouchedBlue, &SecondLastTouchedRed,
                      &SecondLastTouchedBlue, &TargetPos})
     if (*p == player) *p = nullptr;
@@ -79,10 +87,25 @@ void Ball::ForgetPlayer(const Player* player) {
 
 void Ball::Rpc_ChangePossesorToAll(NetworkObject* playerNO, bool ignoreIframes, RpcInfo info) {
   if (SendRpc<&Ball::Rpc_ChangePossesorToAll>(info, playerNO, ignoreIframes)) return;
+  // A possessor is a footballer of this session; any other object, or one
+  // that has already left, would pin the ball to nothing. None frees it.
+  const Player* holder = playerNO && playerNO->IsValid() ? playerNO->GetComponent<Player>() : nullptr;
+  if (playerNO && (!holder || !holder->IsSpawned())) {
+    RefuseClaim("Rpc_ChangePossesorToAll: the possessor named is not a footballer of this session", info);
+    return;
+  }
   if (IFramesPossess > 0 && !ignoreIframes) return;  // this peer's grace still runs
   CurPossessorNO = playerNO;
-  if (rb) rb->SetKinematic(true);
+  if (rb) rb->SetKinematic(holder != nullptr);
   PinToPossessor();
+}
+
+void Ball::RefuseClaim(const char* what, const RpcInfo& info) {
+  ++refusedClaims;
+  // A lying peer may repeat itself: the count keeps every one, the log the first.
+  if (refusedClaims == 1 || refusedClaims % 100 == 0)
+    world().log().Warning(std::string(what) + " (from " + info.Source.ToString() + ", " +
+                          std::to_string(refusedClaims) + " refused); dropped");
 }
 
 void Ball::PinToPossessor() {

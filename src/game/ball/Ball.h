@@ -69,6 +69,8 @@ class Ball : public NetworkBehaviour {
   float distanceSinceLastEmit = 0.0f;
   static constexpr float emitDistance = 5.0f;
   bool IsPass = false;
+  // Possession claims this peer dropped because they named no footballer.
+  int refusedClaims = 0;
 
   // Limits of a shot's numbers, checked where any peer's RPC arrives.
   static constexpr float kMaxShotForce = 200.0f;
@@ -109,6 +111,7 @@ class Ball : public NetworkBehaviour {
   void LateUpdate() override;
 
  private:
+  void RefuseClaim(const char* what, const RpcInfo& info);
   void PutBackInPlay();
   void PinToPossessor();
 };

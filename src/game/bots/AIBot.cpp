@@ -208,7 +208,7 @@ void AIBot::ActionDecision() {
   const Vector3 ownGoal = PositionOf(OwnGoal());
   const Player* last = b->lastPossesedByClientSide;
   if (Vector3::Distance(S, ownGoal) > 15.0f && Vector3::Distance(ball, ownGoal) < 35.0f && IsGK && last &&
-      last->TeamID.Get() != team)
+      last->IsSpawned() && last->TeamID.Get() != team)
     record->RPress = true;
 }
 

@@ -196,6 +196,18 @@ void GameManager::Notification(std::string_view notifText_, float time, Player* 
   Trace::Of(world()).Event("notice").Str("text", notifText_).Num("seconds", time);
 }
 
+void GameManager::RefuseClaim(const char* what, const RpcInfo& info) {
+  ++refusedClaims;
+  // A lying peer may repeat itself: the count keeps every one, the log the first.
+  if (refusedClaims == 1 || refusedClaims % 100 == 0)
+    world().log().Warning(std::string(what) + " (from " + info.Source.ToString() + ", " +
+                          std::to_string(refusedClaims) + " refused); dropped");
+}
+
+bool GameManager::IsMatchAuthority(PlayerRef player) const {
+  return IsSpawned() && Object() && player.IsRealPlayer() && Object()->StateAuthority() == player;
+}
+
 void GameManager::StopNotif() {
   if (ScoreAnimation) ScoreAnimation->SetBool("Notif", false);
 }
@@ -404,6 +416,12 @@ std::vector<uint32_t> GameManager::TeleportGameEnd() {
 void GameManager::RPC_GoalScoredAuthority(bool blueScored, RpcInfo info) {
   if (SendRpc<&GameManager::RPC_GoalScoredAuthority>(info, blueScored)) return;
   if (GameEnded || !IsSpawned()) return;
+  // Only the peer judging the conceding side's goal box may report a goal in it.
+  const GKBox* box = blueScored ? GKRedScript : GKBlueScript;
+  if (!info.IsInvokeLocal && box && box->Object() && box->Object()->StateAuthority() != info.Source) {
+    RefuseClaim("RPC_GoalScoredAuthority: a goal reported by a peer that does not judge that goal", info);
+    return;
+  }
   GoalScored = true;
   RPC_GoalScored(blueScored);
   RPC_TeleportAllPlayersToSpawns(4.0f, blueScored);

@@ -124,6 +124,8 @@ class GameManager : public NetworkBehaviour {
   bool BlueScoredTemp = false;
   Vector3 resetPos;
   int indexGameEndTeleport = 0;
+  // Claims from other peers dropped because the sender had no right to them.
+  int refusedClaims = 0;
 
   static constexpr int kTeamSizeLimit = 3;
   static constexpr int kWinningScore = 5;
@@ -132,6 +134,10 @@ class GameManager : public NetworkBehaviour {
   void UpdateScores();
   void Notification(std::string_view notifText_, float time, Player* source);
   void StopNotif();
+  // Counts and logs (sparingly) a claim from another peer that is dropped.
+  void RefuseClaim(const char* what, const RpcInfo& info);
+  // `player` holds the match controller's state authority.
+  bool IsMatchAuthority(PlayerRef player) const;
   void WaitForPlayerLoad();
   bool BallSlowdownHelper(GameObject* inGoal);
   uint8_t FindAnimationIndex(std::string_view anim) const { return animationIndex.Find(anim); }

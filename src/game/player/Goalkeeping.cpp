@@ -149,7 +149,7 @@ void Goalkeeping::GKSAVENOTIF(Player& p, bool near) {
   const Ball* ball = MatchBall(p);
   const Player* last = ball ? ball->lastPossesedByClientSide : nullptr;
   // Only a ball from the other team is a save worth anything.
-  if (!last || last == &p || last->TeamID.Get() == p.TeamID.Get()) return;
+  if (!last || last == &p || !last->IsSpawned() || last->TeamID.Get() == p.TeamID.Get()) return;
   if (near) {
     p.score = p.score.Get() + 100;
     p.gameManager->Notification("NEAR SAVE +100", 1.0f, &p);

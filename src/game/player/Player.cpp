@@ -130,14 +130,26 @@ void Player::Spawned() {
   if (Runner()->IsSinglePlayer()) Invoke("SetSinglePlayerTeam", 0.2f);
 }
 
-void Player::OnDestroy() {
-  // Whoever still points at this footballer must not reach it once it is gone.
+void Player::Despawned(NetworkRunner&, bool) {
+  // A peer that leaves takes its footballer with it while this peer is still
+  // receiving: the frame goes on, and nothing may reach the footballer any more.
+  ForgetThisFootballer();
+}
+
+void Player::OnDestroy() { ForgetThisFootballer(); }
+
+void Player::ForgetThisFootballer() {
   for (Ball* ball : world().FindObjectsOfType<Ball>(true)) ball->ForgetPlayer(this);
   if (GameManager* gm = world().GetInstance<GameManager>(); gm && gm->localPlayer == this) gm->localPlayer = nullptr;
   for (Player* other : world().FindObjectsOfType<Player>(true)) {
     if (other->OneTwoInititor == this) other->OneTwoInititor = nullptr;
     if (other->BotTargetPass == this) other->BotTargetPass = nullptr;
   }
+  for (SkillPlayer* s : world().FindObjectsOfType<SkillPlayer>(true))
+    if (s->targetPlayer == this) s->targetPlayer = nullptr;
+  // The autopilot's controller lives on an object of its own.
+  for (AIBot* bot : world().FindObjectsOfType<AIBot>(true))
+    if (bot->player == this) bot->player = nullptr;
 }
 
 void Player::FixedUpdateNetwork() {
@@ -200,8 +212,19 @@ void Player::CheckPing() {
   playerPing = RoundTripMillis(runner.GetPlayerRtt(runner.LocalPlayer()));
 }
 
+bool Player::FromOwnerOrMatch(const RpcInfo& info, const char* rpc) {
+  // Teams, notices and teleports are the footballer's own business or the
+  // match authority's; another peer sending them is not to be believed.
+  if (info.IsInvokeLocal || !Object() || info.Source == Object()->StateAuthority()) return true;
+  GameManager* gm = gameManager ? gameManager : world().GetInstance<GameManager>();
+  if (gm && gm->IsMatchAuthority(info.Source)) return true;
+  if (gm) gm->RefuseClaim((std::string(rpc) + ": sent by a peer that neither owns the footballer nor runs the match").c_str(), info);
+  return false;
+}
+
 void Player::RPC_SetTeam(Team team, RpcInfo info) {
   if (SendRpc<&Player::RPC_SetTeam>(info, team)) return;
+  if (!FromOwnerOrMatch(info, "RPC_SetTeam")) return;
   if (team != Team::None && team != Team::Red && team != Team::Blue) return;  // off the wire: not a team
   if (!gameManager) return;
   if (!isBot) SetShown(gameManager->TeamSelectionUI, false);
@@ -213,11 +236,13 @@ void Player::RPC_SetTeam(Team team, RpcInfo info) {
 
 void Player::RPC_NotifyTooManyOnTeam(RpcInfo info) {
   if (SendRpc<&Player::RPC_NotifyTooManyOnTeam>(info)) return;
+  if (!FromOwnerOrMatch(info, "RPC_NotifyTooManyOnTeam")) return;
   if (gameManager) gameManager->Notification("\n\n\n\n\nTOO MANY PLAYERS ON THAT TEAM!", 1.0f, this);
 }
 
 void Player::RPC_GKLOCKEDUI(RpcInfo info) {
   if (SendRpc<&Player::RPC_GKLOCKEDUI>(info)) return;
+  if (!FromOwnerOrMatch(info, "RPC_GKLOCKEDUI")) return;
   if (isBot || !gameManager) return;
   SetShown(gameManager->GKLOCKEDUI, true);
   CancelInvoke("StopGKLOCKEDUI");
@@ -230,6 +255,7 @@ void Player::StopGKLOCKEDUI() {
 
 void Player::RPC_Teleport(Vector3 pos, Vector3 lookat, RpcInfo info) {
   if (SendRpc<&Player::RPC_Teleport>(info, pos, lookat)) return;
+  if (!FromOwnerOrMatch(info, "RPC_Teleport")) return;
   // Any peer may send it: only a point in and around the stadium is a teleport.
   if (!IsFinite(pos) || !IsFinite(lookat) || pos.Magnitude() > kMaxTeleportReach) return;
   posTemp = pos;
@@ -238,6 +264,7 @@ void Player::RPC_Teleport(Vector3 pos, Vector3 lookat, RpcInfo info) {
 
 void Player::RPC_TeleportDebuff(Vector3 pos, Vector3 lookat, RpcInfo info) {
   if (SendRpc<&Player::RPC_TeleportDebuff>(info, pos, lookat)) return;
+  if (!FromOwnerOrMatch(info, "RPC_TeleportDebuff")) return;
   if (!IsFinite(pos) || !IsFinite(lookat) || pos.Magnitude() > kMaxTeleportReach) return;
   posTemp = pos;
   lookTemp = lookat;
@@ -246,6 +273,7 @@ void Player::RPC_TeleportDebuff(Vector3 pos, Vector3 lookat, RpcInfo info) {
 
 void Player::RPC_TeleportGameEnd(Vector3 pos, RpcInfo info) {
   if (SendRpc<&Player::RPC_TeleportGameEnd>(info, pos)) return;
+  if (!FromOwnerOrMatch(info, "RPC_TeleportGameEnd")) return;
   if (!IsFinite(pos) || pos.Magnitude() > kMaxTeleportReach) return;
   posTemp = pos;
   lookTemp = Vector3(0.0f, 0.0f, 1.0f);
@@ -258,6 +286,10 @@ void Player::RPC_TeleportGameEnd(Vector3 pos, RpcInfo info) {
 bool Player::HasBall() const {
   const Ball* ball = gameManager ? gameManager->currentBall : nullptr;
   return ball && ball->curPossesor() == this;
+}
+
+Team Player::TeamOf(const Player* footballer) {
+  return footballer && footballer->IsSpawned() ? footballer->TeamID.Get() : Team::None;
 }
 
 bool Player::SkillBusy() const { return skill && !(skill->skillCooldownAction < 0.0f); }
@@ -642,7 +674,7 @@ void Player::BallPossessNetworkUpdate() {
 
   float b = 1.0f;
   const Player* last = ball->lastPossesedByClientSide;
-  if (last && last != this && last->TeamID.Get() == TeamID.Get()) b = ball->IsPass ? 2.0f : 1.0f;
+  if (last && last != this && last->IsSpawned() && last->TeamID.Get() == TeamID.Get()) b = ball->IsPass ? 2.0f : 1.0f;
   float r = HasAbility(AbilityFlags::Control) ? 1.3f * b : b;
   if (skillSpeedBurstTimer > 0) r = 0.0f;
   if (OneTwoTimer > 0) r = 5.0f;
@@ -1102,7 +1134,7 @@ void Player::SlideUpdate() {
 void Player::CheckTackleNotif() {
   Ball* ball = gameManager ? gameManager->currentBall : nullptr;
   const Player* last = ball ? ball->lastPossesedByClientSide : nullptr;
-  if (!last || last == this || !(ball->IFramesShoot < 0)) return;
+  if (!last || last == this || !last->IsSpawned() || !(ball->IFramesShoot < 0)) return;
   CustomizationManager* c = isBot ? nullptr : world().GetInstance<CustomizationManager>();
   int credit;
   if (last->TeamID.Get() != TeamID.Get()) {

@@ -150,6 +150,9 @@ class Player : public NetworkBehaviour {
   }
   // The ball's possessor is this footballer.
   bool HasBall() const;
+  // The team of a footballer some other object points at: none when there is
+  // nobody, or when it has already left the session.
+  static Team TeamOf(const Player* footballer);
 
   // --- lifecycle and looks ---
   void Customize();
@@ -229,9 +232,14 @@ class Player : public NetworkBehaviour {
   void FixedUpdate() override;
   void Update() override;
   void LateUpdate() override;
+  void Despawned(NetworkRunner& runner, bool hasState) override;
   void OnDestroy() override;
 
  private:
+  // The RPC's sender may send it: this footballer's owner or the match authority.
+  bool FromOwnerOrMatch(const RpcInfo& info, const char* rpc);
+  // Clears every reference other objects hold to this footballer.
+  void ForgetThisFootballer();
   friend class Goalkeeping;
   Vector3 CameraForward() const;
   Vector3 CameraRight() const;

@@ -53,7 +53,7 @@ void PlayerPresentation::MusicIntensityUpdate(Player& player) {
   const Ball* ball = gm->currentBall;
   const Player* last = ball ? ball->lastPossesedByClientSide : nullptr;
   const float x = ball ? ball->transform().Position().x : 0.0f;
-  music->SetIntensity(last ? MusicIntensityTarget(player.TeamID, last->TeamID, x) : 0.0f);
+  music->SetIntensity(last ? MusicIntensityTarget(player.TeamID, Player::TeamOf(last), x) : 0.0f);
 }
 
 void PlayerPresentation::Attach(World& world, GameObject& footballer) {
