@@ -43,6 +43,7 @@
 #include "net/transport/MemoryNetwork.h"
 #include "net/transport/MemoryTransport.h"
 #include "server/RoomServer.h"
+#include "server/ServerLoop.h"
 
 namespace soccer {
 namespace {
@@ -261,6 +262,7 @@ BENCHMARK(BM_RoomInMemory)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 // (an Update at each tick), so its CPU time is
 // read from the kernel's account of that process alone.
 void BM_RoomOverUdp(benchmark::State& state) {
+  const bool tickLoop = state.range(1) != 0;
   uint16_t port = 0;
   int ready[2];
   if (::pipe(ready) != 0) {
@@ -272,8 +274,10 @@ void BM_RoomOverUdp(benchmark::State& state) {
     ::close(ready[0]);
     std::string error;
     std::unique_ptr<EnetTransport> transport;
+    EnetServerLimits limits;  // every bench client comes from 127.0.0.1
+    limits.maxPerAddress = limits.maxHalfOpenPerAddress = limits.maxConnections;
     for (uint16_t p = 27600; p < 27700 && !transport; ++p) {
-      transport = EnetTransport::Listen("127.0.0.1", p, 4000, error);
+      transport = EnetTransport::Listen("127.0.0.1", p, limits, error);
       port = p;
     }
     if (!transport) port = 0;
@@ -282,12 +286,17 @@ void BM_RoomOverUdp(benchmark::State& state) {
     RoomServer server(*transport);
     server.log().SetEcho(false);
     std::signal(SIGTERM, [](int) { ::_exit(0); });
-    auto next = std::chrono::steady_clock::now();
-    for (;;) {  // soccer-server's loop: one Update a tick
-      server.Update();
-      next += std::chrono::microseconds(16667);
-      std::this_thread::sleep_until(next);
+    if (tickLoop) {  // the loop soccer-server had before: one Update a tick
+      auto next = std::chrono::steady_clock::now();
+      for (;;) {
+        server.Update();
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+      }
     }
+    static volatile std::sig_atomic_t never = 0;
+    ServerLoop(server, *transport).Run(never);
+    ::_exit(0);
   }
   ::close(ready[1]);
   if (::read(ready[0], &port, sizeof port) != sizeof port || port == 0) {
@@ -368,7 +377,12 @@ void BM_RoomOverUdp(benchmark::State& state) {
   ::kill(child, SIGTERM);
   ::waitpid(child, nullptr, 0);
 }
-BENCHMARK(BM_RoomOverUdp)->ArgName("rooms")->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(20);
+// tick_loop:1 is the loop the server had before it forwarded as packets arrive.
+BENCHMARK(BM_RoomOverUdp)
+    ->ArgNames({"rooms", "tick_loop"})
+    ->ArgsProduct({{1, 10, 30}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace
 }  // namespace soccer

@@ -5,9 +5,7 @@
 //   soccer-server status [--address 127.0.0.1:27015] [--timeout 3]
 
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <csignal>
-#include <thread>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "net/protocol/Limits.h"
 #include "net/transport/EnetTransport.h"
 #include "server/RoomServer.h"
+#include "server/ServerLoop.h"
 #include "server/StatusJson.h"
 
 namespace {
@@ -23,9 +22,10 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
 
-int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>& regions, int tickRate) {
+int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>& regions, int tickRate,
+          const soccer::EnetServerLimits& limits) {
   std::string error;
-  auto transport = soccer::EnetTransport::Listen(bind, port, 4000, error);
+  auto transport = soccer::EnetTransport::Listen(bind, port, limits, error);
   if (!transport) {
     std::cerr << "soccer-server: " << error << "\n";
     return 1;
@@ -39,17 +39,7 @@ int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>
   std::string list;
   for (const auto& r : regions) list += (list.empty() ? "" : ", ") + r;
   std::cout << "soccer-server: serving " << list << " on UDP " << bind << ":" << port << std::endl;
-  // One Update a tick for all rooms together: what arrived in between waits
-  // in the socket, so the cost of a pass is shared by every room.
-  const auto tick = std::chrono::duration<double>(1.0 / tickRate);
-  auto next = std::chrono::steady_clock::now();
-  while (!gStop) {
-    server.Update();
-    next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(tick);
-    const auto now = std::chrono::steady_clock::now();
-    if (next < now) next = now;  // behind: do not try to catch up
-    std::this_thread::sleep_until(next);
-  }
+  soccer::ServerLoop(server, *transport).Run(gStop);
   std::cout << "soccer-server: stopped" << std::endl;
   return 0;
 }
@@ -110,6 +100,17 @@ int main(int argc, char** argv) {
         return r.empty() || r.size() > soccer::netlimits::kMaxRegionChars ? std::string("1 to 8 characters") : "";
       });
   app.add_option("--tick-rate", tickRate, "state relay ticks a second")->check(CLI::Range(1, 240));
+  soccer::EnetServerLimits limits;
+  app.add_option("--max-connections", limits.maxConnections, "connections in all")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 4000));
+  app.add_option("--max-per-address", limits.maxPerAddress, "connections from one IP address")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 4000));
+  app.add_option("--max-half-open-per-address", limits.maxHalfOpenPerAddress,
+                 "handshakes under way from one IP address")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 4000));
 
   CLI::App* status = app.add_subcommand("status", "print the server's regions and sessions as JSON");
   std::string address = "127.0.0.1:27015";
@@ -119,5 +120,5 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
   if (*status) return Status(address, timeout);
-  return Serve(bind, port, regions, tickRate);
+  return Serve(bind, port, regions, tickRate, limits);
 }

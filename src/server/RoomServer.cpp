@@ -63,7 +63,7 @@ void RoomServer::Update() {
         OnConnected(e.connection);
         break;
       case TransportEvent::Type::Disconnected:
-        OnDisconnected(e.connection);
+        OnDisconnected(e.connection, ToString(e.reason));
         break;
       case TransportEvent::Type::Received: {
         auto it = peers_.find(e.connection);
@@ -73,11 +73,8 @@ void RoomServer::Update() {
     }
   }
 
-  for (auto& [id, peer] : peers_)
-    if (peer->state == ServerPeer::State::New && now - peer->connectedAt > settings_.joinTimeout)
-      closing_.push_back(id);
-
   const double tickLength = 1.0 / settings_.tickRate;
+  if (now >= nextTick_) CheckJoinTimeouts(now);
   for (int n = 0; n < 4 && now >= nextTick_; ++n) {
     Tick();
     nextTick_ += tickLength;
@@ -90,11 +87,18 @@ void RoomServer::Update() {
       for (auto& s : sessions) s->BroadcastRtts();
   }
 
-  std::vector<ConnectionId> closing;
+  std::vector<std::pair<ConnectionId, std::string>> closing;
   closing.swap(closing_);
-  for (ConnectionId id : closing)
-    if (auto it = peers_.find(id); it != peers_.end()) Close(*it->second);
+  for (const auto& [id, reason] : closing)
+    if (auto it = peers_.find(id); it != peers_.end()) Close(*it->second, reason);
   transport_.Flush();
+}
+
+// Once a tick, not on every wake-up: the walk is over every connection.
+void RoomServer::CheckJoinTimeouts(double now) {
+  for (auto& [id, peer] : peers_)
+    if (peer->state == ServerPeer::State::New && now - peer->connectedAt > settings_.joinTimeout)
+      closing_.emplace_back(id, "did not join in time");
 }
 
 void RoomServer::Tick() {
@@ -110,10 +114,19 @@ void RoomServer::OnConnected(ConnectionId id) {
                                             settings_.bytesPerSecond, settings_.byteBurst);
 }
 
-void RoomServer::OnDisconnected(ConnectionId id) {
+void RoomServer::OnDisconnected(ConnectionId id, std::string_view reason) {
   auto it = peers_.find(id);
   if (it == peers_.end()) return;
   ServerPeer& peer = *it->second;
+  std::string line = "connection " + std::to_string(id);
+  if (peer.session)
+    line += " (player " + std::to_string(peer.player.id) + " of session \"" + peer.session->Name() + "\" in " +
+            peer.session->Region() + ")";
+  else if (peer.statusOnly)
+    line += " (status)";
+  line += " dropped: ";
+  line += reason;
+  log_.Info(line);
   if (Session* s = peer.session) {
     s->Leave(peer);
     if (s->Empty()) {
@@ -124,9 +137,9 @@ void RoomServer::OnDisconnected(ConnectionId id) {
   peers_.erase(it);
 }
 
-void RoomServer::Close(ServerPeer& peer) {
+void RoomServer::Close(ServerPeer& peer, std::string_view reason) {
   const ConnectionId id = peer.id;
-  OnDisconnected(id);  // leaves the session as a lost connection would
+  OnDisconnected(id, reason);  // leaves the session as a lost connection would
   transport_.Disconnect(id);
 }
 
@@ -135,7 +148,7 @@ void RoomServer::Drop(ServerPeer& peer, uint64_t& counter) {
   if (++peer.dropped == settings_.maxDroppedMessages) {
     ++stats_.closedForAbuse;
     log_.Warning("closing connection " + std::to_string(peer.id) + ": too many dropped messages");
-    closing_.push_back(peer.id);
+    closing_.emplace_back(peer.id, "too many dropped messages");
   }
 }
 
@@ -174,7 +187,7 @@ void RoomServer::OnReceived(ServerPeer& peer, Channel channel, std::span<const u
     return;
   }
   if (std::holds_alternative<LeaveMsg>(message)) {
-    closing_.push_back(peer.id);
+    closing_.emplace_back(peer.id, "left");
     return;
   }
   if (peer.state != ServerPeer::State::InSession || !peer.session || !peer.session->Handle(peer, message))

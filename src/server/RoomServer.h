@@ -36,6 +36,9 @@ class RoomServer : private ServerOutbox {
   RoomServer& operator=(const RoomServer&) = delete;
 
   void Update();
+  // The transport's time at which Update has work of its own (the next tick),
+  // whatever arrives before.
+  double NextDue() const { return started_ ? nextTick_ : 0.0; }
 
   StatusReplyMsg Status() const;
   size_t SessionCount() const;
@@ -47,12 +50,13 @@ class RoomServer : private ServerOutbox {
  private:
   void Send(ServerPeer& peer, const Message& message) override;
   void OnConnected(ConnectionId id);
-  void OnDisconnected(ConnectionId id);
+  void OnDisconnected(ConnectionId id, std::string_view reason);
   void OnReceived(ServerPeer& peer, Channel channel, std::span<const uint8_t> bytes);
   void HandleJoin(ServerPeer& peer, const JoinRequestMsg& request);
   void Refuse(ServerPeer& peer, JoinRefusal reason);
   void Drop(ServerPeer& peer, uint64_t& counter);
-  void Close(ServerPeer& peer);
+  void Close(ServerPeer& peer, std::string_view reason);
+  void CheckJoinTimeouts(double now);
   void Tick();
   Session* FindByName(const std::string& region, const std::string& name) const;
   std::string UniqueName(const std::string& region, const std::string& wanted);
@@ -64,7 +68,7 @@ class RoomServer : private ServerOutbox {
   std::map<ConnectionId, std::unique_ptr<ServerPeer>> peers_;
   // region -> sessions in creation order
   std::map<std::string, std::vector<std::unique_ptr<Session>>> regions_;
-  std::vector<ConnectionId> closing_;
+  std::vector<std::pair<ConnectionId, std::string>> closing_;
   uint64_t nextSessionOrder_ = 1;
   uint32_t nameCounter_ = 0;
   double nextTick_ = 0.0;

@@ -71,6 +71,13 @@ class ServerProcess {
     int status = 0;
     return ::waitpid(pid_, &status, WNOHANG) == 0;
   }
+  // SIGKILL at once: a crashed server, which says goodbye to nobody.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
   // SIGTERM, then SIGKILL if it does not stop within two seconds.
   int Stop() {
     if (pid_ <= 0) return exitCode_;

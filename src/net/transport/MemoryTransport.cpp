@@ -68,7 +68,7 @@ bool MemoryTransport::Send(ConnectionId connection, Channel channel, std::span<c
     return true;
   }
   if (c.unacked.size() >= kMaxUnacked) {
-    Close(connection, true, true);
+    Close(connection, true, true, DisconnectReason::TimedOut);
     return false;
   }
   const uint32_t id = c.nextSendId++;
@@ -88,14 +88,14 @@ void MemoryTransport::SendReliable(Connection& c, uint32_t id, Pending& p) {
 
 void MemoryTransport::Disconnect(ConnectionId connection) { Close(connection, true, false); }
 
-void MemoryTransport::Close(ConnectionId id, bool notifyPeer, bool raiseEvent) {
+void MemoryTransport::Close(ConnectionId id, bool notifyPeer, bool raiseEvent, DisconnectReason reason) {
   auto it = connections_.find(id);
   if (it == connections_.end()) return;
   if (notifyPeer && it->second.peerConnection != kNoConnection) {
     // Three copies: a lost close would otherwise cost the peer a timeout.
     for (int i = 0; i < 3; ++i) SendRaw(it->second, Kind::Close, 0, {});
   }
-  if (raiseEvent) events_.push_back({TransportEvent::Type::Disconnected, id, Channel::Reliable, {}});
+  if (raiseEvent) events_.push_back({TransportEvent::Type::Disconnected, id, Channel::Reliable, {}, reason});
   connections_.erase(it);
 }
 
@@ -214,11 +214,11 @@ void MemoryTransport::OnDatagram(std::span<const uint8_t> bytes) {
 void MemoryTransport::Service() {
   if (!network_) return;
   const double now = Now();
-  std::vector<ConnectionId> timedOut;
+  std::vector<std::pair<ConnectionId, DisconnectReason>> timedOut;
   for (auto& [id, c] : connections_) {
     if (!c.connected) {
       if (now - c.started > kConnectTimeout) {
-        timedOut.push_back(id);
+        timedOut.emplace_back(id, DisconnectReason::Refused);
         continue;
       }
       if (c.lastConnectTry < 0.0 || now - c.lastConnectTry >= 0.25) {
@@ -228,7 +228,7 @@ void MemoryTransport::Service() {
       continue;
     }
     if (now - c.lastHeard > kTimeout) {
-      timedOut.push_back(id);
+      timedOut.emplace_back(id, DisconnectReason::Silent);
       continue;
     }
     const double rto = std::clamp(2.0 * c.rtt, 0.03, 1.0);
@@ -236,7 +236,7 @@ void MemoryTransport::Service() {
       if (now - p.lastSent >= rto) SendReliable(c, msgId, p);
     if (now - c.lastSent >= kKeepAlive) SendRaw(c, Kind::KeepAlive, 0, {});
   }
-  for (ConnectionId id : timedOut) Close(id, false, true);
+  for (const auto& [id, reason] : timedOut) Close(id, false, true, reason);
 }
 
 }  // namespace soccer

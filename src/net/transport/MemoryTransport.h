@@ -80,7 +80,7 @@ class MemoryTransport final : public Transport {
   void Service();
   void SendRaw(Connection& c, Kind kind, uint32_t number, std::span<const uint8_t> payload);
   void SendReliable(Connection& c, uint32_t id, Pending& p);
-  void Close(ConnectionId id, bool notifyPeer, bool raiseEvent);
+  void Close(ConnectionId id, bool notifyPeer, bool raiseEvent, DisconnectReason reason = DisconnectReason::Closed);
   void Deliver(Connection& c, Channel channel, std::vector<uint8_t> data);
 
   MemoryNetwork* network_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace soccer {
@@ -16,12 +17,32 @@ constexpr ConnectionId kNoConnection = 0;
 // or after a newer one (state, pings).
 enum class Channel : uint8_t { Reliable = 0, Unreliable = 1 };
 
+// Why a connection ended, as the side that reports it saw it.
+enum class DisconnectReason : uint8_t {
+  None,       // not a Disconnected event
+  Closed,     // the other side said goodbye
+  Silent,     // nothing heard from the other side for longer than the heartbeat allows
+  TimedOut,   // reliable packets went unacknowledged too long
+  Refused,    // the connection never came up (no answer, or the handshake failed)
+};
+inline std::string_view ToString(DisconnectReason reason) {
+  switch (reason) {
+    case DisconnectReason::None: return "none";
+    case DisconnectReason::Closed: return "closed by the other side";
+    case DisconnectReason::Silent: return "no heartbeat";
+    case DisconnectReason::TimedOut: return "unacknowledged packets";
+    case DisconnectReason::Refused: return "never connected";
+  }
+  return "unknown";
+}
+
 struct TransportEvent {
   enum class Type : uint8_t { Connected, Disconnected, Received };
   Type type = Type::Received;
   ConnectionId connection = kNoConnection;
   Channel channel = Channel::Reliable;
   std::vector<uint8_t> data;
+  DisconnectReason reason = DisconnectReason::None;  // Disconnected only
 };
 
 struct TransportStats {
@@ -33,6 +54,12 @@ struct TransportStats {
   // acknowledgements (not counting UDP/IP headers).
   uint64_t wireBytesSent = 0;
   uint64_t wireBytesReceived = 0;
+  // Datagrams turned away before the transport's protocol parsed them, and
+  // handshakes given up on (the UDP transport only).
+  uint64_t junkDropped = 0;
+  uint64_t connectsRefused = 0;    // connect packets without a good cookie or over a limit
+  uint64_t handshakesExpired = 0;  // half-open slots freed by the handshake timeout
+  uint64_t cookiesSent = 0;
 };
 
 // Moves packets between the room server and its clients. A server

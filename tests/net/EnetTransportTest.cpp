@@ -1,0 +1,253 @@
+// The UDP transport on loopback: the cookie handshake, what a hostile host
+// can and cannot hold, junk screening, and the heartbeat that notices a
+// silent peer.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "net/RawEnet.h"
+#include "net/transport/EnetTransport.h"
+
+namespace soccer {
+namespace {
+
+using nettest::EnetConnectPacket;
+using nettest::RawUdp;
+
+struct Loopback {
+  explicit Loopback(EnetServerLimits limits = {}) {
+    std::string error;
+    for (uint16_t p = 28100; p < 28400 && !server; p = static_cast<uint16_t>(p + 7)) {
+      server = EnetTransport::Listen("127.0.0.1", p, limits, error);
+      port = p;
+    }
+  }
+  std::unique_ptr<EnetTransport> NewClient() {
+    std::string error;
+    return EnetTransport::Client(error);
+  }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
+
+  std::unique_ptr<EnetTransport> server;
+  uint16_t port = 0;
+  std::vector<TransportEvent> serverEvents;
+};
+
+// Polls the given sides (and waits a little) until `done` or the time is up.
+bool PollUntil(const std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>& sides,
+               const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    for (auto& [t, events] : sides) {
+      t->Poll(*events);
+      t->Flush();
+    }
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+size_t Count(const std::vector<TransportEvent>& events, TransportEvent::Type type) {
+  size_t n = 0;
+  for (const auto& e : events) n += e.type == type;
+  return n;
+}
+
+TEST(EnetTransportTest, ClientGetsACookieThenConnectsAndBothChannelsCarry) {
+  Loopback net;
+  ASSERT_TRUE(net.server);
+  auto client = net.NewClient();
+  std::vector<TransportEvent> clientEvents;
+  const ConnectionId c = client->Connect(net.Address());
+  ASSERT_NE(c, kNoConnection);
+  const auto sides = std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>{
+      {net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}};
+  ASSERT_TRUE(PollUntil(sides, [&] {
+    return Count(net.serverEvents, TransportEvent::Type::Connected) == 1 &&
+           Count(clientEvents, TransportEvent::Type::Connected) == 1;
+  }, 3.0));
+  EXPECT_EQ(net.server->Stats().cookiesSent, 1u);
+  EXPECT_EQ(net.server->Stats().connectsRefused, 0u);
+
+  const ConnectionId s = net.serverEvents[0].connection;
+  const std::vector<uint8_t> a = {1, 2, 3}, b = {4, 5};
+  EXPECT_TRUE(client->Send(c, Channel::Reliable, a));
+  EXPECT_TRUE(net.server->Send(s, Channel::Unreliable, b));
+  ASSERT_TRUE(PollUntil(sides, [&] {
+    return Count(net.serverEvents, TransportEvent::Type::Received) == 1 &&
+           Count(clientEvents, TransportEvent::Type::Received) == 1;
+  }, 3.0));
+  EXPECT_EQ(net.serverEvents.back().data, a);
+  EXPECT_EQ(net.serverEvents.back().channel, Channel::Reliable);
+  EXPECT_EQ(clientEvents.back().data, b);
+  EXPECT_EQ(clientEvents.back().channel, Channel::Unreliable);
+  // Heartbeats are the transport's own: an idle second brings no events.
+  const size_t before = net.serverEvents.size() + clientEvents.size();
+  PollUntil(sides, [] { return false; }, 1.0);
+  EXPECT_EQ(net.serverEvents.size() + clientEvents.size(), before);
+}
+
+// Thousands of connect packets without a cookie (what a host forging its
+// source sends) take no slot, and a real client still gets in at once.
+TEST(EnetTransportTest, ConnectsWithoutACookieHoldNoSlot) {
+  Loopback net;
+  ASSERT_TRUE(net.server);
+  RawUdp attacker("127.0.0.2");
+  ASSERT_TRUE(attacker.Ok());
+  std::mt19937 rng(7);
+  for (int i = 0; i < 4000; ++i) attacker.SendTo(net.port, EnetConnectPacket(static_cast<uint32_t>(rng()), rng()));
+  PollUntil({{net.server.get(), &net.serverEvents}}, [&] { return net.server->Stats().connectsRefused >= 4000; }, 3.0);
+  EXPECT_EQ(net.server->Stats().connectsRefused, 4000u);
+  EXPECT_EQ(net.server->HalfOpenCount(), 0u);
+  EXPECT_TRUE(net.serverEvents.empty());
+
+  auto client = net.NewClient();
+  std::vector<TransportEvent> clientEvents;
+  client->Connect(net.Address());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PollUntil({{net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}},
+                        [&] { return Count(clientEvents, TransportEvent::Type::Connected) == 1; }, 2.0));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+}
+
+// A host that answers for its address (it has real cookies) but never
+// finishes a handshake holds a few slots for a short while, not every slot
+// for ENet's 30 s. A cookie is for one address and port only.
+TEST(EnetTransportTest, HalfOpenHandshakesAreLimitedPerAddressAndExpire) {
+  EnetServerLimits limits;
+  limits.maxHalfOpenPerAddress = 4;
+  limits.handshakeTimeout = 0.3;
+  Loopback net(limits);
+  ASSERT_TRUE(net.server);
+  std::vector<std::unique_ptr<RawUdp>> sockets;
+  std::atomic<int> asked{0};
+  std::thread serve([&] {  // the cookie exchange needs the server polling
+    PollUntil({{net.server.get(), &net.serverEvents}}, [&] { return asked == 10; }, 5.0);
+  });
+  std::vector<uint32_t> cookies;
+  for (int i = 0; i < 10; ++i) {
+    auto s = std::make_unique<RawUdp>("127.0.0.3");
+    const auto cookie = s->AskCookie(net.port);
+    ++asked;
+    if (!cookie) {
+      asked = 10;
+      serve.join();
+      FAIL() << "no cookie";
+    }
+    cookies.push_back(*cookie);
+    sockets.push_back(std::move(s));
+  }
+  serve.join();
+  // One socket's cookie is no good from another port.
+  sockets[0]->SendTo(net.port, EnetConnectPacket(cookies[1], 99));
+  for (int i = 0; i < 10; ++i) sockets[i]->SendTo(net.port, EnetConnectPacket(cookies[i], 100u + i));
+  PollUntil({{net.server.get(), &net.serverEvents}}, [&] { return net.server->Stats().connectsRefused >= 7; }, 2.0);
+  EXPECT_EQ(net.server->Stats().connectsRefused, 7u);  // the wrong cookie and six over the limit
+  EXPECT_EQ(net.server->HalfOpenCount(), 4u);
+
+  PollUntil({{net.server.get(), &net.serverEvents}}, [&] { return net.server->HalfOpenCount() == 0; }, 2.0);
+  EXPECT_EQ(net.server->HalfOpenCount(), 0u);
+  EXPECT_EQ(net.server->Stats().handshakesExpired, 4u);
+  EXPECT_TRUE(net.serverEvents.empty());  // none of it ever reached the server as a connection
+}
+
+TEST(EnetTransportTest, JunkIsScreenedAndTheLinkStaysUp) {
+  Loopback net;
+  ASSERT_TRUE(net.server);
+  auto client = net.NewClient();
+  std::vector<TransportEvent> clientEvents;
+  const ConnectionId c = client->Connect(net.Address());
+  const auto sides = std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>{
+      {net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}};
+  ASSERT_TRUE(PollUntil(sides, [&] { return Count(clientEvents, TransportEvent::Type::Connected) == 1; }, 3.0));
+
+  RawUdp attacker("127.0.0.2");
+  std::mt19937 rng(3);
+  std::vector<uint8_t> junk;
+  for (int i = 0; i < 3000; ++i) {
+    junk.resize(1 + rng() % 200);
+    for (auto& b : junk) b = static_cast<uint8_t>(rng());
+    if (i % 3 == 0) junk[0] = junk[1] = 0;  // names slot 0, the client's, from the wrong address
+    attacker.SendTo(net.port, junk);
+  }
+  const std::vector<uint8_t> hi = {9};
+  client->Send(c, Channel::Reliable, hi);
+  ASSERT_TRUE(PollUntil(sides, [&] { return Count(net.serverEvents, TransportEvent::Type::Received) == 1; }, 3.0));
+  EXPECT_GE(net.server->Stats().junkDropped, 2900u);
+  EXPECT_EQ(Count(net.serverEvents, TransportEvent::Type::Disconnected), 0u);
+}
+
+// A side that stops polling (a killed or hung process sends nothing) is
+// dropped by the other within two seconds, as silent; one that says goodbye
+// is reported as closed.
+TEST(EnetTransportTest, HeartbeatNoticesASilentPeerWithinTwoSeconds) {
+  for (const bool serverGoesSilent : {false, true}) {
+    SCOPED_TRACE(serverGoesSilent ? "server goes silent" : "client goes silent");
+    Loopback net;
+    ASSERT_TRUE(net.server);
+    auto client = net.NewClient();
+    std::vector<TransportEvent> clientEvents;
+    client->Connect(net.Address());
+    const auto both = std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>{
+        {net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}};
+    ASSERT_TRUE(PollUntil(both, [&] { return Count(clientEvents, TransportEvent::Type::Connected) == 1; }, 3.0));
+    // Alive and quiet for longer than the timeout: heartbeats keep it up.
+    PollUntil(both, [] { return false; }, 2.5);
+    ASSERT_EQ(Count(net.serverEvents, TransportEvent::Type::Disconnected), 0u);
+    ASSERT_EQ(Count(clientEvents, TransportEvent::Type::Disconnected), 0u);
+
+    EnetTransport* survivor = serverGoesSilent ? client.get() : net.server.get();
+    std::vector<TransportEvent>& events = serverGoesSilent ? clientEvents : net.serverEvents;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PollUntil({{survivor, &events}},
+                          [&] { return Count(events, TransportEvent::Type::Disconnected) == 1; }, 4.0));
+    const double noticed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(noticed, 2.0);
+    EXPECT_GT(noticed, 1.0);
+    EXPECT_EQ(events.back().reason, DisconnectReason::Silent);
+  }
+}
+
+TEST(EnetTransportTest, AGoodbyeIsReportedAsClosed) {
+  Loopback net;
+  ASSERT_TRUE(net.server);
+  auto client = net.NewClient();
+  std::vector<TransportEvent> clientEvents;
+  const ConnectionId c = client->Connect(net.Address());
+  const auto both = std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>{
+      {net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}};
+  ASSERT_TRUE(PollUntil(both, [&] { return Count(net.serverEvents, TransportEvent::Type::Connected) == 1; }, 3.0));
+  client->Disconnect(c);
+  ASSERT_TRUE(PollUntil(both, [&] { return Count(net.serverEvents, TransportEvent::Type::Disconnected) == 1; }, 3.0));
+  EXPECT_EQ(net.serverEvents.back().reason, DisconnectReason::Closed);
+  EXPECT_EQ(Count(clientEvents, TransportEvent::Type::Disconnected), 0u);  // its own close is not reported
+}
+
+TEST(EnetTransportTest, NoServerMeansRefusedAfterTheConnectTimeout) {
+  // Nobody answers hellos on this port: the client gives up with a reason
+  // instead of waiting for ever.
+  RawUdp quiet("127.0.0.1");
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  ::getsockname(quiet.Fd(), reinterpret_cast<sockaddr*>(&a), &len);
+  std::string error;
+  auto client = EnetTransport::Client(error);
+  std::vector<TransportEvent> events;
+  client->Connect("127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+  ASSERT_TRUE(PollUntil({{client.get(), &events}},
+                        [&] { return Count(events, TransportEvent::Type::Disconnected) == 1; },
+                        EnetTransport::kConnectTimeout + 2.0));
+  EXPECT_EQ(events.back().reason, DisconnectReason::Refused);
+  EXPECT_TRUE(quiet.Receive(0.0).has_value());  // it did ask
+}
+
+}  // namespace
+}  // namespace soccer
