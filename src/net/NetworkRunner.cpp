@@ -217,6 +217,8 @@ void NetworkRunner::TearDown(ShutdownReason reason) {
   playerRtts_.clear();
   absent_.clear();
   pendingScene_.clear();
+  pendingAuthority_.clear();
+  lastShutdownReason_ = reason;
   localPlayer_ = masterClient_ = PlayerRef::None();
   sessionInfo_.valid_ = false;
   sessionInfo_.playerCount_ = 0;
@@ -322,6 +324,7 @@ void NetworkRunner::DespawnLocal(NetworkObject& object, bool hasState) {
   const NetworkId id = object.Id();
   objects_.erase(std::remove(objects_.begin(), objects_.end(), &object), objects_.end());
   byId_.erase(id);
+  pendingAuthority_.erase(id);
   for (auto it = playerObjects_.begin(); it != playerObjects_.end();)
     it = it->second == id ? playerObjects_.erase(it) : std::next(it);
   if (client_) client_->Link().ForgetObject(id);
@@ -351,8 +354,32 @@ void NetworkRunner::RequestStateAuthority(NetworkObject& object) {
     SetAuthority(object, localPlayer_);
     return;
   }
+  pendingAuthority_.try_emplace(object.Id(), 0);
   Queue(RequestAuthorityMsg{object.Id()});
 }
+
+bool NetworkRunner::IsStateAuthorityRequestPending(const NetworkObject& object) const {
+  return object.IsValid() && pendingAuthority_.count(object.Id()) != 0;
+}
+
+bool NetworkRunner::RetryStateAuthorityRequest(NetworkObject& object) {
+  if (!IsRunning() || !object.IsValid() || object.HasStateAuthority()) return false;
+  auto it = pendingAuthority_.find(object.Id());
+  if (it == pendingAuthority_.end()) return false;  // answered (another peer got it) or never sent
+  if (it->second < kMaxAuthorityRetries) {
+    ++it->second;
+    ++authorityRetries_;
+    Queue(RequestAuthorityMsg{object.Id()});
+    return true;
+  }
+  pendingAuthority_.erase(it);
+  ++authorityGivenUp_;
+  WarnLimited("NetworkRunner: no answer to the state authority request for " + object.gameObject().Name() +
+              " after " + std::to_string(kMaxAuthorityRetries) + " retries; given up");
+  return false;
+}
+
+double NetworkRunner::SecondsSinceServerHeard() const { return client_ ? client_->SecondsSinceHeard() : 0.0; }
 
 void NetworkRunner::SetAuthority(NetworkObject& object, PlayerRef stateAuthority) {
   if (object.stateAuthority_ == stateAuthority) return;
@@ -574,6 +601,7 @@ void NetworkRunner::Handle(Message& message) {
           NetworkObject* o = FindObject(m.object);
           if (o && o->IsValid() && !o->IsSceneObject()) DespawnLocal(*o, false);
         } else if constexpr (std::is_same_v<T, AuthorityChangedMsg>) {
+          pendingAuthority_.erase(m.object);
           if (NetworkObject* o = FindObject(m.object); o && o->IsValid()) SetAuthority(*o, PlayerRef(m.stateAuthority));
         } else if constexpr (std::is_same_v<T, SessionFlagsMsg>) {
           sessionInfo_.isVisible_ = m.isVisible;
@@ -801,8 +829,12 @@ void NetworkRunner::NetworkStep(float frameDeltaTime) {
   } else if (phase_ == Phase::Running && client_) {
     Receive();
     if (client_ && client_->GetPhase() == SessionClient::Phase::Closed) {
-      world().log().Warning("NetworkRunner: the connection to the server was lost");
-      TearDown(ShutdownReason::DisconnectedByServer);
+      const ShutdownReason why = client_->Failure() == ShutdownReason::ConnectionTimeout
+                                     ? ShutdownReason::ConnectionTimeout
+                                     : ShutdownReason::DisconnectedByServer;
+      world().log().Warning(std::string("NetworkRunner: the connection to the server was lost (") +
+                            std::string(ToString(why)) + ")");
+      TearDown(why);
       return;
     }
   }

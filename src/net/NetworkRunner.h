@@ -88,6 +88,19 @@ class NetworkRunner : public Component, public WorldSystem {
   void Despawn(NetworkObject& object);
   NetworkObject* FindObject(NetworkId id) const;
   void RequestStateAuthority(NetworkObject& object);
+  // Whether this peer's request for the object's state authority is still
+  // unanswered: the server announces every grant, so an answer is any
+  // AuthorityChanged for the object after the request went out.
+  bool IsStateAuthorityRequestPending(const NetworkObject& object) const;
+  // For a caller whose wait for a grant ran out: sends the request again
+  // while it is unanswered and has retries left (a slow link is no refusal),
+  // and says so. False when it was answered (another peer took the object
+  // first) or never sent; a request whose retries ran out is given up,
+  // counted and logged.
+  bool RetryStateAuthorityRequest(NetworkObject& object);
+  static constexpr int kMaxAuthorityRetries = 3;
+  uint64_t AuthorityRequestsRetried() const { return authorityRetries_; }
+  uint64_t AuthorityRequestsGivenUp() const { return authorityGivenUp_; }
   const std::vector<NetworkObject*>& Objects() const { return objects_; }
 
   // --- time ---
@@ -104,6 +117,19 @@ class NetworkRunner : public Component, public WorldSystem {
   // --- notices ---
   void AddCallbacks(NetworkRunnerCallbacks& callbacks);
   void RemoveCallbacks(NetworkRunnerCallbacks& callbacks);
+
+  // --- the link ---
+  // Why the last session ended: Ok while running or never started;
+  // DisconnectedByServer when the server closed the connection,
+  // ConnectionTimeout when it fell silent (the game shows both as
+  // "disconnected").
+  ShutdownReason LastShutdownReason() const { return lastShutdownReason_; }
+  bool ConnectionLost() const {
+    return lastShutdownReason_ == ShutdownReason::DisconnectedByServer ||
+           lastShutdownReason_ == ShutdownReason::ConnectionTimeout;
+  }
+  // Seconds since the server was last heard from; 0 when not online.
+  double SecondsSinceServerHeard() const;
 
   // --- traffic (benchmarks, diagnostics) ---
   uint64_t BytesSent() const;
@@ -193,6 +219,10 @@ class NetworkRunner : public Component, public WorldSystem {
   // so that their state is acknowledged and their RPCs ignored quietly.
   std::unordered_set<NetworkId> absent_;
   std::unordered_map<NetworkId, PendingScene> pendingScene_;
+  std::unordered_map<NetworkId, int> pendingAuthority_;  // unanswered requests: retries made
+  uint64_t authorityRetries_ = 0;
+  uint64_t authorityGivenUp_ = 0;
+  ShutdownReason lastShutdownReason_ = ShutdownReason::Ok;
   uint32_t nextSerial_ = 1;
 
   int tickRate_ = 60;

@@ -1,6 +1,7 @@
 #include "net/SessionClient.h"
 
 #include <cmath>
+#include <string>
 #include <limits>
 
 #include "engine/log/Log.h"
@@ -72,6 +73,12 @@ void SessionClient::Poll(std::vector<Message>& out) {
     Fail(ShutdownReason::ConnectionTimeout);
     return;
   }
+  if (phase_ == Phase::Joined && now - lastHeard_ > kSilenceLimit) {
+    log_.Warning("Session: nothing from the server for " + std::to_string(kSilenceLimit) +
+                 " s; the connection is taken as lost");
+    Fail(ShutdownReason::ConnectionTimeout);
+    return;
+  }
   if (phase_ == Phase::Joined && now - lastPing_ >= kPingInterval) {
     lastPing_ = now;
     PingMsg ping;
@@ -97,6 +104,7 @@ void SessionClient::Handle(TransportEvent& e, std::vector<Message>& out) {
       Fail(phase_ == Phase::Joined ? ShutdownReason::DisconnectedByServer : ShutdownReason::ConnectionRefused);
       return;
     case TransportEvent::Type::Received:
+      lastHeard_ = transport_->Now();
       break;
   }
   std::optional<Message> decoded = MessageCodec::Decode(e.data);
@@ -137,6 +145,8 @@ void SessionClient::Send(const Message& message) {
 }
 
 void SessionClient::Flush() { transport_->Flush(); }
+
+double SessionClient::SecondsSinceHeard() const { return phase_ == Phase::Joined ? transport_->Now() - lastHeard_ : 0.0; }
 
 void SessionClient::Leave() {
   if (connection_ != kNoConnection && (phase_ == Phase::Joined || phase_ == Phase::Joining)) {

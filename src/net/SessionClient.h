@@ -51,8 +51,14 @@ class SessionClient {
   StateLink& Link() { return link_; }
   TransportStats Stats() const { return transport_->Stats(); }
   uint64_t Malformed() const { return malformed_; }
+  // Seconds since anything arrived from the server (joined sessions).
+  double SecondsSinceHeard() const;
 
   static constexpr double kPingInterval = 0.5;
+  // The server answers every ping and sends state 30 times a second, so this
+  // long without a word means the link or the server is gone: the session
+  // ends with ConnectionTimeout instead of playing on alone.
+  static constexpr double kSilenceLimit = 2.0;
 
  private:
   void Fail(ShutdownReason reason);
@@ -67,6 +73,7 @@ class SessionClient {
   double startedAt_ = 0.0;
   double timeout_ = 10.0;
   double lastPing_ = -1e9;
+  double lastHeard_ = 0.0;
   double rtt_;
   StateLink link_;
   std::vector<TransportEvent> events_;

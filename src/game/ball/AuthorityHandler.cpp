@@ -70,11 +70,16 @@ void AuthorityHandler::FixedUpdateNetwork() {
 }
 
 void AuthorityHandler::Render() {
-  if (Runner()->SimulationTime() - timeRequested > kExpirySeconds) {
-    OnAuthorityGranted.clear();
-    timeRequested = 0.0f;
-    isAuthorityChanging = false;
+  NetworkRunner* runner = Runner();
+  if (runner->SimulationTime() - timeRequested <= kExpirySeconds) return;
+  // A grant still on its way over a slow link is no refusal: ask again and wait another second.
+  if (!OnAuthorityGranted.empty() && runner->RetryStateAuthorityRequest(*Object())) {
+    timeRequested = runner->SimulationTime();
+    return;
   }
+  OnAuthorityGranted.clear();
+  timeRequested = 0.0f;
+  isAuthorityChanging = false;
 }
 
 void AuthorityHandler::StateAuthorityChanged() {

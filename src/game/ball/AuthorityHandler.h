@@ -13,9 +13,10 @@ class Ball;
 
 // Gets the ball's state authority for this peer and runs the waiting
 // callbacks once it is here: at once when this peer already holds it,
-// otherwise in the first tick that has it. A request that has not been
-// granted after one second of simulation time is dropped with its callbacks,
-// silently; callers set their own cooldowns before they ask.
+// otherwise in the first tick that has it. A request still unanswered after
+// one second of simulation time is sent again (a few times: a slow link is
+// no refusal); one that went to another peer, or that the runner gave up,
+// is dropped with its callbacks. Callers set their own cooldowns before they ask.
 class AuthorityHandler : public NetworkBehaviour {
  public:
   using Callback = std::function<void()>;
