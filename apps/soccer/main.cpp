@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   app.add_option("--scene", options.scene, "open the scene with this build index")->check(CLI::Range(0, 1000));
   app.add_flag("--demo", options.demo, "show the client's demo pitch instead of the game");
   app.add_option("--data-dir", options.dataDir, "folder for saved settings and progress");
+  app.add_option("--assets", options.shippedDataDir, "folder of the shipped data files (built-in data/ unless given)");
   app.add_option("--seed", options.seed, "seed of the World's random generator");
   app.add_option("--server", options.server, "room server address (host:port)");
   app.add_option("--region", options.region, "region code")->check(CLI::IsMember({"asia", "us", "eu", "sa"}));
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     run.server = options.server;
     run.seed = options.seed;
     run.dataDir = options.dataDir;
+    run.assetsDir = options.shippedDataDir;
     if (app.count("--allies")) run.allies = allies;
     if (app.count("--enemies")) run.enemies = enemies;
     if (!skills.empty()) run.skills = soccer::HeadlessOptions::SplitNames(skills);

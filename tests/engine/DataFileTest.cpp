@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/data/DataFile.h"
 #include "engine/data/FloatRange.h"
+#include "engine/data/JsonLimits.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -128,6 +129,19 @@ TEST(DataFile, BadJsonAndDuplicateKeys) {
   EXPECT_EQ(ErrorOf([] { DataFile::Parse(R"({"a": {"s": 1}, "b": {"s": 2}, "s": 3})", "data/x.json"); }), "");
 }
 
+// Nesting is counted on the text, so brackets inside strings (escaped quotes
+// included) do not count and the limit itself still reads.
+TEST(DataFile, NestingDeeperThanTheLimitIsRefusedBeforeParsing) {
+  const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_EQ(ErrorOf([&] { DataFile::Parse(nested(jsonlimits::kMaxDepth), "data/x.json"); }), "");
+  EXPECT_EQ(ErrorOf([&] { DataFile::Parse(nested(jsonlimits::kMaxDepth + 1), "data/x.json"); }),
+            "data/x.json: nested deeper than 64 levels at byte 65");
+  EXPECT_EQ(ErrorOf([&] { DataFile::Parse(nested(1000000), "data/x.json"); }).rfind("data/x.json: nested", 0), 0u);
+  const std::string brackets = "{\"a\": \"\\\"" + std::string(500, '[') + "\"}";
+  EXPECT_EQ(ErrorOf([&] { DataFile::Parse(brackets, "data/x.json"); }), "");
+  EXPECT_EQ(jsonlimits::DepthFaultAt("[{\"]\": [[]]}]", 3), 9u);
+}
+
 class DataDirTest : public ::testing::Test {
  protected:
   DataDirTest() {
@@ -159,7 +173,13 @@ TEST_F(DataDirTest, MissingFileAndBadNames) {
   EXPECT_EQ(missing.rfind("data/nope.json: cannot read " + (dir / "nope.json").string(), 0), 0u) << missing;
   EXPECT_NE(missing.find("No such file"), std::string::npos);
   fs::create_directories(dir / "folder.json");
-  EXPECT_NE(ErrorOf([&] { DataFile::Load(dir, "folder"); }), "");
+  EXPECT_NE(ErrorOf([&] { DataFile::Load(dir, "folder"); }).find("is a directory"), std::string::npos);
+  // A link to a device would be read forever; it is refused by what it is, before any read.
+  fs::create_symlink("/dev/zero", dir / "zero.json");
+  EXPECT_NE(ErrorOf([&] { DataFile::Load(dir, "zero"); }).find("is not a regular file"), std::string::npos);
+  Write("big.json", "{}");
+  fs::resize_file(dir / "big.json", DataFile::kMaxBytes + 1);
+  EXPECT_EQ(ErrorOf([&] { DataFile::Load(dir, "big"); }).rfind("data/big.json: larger than 16 MiB", 0), 0u);
   for (const char* name : {"../secret", "/etc/passwd", "a//b", "", "a/./b", "a b", "a\\b"})
     EXPECT_NE(ErrorOf([&] { DataFile::Load(dir, name); }).find("is not valid"), std::string::npos) << name;
 }

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <span>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/data/DataError.h"
+#include "engine/data/JsonLimits.h"
 
 namespace soccer {
 
@@ -29,7 +30,7 @@ class Reader {
   explicit Reader(std::string_view file) : file_(file) {}
 
   [[noreturn]] void Fail(const std::string& key, const std::string& what) const {
-    throw std::runtime_error(file_ + ": key \"" + key + "\" " + what);
+    throw DataError(file_ + ": key \"" + key + "\" " + what);
   }
 
   void Only(const Json& obj, const std::string& path, std::initializer_list<std::string_view> allowed) const {
@@ -716,12 +717,21 @@ Json::parser_callback_t DuplicateKeyWatch(std::string& found) {
 
 AnimationData AnimationDataLoader::Parse(std::string_view text, std::string_view fileLabel) {
   const Reader r(fileLabel);
+  if (text.size() > kMaxBytes)
+    throw DataError(std::string(fileLabel) + ": larger than " + std::to_string(kMaxBytes >> 20) + " MiB");
+  if (const size_t at = jsonlimits::DepthFaultAt(text))
+    throw DataError(std::string(fileLabel) + ": nested deeper than " + std::to_string(jsonlimits::kMaxDepth) +
+                    " levels at byte " + std::to_string(at));
   Json doc;
   std::string duplicate;
   try {
     doc = Json::parse(text.begin(), text.end(), DuplicateKeyWatch(duplicate));
   } catch (const nlohmann::json::parse_error& e) {
-    throw std::runtime_error(std::string(fileLabel) + ": not valid JSON at byte " + std::to_string(e.byte));
+    // The library's text says why; its "[json.exception...] " tag does not help a reader.
+    std::string what = e.what();
+    const size_t tag = what.find("] ");
+    if (what.rfind("[json.exception", 0) == 0 && tag != std::string::npos) what.erase(0, tag + 2);
+    throw DataError(std::string(fileLabel) + ": not valid JSON at byte " + std::to_string(e.byte) + ": " + what);
   }
   // JSON would quietly keep the last of two equal keys; in a hand-edited file that is always a slip.
   if (!duplicate.empty()) r.Fail(duplicate, "appears twice in its object");
@@ -741,11 +751,7 @@ AnimationData AnimationDataLoader::Parse(std::string_view text, std::string_view
 }
 
 AnimationData AnimationDataLoader::LoadFile(const std::string& path, std::string_view fileLabel) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(std::string(fileLabel) + ": cannot be read (" + path + ")");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return Parse(buffer.str(), fileLabel);
+  return Parse(ReadDataText(path, std::string(fileLabel), kMaxBytes), fileLabel);
 }
 
 }  // namespace soccer

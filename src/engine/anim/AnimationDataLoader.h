@@ -17,10 +17,12 @@ struct AnimationData {
 };
 
 // Reads and checks animations.json (schema in docs/DATA.md, "Animations").
-// Any fault throws std::runtime_error whose message names the file and the
-// key: `data/animations.json: key "controllers.Footballer.layers[0]..." ...`.
+// Any fault throws DataError whose message names the file and the key:
+// `data/animations.json: key "controllers.Footballer.layers[0]..." ...`.
 class AnimationDataLoader {
  public:
+  static constexpr size_t kMaxBytes = 16u << 20;
+
   // `fileLabel` is how messages name the file.
   static AnimationData Parse(std::string_view text, std::string_view fileLabel);
   static AnimationData LoadFile(const std::string& path, std::string_view fileLabel);

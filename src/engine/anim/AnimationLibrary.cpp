@@ -1,6 +1,7 @@
 #include "engine/anim/AnimationLibrary.h"
 
 #include "engine/core/World.h"
+#include "engine/platform/Application.h"
 
 namespace soccer {
 
@@ -13,7 +14,10 @@ void AnimationLibrary::LoadFile(const std::string& path, std::string_view fileLa
 }
 
 const AnimationData& AnimationLibrary::Data() {
-  if (!data_) data_ = AnimationDataLoader::LoadFile(DefaultPath(), "data/animations.json");
+  // The World's shipped folder, so a run pointed at another data folder reads its animations too.
+  if (!data_)
+    data_ = AnimationDataLoader::LoadFile(
+        (world_.Service<Application>().AssetsDirectory() / "animations.json").string(), "data/animations.json");
   return *data_;
 }
 

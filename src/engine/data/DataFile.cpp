@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <vector>
 
 #include "engine/core/World.h"
 #include "engine/data/DataDocument.h"
+#include "engine/data/JsonLimits.h"
 #include "engine/platform/Application.h"
 
 namespace soccer {
@@ -44,24 +44,16 @@ DataFile DataFile::Load(const std::filesystem::path& dataDirectory, std::string_
   const std::string displayName = "data/" + std::string(name) + ".json";
   const std::filesystem::path path = dataDirectory / (std::string(name) + ".json");
 
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError(displayName + ": cannot read " + path.string() + " (" + std::strerror(errno) + ")");
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw DataError(displayName + ": " + path.string() + " is a directory");
-  std::string text;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxBytes)
-      throw DataError(displayName + ": larger than " + std::to_string(kMaxBytes >> 20) + " MiB");
-  }
-  if (in.bad()) throw DataError(displayName + ": cannot read " + path.string());
+  const std::string text = ReadDataText(path, displayName, kMaxBytes);
   return Parse(text, displayName);
 }
 
 DataFile DataFile::Parse(std::string_view text, std::string displayName) {
   if (text.size() > kMaxBytes)
     throw DataError(displayName + ": larger than " + std::to_string(kMaxBytes >> 20) + " MiB");
+  if (const size_t at = jsonlimits::DepthFaultAt(text))
+    throw DataError(displayName + ": nested deeper than " + std::to_string(jsonlimits::kMaxDepth) +
+                    " levels at byte " + std::to_string(at));
   auto doc = std::make_shared<DataDocument>();
   doc->name = std::move(displayName);
 

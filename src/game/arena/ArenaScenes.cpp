@@ -7,6 +7,7 @@
 #include "game/arena/ArenaData.h"
 #include "game/arena/BallBuilder.h"
 #include "game/arena/BotTemplate.h"
+#include "game/arena/ShippedDataCheck.h"
 #include "game/arena/StadiumBuilder.h"
 #include "engine/ui/Canvas.h"
 #include "game/input/HudLayoutBuilder.h"
@@ -46,6 +47,7 @@ GKBox& GoalBox(World& world, const char* name, uint32_t sceneId, GameManager& gm
 }  // namespace
 
 std::shared_ptr<const ArenaData> ArenaScenes::Register(World& world, Options options) {
+  ShippedDataCheck::Run(world);
   auto arena = std::make_shared<const ArenaData>(ArenaData::Load(world));
   Register(world, arena, std::move(options));
   return arena;

@@ -73,6 +73,7 @@ bool HeadlessClient::Prepare(std::ostream& err) {
     }
     w.Service<Application>().SetDataDirectory(dataDir);
   }
+  if (!options_.assetsDir.empty()) w.Service<Application>().SetAssetsDirectory(options_.assetsDir);
   w.Service<AudioClipBank>().SetSynthesizeSamples(false);  // nothing is heard; lengths are enough
 
   if (!options_.server.empty()) {

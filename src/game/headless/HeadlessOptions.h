@@ -29,6 +29,7 @@ struct HeadlessOptions {
   double seconds = 60.0;   // simulated seconds before leaving
   uint64_t seed = 1;
   std::string dataDir;      // empty: the user's data directory
+  std::string assetsDir;    // the shipped data files; empty: the folder built in
   std::string inputScript;  // JSON lines of timed input records
   std::string trace;        // "-" for standard output
   bool summary = false;     // print a readable summary of the trace at the end
