@@ -197,7 +197,7 @@ ArenaData ArenaData::FromFile(const DataFile& file) {
 
   const DataNode fb = root["footballer"];
   fb.AllowOnly({"radius", "height", "ballRef", "kick", "pass", "header", "dribble", "flick", "foot", "cameraPivot",
-                "cameraHandle", "skillCamera", "nameTag", "aimingBox"});
+                "cameraHandle", "skillCamera", "nameTag", "predictionLead", "aimingBox"});
   a.footballerRadius = fb.GetIn("radius", 0.1f, 1.0f);
   a.footballerHeight = fb.GetIn("height", 2.0f * a.footballerRadius, 3.0f);
   a.ballRefPoint = ReadPoint(fb, "ballRef");
@@ -211,6 +211,7 @@ ArenaData ArenaData::FromFile(const DataFile& file) {
   a.cameraHandle = ReadPoint(fb, "cameraHandle");
   a.skillCamera = ReadPoint(fb, "skillCamera");
   a.nameTag = ReadPoint(fb, "nameTag");
+  a.predictionLead = fb.GetIn("predictionLead", 0.0f, 5.0f);
   a.aimingBox = ReadBox(fb["aimingBox"], "AimingBox");
   fb["aimingBox"].Check(a.aimingBox.center.z - a.aimingBox.size.z * 0.5f > a.footballerRadius,
                         "must lie ahead of the footballer, not around it");

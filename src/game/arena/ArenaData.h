@@ -91,6 +91,10 @@ struct ArenaData {
   float footballerHeight = 1.8f;
   Vector3 ballRefPoint, kickPoint, passPoint, headerPoint, dribblePoint, flickPoint, footPoint;
   Vector3 cameraPivot, cameraHandle, skillCamera, nameTag;
+  // How many pings ahead of its body a remote footballer's marker leads (the
+  // ping is capped at 100 ms). The marker glides after its target and lags
+  // about 80 ms itself, so 1 would barely lead at all.
+  float predictionLead = 2.0f;
   ArenaBox aimingBox;
 
   // Ball template.

@@ -1,6 +1,8 @@
 #include "game/arena/ArenaScenes.h"
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneRegistry.h"
 #include "engine/scene/TemplateRegistry.h"
@@ -88,6 +90,10 @@ void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena,
 void ArenaScenes::BuildArena(World& world, const ArenaData& a, int playersToStart, const BotData& bots,
                              const AudioData* audio) {
   const StadiumBuilder::Built stadium = StadiumBuilder::Build(world, a);
+  // The match is heard from the main camera, which follows the local
+  // footballer: 3D sources fade and pan from where the player looks.
+  if (Camera* main = Camera::Main(world))
+    if (!main->GetComponent<AudioListener>()) main->gameObject().AddComponent<AudioListener>();
 
   GameObject& gmObject = world.CreateObject("GameManager");
   gmObject.SetActive(false);  // its table is built when it wakes, from what is set here

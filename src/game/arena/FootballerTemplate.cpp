@@ -93,6 +93,7 @@ GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const Ad
   p.CameraHandle = &Child(world, pivot, "CameraHandle", a.cameraHandle - a.cameraPivot).transform();
   Child(world, pivot, "SkillCamera", a.skillCamera - a.cameraPivot);
   p.ClientPrediction = &Child(world, root, "ClientPrediction", Vector3::Zero()).transform();
+  p.MultiplierPrediction = a.predictionLead;
 
   p.kickPos = &Child(world, root, "KickPos", a.kickPoint);
   p.passPos = &Child(world, root, "PassPos", a.passPoint);

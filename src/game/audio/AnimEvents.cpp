@@ -63,6 +63,9 @@ void AnimEvents::PlayAt(const AudioClipPtr& clip, float volume, float minDistanc
   if (!audio) return;
   if (randomPitch) audio->pitch = world().random().Range(0.8f, 1.2f);
   audio->volume = volume;
+  // The ranges only mean something to a 3D source: footsteps and kicks
+  // across the pitch are quieter and come from their side.
+  audio->spatialBlend = 1.0f;
   audio->minDistance = minDistance;
   audio->maxDistance = maxDistance;
   audio->PlayOneShot(clip);

@@ -280,15 +280,32 @@ void GameManager::SelectTeam(bool wantsBlue) {
 
 void GameManager::RPC_SelectTeam(bool wantsBlue, RpcInfo info) {
   if (SendRpc<&GameManager::RPC_SelectTeam>(info, wantsBlue)) return;
-  const TeamCounts c = CountRegisteredTeams();
-  Player* requester = PlayerOf(Runner()->GetPlayerObject(info.Source));
+  NetworkRunner* runner = Runner();
+  if (!runner) return;
+  Player* requester = PlayerOf(runner->GetPlayerObject(info.Source));
   if (!requester || !requester->IsSpawned()) return;
+  TeamCounts c = CountRegisteredTeams();
+  // A grant counts as the team its owner will report; it is dropped once
+  // that state has arrived, the player has left, or it is long overdue.
+  const double now = world().time().time;
+  std::erase_if(pendingTeams_, [&](const PendingTeam& pending) {
+    Player* p = PlayerOf(runner->GetPlayerObject(pending.player));
+    const bool active = std::ranges::find(runner->ActivePlayers(), pending.player) != runner->ActivePlayers().end();
+    if (!active || !p || !p->IsSpawned() || p->TeamID == pending.team || now > pending.until) return true;
+    c.blue += (pending.team == Team::Blue) - (p->TeamID == Team::Blue);
+    c.red += (pending.team == Team::Red) - (p->TeamID == Team::Red);
+    return false;
+  });
   const int b = c.blue, r = c.red;
   const bool refused = wantsBlue ? (b > r + 1 || b >= kTeamSizeLimit) : (r >= kTeamSizeLimit || r > b + 1);
-  if (refused)
+  if (refused) {
     requester->RPC_NotifyTooManyOnTeam();
-  else
-    requester->RPC_SetTeam(wantsBlue ? Team::Blue : Team::Red);
+    return;
+  }
+  const Team team = wantsBlue ? Team::Blue : Team::Red;
+  std::erase_if(pendingTeams_, [&](const PendingTeam& pending) { return pending.player == info.Source; });
+  if (requester->TeamID != team) pendingTeams_.push_back({info.Source, team, now + kPendingTeamSeconds});
+  requester->RPC_SetTeam(team);
 }
 
 NetworkObject* GameManager::CheckGKHelper(NetworkObject* GKNO, GameObject* box, Team team) {

@@ -191,6 +191,17 @@ class GameManager : public NetworkBehaviour {
 
  private:
   Player* PlayerOf(NetworkObject* object) const;
+
+  // Teams this authority has granted whose owners' state has not come back
+  // yet: until it does, the team rule counts the grant, or two requests a
+  // moment apart would both see the old teams and both be let in.
+  struct PendingTeam {
+    PlayerRef player;
+    Team team = Team::None;
+    double until = 0.0;  // world time after which the grant is no longer counted
+  };
+  static constexpr double kPendingTeamSeconds = 5.0;
+  std::vector<PendingTeam> pendingTeams_;
 };
 
 }  // namespace soccer
