@@ -6,6 +6,7 @@
 #include "engine/platform/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SecurePlayerPrefs.h"
+#include "engine/scene/SceneRegistry.h"
 #include "engine/scene/TemplateRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -15,6 +16,7 @@
 #include "game/input/Settings.h"
 #include "game/match/GameManager.h"
 #include "game/menus/AdManager.h"
+#include "game/menus/PendingStart.h"
 #include "game/menus/SessionFacts.h"
 #include "game/progression/CurrencyManager.h"
 #include "game/trace/Trace.h"
@@ -58,7 +60,7 @@ void UIGameMenu::OnEnable() {
 }
 
 void UIGameMenu::Start() {
-  if (AdManager* ads = AdManager::Instance()) ads->ShowAd();
+  if (AdManager* ads = world().GetInstance<AdManager>()) ads->ShowAd();
   SceneLoadedRetry();
   SetPanelShown(true);
   if (GameUI) GameUI->SetActive(false);
@@ -68,6 +70,7 @@ void UIGameMenu::Start() {
   appSettingsNew.appVersion = version;
   appSettingsNew.fixedRegion = std::string(RegionForIndex(stored));
   if (RegionDropdown) RegionDropdown->SetValueWithoutNotify(stored);
+  if (singlePlayerScene < 0 && world().Service<PendingStart>().Take() == kSinglePlayer) StartGame(kSinglePlayer);
 }
 
 void UIGameMenu::OnDestroy() {
@@ -87,6 +90,19 @@ void UIGameMenu::Update() {
 
 void UIGameMenu::StartGame(int startCondition) {
   if (startCondition < kSinglePlayer || startCondition > kPrivateRoom) return;
+  if (startCondition == kSinglePlayer) {
+    // The player chose to play alone: a quick-match retry still pending is dropped.
+    world().Service<PlayerPrefs>().SetInt("Retry", 0);
+    CancelInvoke("StartGameDelay");
+    if (singlePlayerScene >= 0 && world().scenes().Has(singlePlayerScene)) {
+      // This scene waits for a full online match; single player is played in its own.
+      world().Service<PendingStart>().Ask(kSinglePlayer);
+      World& w = world();
+      const int scene = singlePlayerScene;
+      w.scheduler().NextFrame(this, [&w, scene] { w.LoadScene(scene); });
+      return;
+    }
+  }
   StartCoroutine(StartGameRoutine(startCondition));
 }
 
@@ -158,12 +174,12 @@ Coroutine UIGameMenu::StartGameRoutine(int startCondition) {
   if (GameUI) GameUI->SetActive(true);
   if (SessionFacts* facts = runner->GetComponent<SessionFacts>()) facts->Register();
   if (settings) settings->StartGame();  // the player's own touch layout, if one was saved
-  if (CurrencyManager* money = CurrencyManager::Instance()) money->StartMatch();
+  if (CurrencyManager* money = world().GetInstance<CurrencyManager>()) money->StartMatch();
   Invoke("WaitForPlayerLoad", 0.5f);
 }
 
 void UIGameMenu::WaitForPlayerLoad() {
-  if (GameManager* gm = GameManager::Instance()) gm->WaitForPlayerLoad();
+  if (GameManager* gm = world().GetInstance<GameManager>()) gm->WaitForPlayerLoad();
 }
 
 void UIGameMenu::FailedToJoinRetry() {
@@ -257,7 +273,7 @@ void UIGameMenu::TogglePanelVisibility() {
 }
 
 void UIGameMenu::ShowRewardedAD() {
-  if (AdManager* ads = AdManager::Instance()) ads->ShowRewardedAd();
+  if (AdManager* ads = world().GetInstance<AdManager>()) ads->ShowRewardedAd();
 }
 
 void UIGameMenu::YoutubeLink() {

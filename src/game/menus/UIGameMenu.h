@@ -42,6 +42,9 @@ class UIGameMenu : public Component, public NetworkRunnerCallbacks {
   Settings* settings = nullptr;  // the touch layout editor
   std::string RunnerPrefab = "SessionRunner";
   int MaxPlayerCount = 8;
+  // The build index of the scene single player is played in, when this menu's
+  // scene is another (the online arena); -1 when single player starts here.
+  int singlePlayerScene = -1;
   std::string version = "1";
   GameObject* GameUI = nullptr;
   CanvasGroup* PanelGroup = nullptr;
