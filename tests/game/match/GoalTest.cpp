@@ -51,8 +51,9 @@ TEST_F(Goals, ABallInRedsNetIsBluesGoalOnlyAfterMoreThanThreeTenths) {
     BallInRedGoal();
     net.Step();
   }
-  EXPECT_LE(lastWithout, 0.3f + 1e-5f);
-  EXPECT_GT(lastWithout, 0.3f - 1.5f * GameHarness::kFrame);
+  // The last tick without a goal is the one at 0.3 s itself (18 ticks at 60 Hz),
+  // however the float sum of the ticks happens to round.
+  EXPECT_NEAR(lastWithout, 0.3f, 0.25f * GameHarness::kFrame);
   const auto goals = net.Events(0, "goal");
   ASSERT_EQ(goals.size(), 1u);
   EXPECT_NE(goals[0].find("\"blueScored\":true"), std::string::npos);
