@@ -226,3 +226,30 @@ TEST_F(Goals, ARecentPassIsABlueAssistAndEveryoneElseSeesThePlainNotice) {
 
 }  // namespace
 }  // namespace soccer::gametest
+
+namespace soccer::gametest {
+namespace {
+
+// A free reset puts the ball still on its spot, whatever it was doing: flying,
+// spinning or still bending on a curved shot.
+TEST_F(Goals, AFreeResetLeavesTheBallStill) {
+  {
+    World::Scope scope(net.world(0));
+    ball().CurPossessorNO = nullptr;
+    ball().rb->SetKinematic(false);
+    ball().rb->SetVelocity({20.0f, 5.0f, 30.0f});
+    ball().rb->SetAngularVelocity({0.0f, 40.0f, 10.0f});
+    ball().curveTypeTemp = 1;
+    ball().curveDirTemp = {1.0f, 0.0f, 0.0f};
+    ball().startTime = static_cast<float>(net.world(0).time().time);
+    gm().ResetBall(nullptr);
+  }
+  net.Step(3);
+  EXPECT_LT(ball().rb->Velocity().Magnitude(), 1.0f);
+  EXPECT_LT(ball().rb->AngularVelocity().Magnitude(), 1.0f);
+  const Vector3 spot = gm().resetPos + Vector3(0.0f, 0.5f, 0.0f);
+  EXPECT_LT((ball().transform().Position() - spot).Magnitude(), 0.2f);
+}
+
+}  // namespace
+}  // namespace soccer::gametest
