@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     run.region = options.region;
     run.server = options.server;
     run.seed = options.seed;
+    run.seedGiven = app.count("--seed") > 0;
     run.dataDir = options.dataDir;
     run.clicks = options.clicks;
     if (app.count("--allies")) run.allies = allies;

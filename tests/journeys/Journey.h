@@ -67,6 +67,11 @@ class JourneyTest : public ::testing::Test {
     options.clicks = std::move(clicks);
     options.seconds = seconds;
     options.autopilot = autopilot;
+    return Run(std::move(options));
+  }
+
+  // A launch with options of its own (its data folder among them).
+  static Launch Run(HeadlessOptions options) {
     Launch launch;
     launch.client = std::make_unique<HeadlessClient>(std::move(options));
     std::ostringstream out, err;

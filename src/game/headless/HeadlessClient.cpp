@@ -28,6 +28,7 @@
 #include "game/input/PlayerInput.h"
 #include "game/match/GameManager.h"
 #include "game/menus/AdvertLocalProvider.h"
+#include "game/menus/NicknameNumbers.h"
 #include "game/menus/ServerAddress.h"
 #include "game/menus/UIGameMenu.h"
 #include "game/player/Player.h"
@@ -80,6 +81,7 @@ bool HeadlessClient::Prepare(std::ostream& err) {
   World& w = *world_;
   const World::Scope scope(w);  // what the scenes build at once looks its services up here
   w.log().SetEchoLevel(LogLevel::Warning);  // the trace tells the story; the log keeps to trouble
+  if (options_.seedGiven) w.Service<NicknameNumbers>().UseWorldRandom();  // a repeatable run, nickname and all
 
   // The stores must know where they live before anything opens them. A run
   // that names no folder plays on a fresh profile of its own, so trying the

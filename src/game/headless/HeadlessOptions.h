@@ -28,6 +28,7 @@ struct HeadlessOptions {
   Team team = Team::None;  // online: the team to ask for; None picks the smaller side
   double seconds = 60.0;   // simulated seconds before leaving
   uint64_t seed = 1;
+  bool seedGiven = false;  // --seed was on the command line: the first nickname comes from the seed too
   std::string dataDir;      // empty: a fresh temporary profile (or the user's own with userProfile)
   bool userProfile = false;  // play on the player's own saved profile when no dataDir is given
   std::string inputScript;  // JSON lines of timed input records

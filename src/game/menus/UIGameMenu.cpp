@@ -16,6 +16,7 @@
 #include "game/input/Settings.h"
 #include "game/match/GameManager.h"
 #include "game/menus/AdManager.h"
+#include "game/menus/NicknameNumbers.h"
 #include "game/menus/PendingStart.h"
 #include "game/menus/SessionFacts.h"
 #include "game/progression/CurrencyManager.h"
@@ -53,9 +54,15 @@ void UIGameMenu::SetPanelShown(bool shown) {
 // ------------------------------------------------------------------ lifecycle
 
 void UIGameMenu::OnEnable() {
-  std::string name = world().Service<SecurePlayerPrefs>().GetString("PlayerName", "");
-  if (name.empty()) name = "Player" + std::to_string(world().random().Range(1000, 10000));
-  if (NicknameText) NicknameText->SetTextWithoutNotify(name);  // stored only when a start is pressed
+  SecurePlayerPrefs& secure = world().Service<SecurePlayerPrefs>();
+  std::string name = secure.GetString("PlayerName", "");
+  if (name.empty()) {
+    // A first launch: the name it picks is the player's from now on.
+    name = "Player" + std::to_string(world().Service<NicknameNumbers>().Next());
+    secure.SetString("PlayerName", name);
+    secure.Save();
+  }
+  if (NicknameText) NicknameText->SetTextWithoutNotify(name);
   SetStatus({});
 }
 

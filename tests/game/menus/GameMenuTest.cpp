@@ -13,13 +13,13 @@
 namespace soccer::gametest {
 namespace {
 
-TEST(GameMenu, AFirstLaunchMakesANicknameAndStoresItOnlyAtTheStart) {
+TEST(GameMenu, AFirstLaunchMakesANicknameAndKeepsItAtOnce) {
   GameHarness net;
   net.AddPeer(ArenaScenes::kSinglePlayerArena);
   const std::string name = net.menu(0).NicknameText->GetText();
   EXPECT_TRUE(std::regex_match(name, std::regex("Player[1-9][0-9]{3}"))) << name;
   SecurePlayerPrefs& secure = net.world(0).Service<SecurePlayerPrefs>();
-  EXPECT_FALSE(secure.HasKey("PlayerName"));
+  EXPECT_EQ(secure.GetString("PlayerName"), name);
   ASSERT_TRUE(net.Join(0, UIGameMenu::kSinglePlayer));
   EXPECT_EQ(secure.GetString("PlayerName"), name);
   EXPECT_EQ(net.local(0).Nickname.Get().Value(), name);
