@@ -81,7 +81,12 @@ void UIGameMenu::Start() {
 }
 
 void UIGameMenu::OnDestroy() {
-  if (_runnerInstance && !_runnerInstance->IsDestroyed()) _runnerInstance->RemoveCallbacks(*this);
+  if (NetworkRunner* runner = LiveRunner()) runner->RemoveCallbacks(*this);
+}
+
+NetworkRunner* UIGameMenu::LiveRunner() const {
+  if (!_runnerInstance || runnerRef_.Get() != _runnerInstance || !runnerRef_.Alive()) return nullptr;
+  return _runnerInstance->IsDestroyed() ? nullptr : _runnerInstance;
 }
 
 void UIGameMenu::Update() {
@@ -136,6 +141,7 @@ Coroutine UIGameMenu::StartGameRoutine(int startCondition) {
     co_return;
   }
   _runnerInstance = runner;
+  runnerRef_ = ComponentRef(*runner);
   runner->AddCallbacks(*this);
 
   const bool quick = startCondition == kQuickMatch;
@@ -209,14 +215,14 @@ void UIGameMenu::DisconnectClicked() { Disconnect(); }
 
 AsyncResult<bool> UIGameMenu::Disconnect() {
   world().log().Info("Disconnect");
+  // Asked again while the runner goes down (the end-of-match timer asks every
+  // step): the shutdown under way answers.
+  if (disconnecting_) return disconnectDone_;
   if (!_runnerInstance) {
     AsyncResult<bool> nothing;
     nothing.Resolve(true);
     return nothing;
   }
-  // Asked again while the runner goes down (the end-of-match timer asks every
-  // step): the shutdown under way answers.
-  if (disconnecting_) return disconnectDone_;
   disconnecting_ = true;
   disconnectDone_ = AsyncResult<bool>();
   world().log().Info("ShutdownRunner");
@@ -227,9 +233,14 @@ AsyncResult<bool> UIGameMenu::Disconnect() {
 }
 
 Coroutine UIGameMenu::DisconnectRoutine(AsyncResult<bool> done) {
-  AsyncResult<ShutdownReason> down = _runnerInstance->Shutdown(true, ShutdownReason::Ok, false);
-  co_await down;
+  // The menu lets go of the runner before shutting it down: between frames
+  // the shutdown frees it at once.
+  NetworkRunner* runner = LiveRunner();
   ForgetRunner();
+  if (runner) {
+    AsyncResult<ShutdownReason> down = runner->Shutdown(true, ShutdownReason::Ok, false);
+    co_await down;
+  }
   done.Resolve(true);
   ReloadSoon();
 }
@@ -243,8 +254,9 @@ void UIGameMenu::ReloadSoon() {
 }
 
 void UIGameMenu::ForgetRunner() {
-  if (_runnerInstance && !_runnerInstance->IsDestroyed()) _runnerInstance->RemoveCallbacks(*this);
+  if (NetworkRunner* runner = LiveRunner()) runner->RemoveCallbacks(*this);
   _runnerInstance = nullptr;
+  runnerRef_ = {};
 }
 
 void UIGameMenu::OnShutdown(NetworkRunner& runner, ShutdownReason reason) {

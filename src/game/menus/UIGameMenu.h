@@ -8,6 +8,7 @@
 
 #include "engine/core/AsyncResult.h"
 #include "engine/core/Component.h"
+#include "engine/ui/ComponentRef.h"
 #include "engine/core/Coroutine.h"
 #include "net/NetworkAppSettings.h"
 #include "net/NetworkRunnerCallbacks.h"
@@ -108,6 +109,10 @@ class UIGameMenu : public Component, public NetworkRunnerCallbacks {
   void ReloadSoon();
 
   bool disconnecting_ = false;
+  // Whether _runnerInstance may still be touched: a runner shut down between
+  // frames is freed at once, before the code that asked has returned.
+  ComponentRef runnerRef_;
+  NetworkRunner* LiveRunner() const;
   AsyncResult<bool> disconnectDone_;
   std::string noStatus_;
 };
