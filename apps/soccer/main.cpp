@@ -35,7 +35,9 @@ int main(int argc, char** argv) {
   app.add_option("--frames", options.frames, "frames to draw before the screenshot")->check(CLI::Range(1, 100000));
   app.add_option("--scene", options.scene, "open the scene with this build index")->check(CLI::Range(0, 1000));
   app.add_flag("--demo", options.demo, "show the client's demo pitch instead of the game");
-  app.add_option("--data-dir", options.dataDir, "folder for saved settings and progress");
+  app.add_option("--data-dir", options.dataDir,
+                 "folder for saved settings and progress (a headless run without it plays on a fresh temporary "
+                 "profile)");
   app.add_option("--assets", options.shippedDataDir, "folder of the shipped data files (built-in data/ unless given)");
   app.add_option("--seed", options.seed, "seed of the World's random generator");
   app.add_option("--server", options.server, "room server address (host:port)");
@@ -44,7 +46,9 @@ int main(int argc, char** argv) {
   app.add_option("--height", options.window.height, "window height")->check(CLI::Range(240, 4320));
   app.add_flag("--fullscreen", fullscreen, "start in full screen");
   app.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
-  app.add_option("--click", options.clicks, "click these buttons (object names) in turn with the mouse once they show");
+  app.add_option("--click", options.clicks,
+                 "click these buttons (object names, or the ends of their paths) in turn with the mouse once they "
+                 "show (@S waits S simulated seconds); a headless run then starts at the main menu");
   // Headless runs.
   app.add_option("--mode", mode, "headless: how to enter play")
       ->check(CLI::IsMember({"single", "quick", "public", "private"}));
@@ -60,10 +64,27 @@ int main(int argc, char** argv) {
   app.add_option("--skills", skills, "headless: up to two skills for the loadout, e.g. PowerShot,PerfectPass");
   app.add_option("--abilities", abilities, "headless: up to three abilities for the loadout, e.g. Finisher,Nimble");
   app.add_flag("--autopilot", run.autopilot, "headless: the bot controller plays the footballer");
+  app.add_flag("--user-profile", run.userProfile,
+               "headless: play on the player's own saved profile (without it and without --data-dir, a fresh "
+               "temporary one)");
   app.add_flag("--until-end", run.untilEnd,
                "headless: play until the match has ended and the game has left (--seconds, 1800 unless given, is "
                "then the stall cap)");
   CLI11_PARSE(app, argc, argv);
+
+  // An empty folder name would quietly fall back to the player's own profile.
+  if (app.count("--data-dir") && options.dataDir.empty()) {
+    std::cerr << "soccer: --data-dir needs a folder\n";
+    return 2;
+  }
+  if (headless && app.count("--mode") && !options.clicks.empty()) {
+    std::cerr << "soccer: --click starts at the main menu and the presses choose the mode; leave out --mode\n";
+    return 2;
+  }
+  if (run.userProfile && (!headless || !options.dataDir.empty())) {
+    std::cerr << "soccer: --user-profile is for a headless run without --data-dir\n";
+    return 2;
+  }
 
   if (headless) {
     run.mode = *soccer::HeadlessOptions::ParseMode(mode);
@@ -71,8 +92,10 @@ int main(int argc, char** argv) {
     run.region = options.region;
     run.server = options.server;
     run.seed = options.seed;
+    run.seedGiven = app.count("--seed") > 0;
     run.dataDir = options.dataDir;
     run.assetsDir = options.shippedDataDir;
+    run.clicks = options.clicks;
     if (app.count("--allies")) run.allies = allies;
     if (app.count("--enemies")) run.enemies = enemies;
     if (!skills.empty()) run.skills = soccer::HeadlessOptions::SplitNames(skills);

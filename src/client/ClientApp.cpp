@@ -169,6 +169,9 @@ int ClientApp::Run(const Setup& setup) {
   settings.seed = options_.seed;
   world_ = std::make_unique<World>(settings);
   World& world = *world_;
+  // Everything the window does from here on is this World's: the set-up, and
+  // each frame's input, presses, drop-down choices and step.
+  const World::Scope scope(world);
   Application& app = world.Service<Application>();
   if (!options_.dataDir.empty()) app.SetDataDirectory(options_.dataDir);
   if (!options_.shippedDataDir.empty()) app.SetAssetsDirectory(options_.shippedDataDir);

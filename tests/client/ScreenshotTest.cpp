@@ -199,8 +199,12 @@ void ExpectNoTextOverlaps(const Image& image) {
     for (size_t j = i + 1; j < placed.size(); ++j) {
       const Placed& a = placed[i];
       const Placed& b = placed[j];
-      const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
-      const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+      // Only what lands inside the picture can be seen to overlap (a nameplate
+      // of a footballer beside the view is laid out past its edge).
+      const float w = std::min({a.x + a.width, b.x + b.width, static_cast<float>(image.width)}) -
+                      std::max({a.x, b.x, 0.0f});
+      const float h = std::min({a.y + a.height, b.y + b.height, static_cast<float>(image.height)}) -
+                      std::max({a.y, b.y, 0.0f});
       EXPECT_FALSE(w > 1.0f && h > 1.0f) << "\"" << a.text << "\" runs into \"" << b.text << "\"";
     }
 }

@@ -188,6 +188,7 @@ Selectable* UiSystem::Release(Pointer& p, int pointerId) {
 }
 
 void UiSystem::PointerDown(const Vector2& screenPoint, int pointerId) {
+  const World::Scope scope(world_);  // handlers look their services up in this World
   auto it = pointers_.find(pointerId);
   if (it == pointers_.end() && pointers_.size() >= kMaxPointers) return;
   if (it != pointers_.end()) Release(it->second, pointerId);  // a down without its up
@@ -205,6 +206,7 @@ void UiSystem::PointerDown(const Vector2& screenPoint, int pointerId) {
 }
 
 void UiSystem::PointerMove(const Vector2& screenPoint, int pointerId) {
+  const World::Scope scope(world_);  // handlers look their services up in this World
   const auto it = pointers_.find(pointerId);
   if (it == pointers_.end()) return;
   Pointer& p = it->second;
@@ -216,6 +218,7 @@ void UiSystem::PointerMove(const Vector2& screenPoint, int pointerId) {
 }
 
 void UiSystem::PointerUp(const Vector2& screenPoint, int pointerId) {
+  const World::Scope scope(world_);  // handlers look their services up in this World
   const auto it = pointers_.find(pointerId);
   if (it == pointers_.end()) return;
   Pointer p = it->second;
@@ -226,6 +229,7 @@ void UiSystem::PointerUp(const Vector2& screenPoint, int pointerId) {
 }
 
 void UiSystem::PointerCancel(int pointerId) {
+  const World::Scope scope(world_);  // handlers look their services up in this World
   const auto it = pointers_.find(pointerId);
   if (it == pointers_.end()) return;
   Pointer p = it->second;
@@ -239,6 +243,7 @@ void UiSystem::Click(const Vector2& screenPoint) {
 }
 
 bool UiSystem::Click(Selectable& s) {
+  const World::Scope scope(world_);  // handlers look their services up in this World
   if (!s.IsInteractable()) return false;
   const ComponentRef ref(s);
   if (focused_ && focused_ != &s) {
@@ -251,6 +256,7 @@ bool UiSystem::Click(Selectable& s) {
 }
 
 void UiSystem::Focus(InputField* field) {
+  const World::Scope scope(world_);  // handlers look their services up in this World
   if (field && !field->IsInteractable()) field = nullptr;
   if (field == focused_) return;
   InputField* previous = focused_;
@@ -271,6 +277,7 @@ void UiSystem::Forget(Selectable& s, bool destroyed) {
 }
 
 void UiSystem::ProcessInput(const InputService& input) {
+  const World::Scope scope(world_);  // handlers look their services up in this World
   if (input.CursorLockState() != CursorLockMode::Locked) {
     const Vector2 mouse = input.MousePosition();
     if (input.GetKeyDown(KeyCode::Mouse0))

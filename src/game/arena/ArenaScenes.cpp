@@ -130,6 +130,8 @@ void ArenaScenes::BuildArena(World& world, const ArenaData& a, int playersToStar
   settings.version = a.version;
   settings.videoChannelURL = a.videoChannelURL;
   settings.communityChatURL = a.communityChatURL;
+  // An arena that waits for several players sends single player to its own.
+  if (playersToStart > 1) settings.singlePlayerScene = kSinglePlayerArena;
   const GameMenuScreen::Built menu = GameMenuScreen::Build(world, hud, settings);
   // Coins, looks, loadout, options, the unlock prompt and the adverts; the
   // customization manager must be there before the match controller wakes

@@ -1,5 +1,7 @@
 #include "game/headless/HeadlessClient.h"
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include "game/input/PlayerInput.h"
 #include "game/match/GameManager.h"
 #include "game/menus/AdvertLocalProvider.h"
+#include "game/menus/NicknameNumbers.h"
 #include "game/menus/ServerAddress.h"
 #include "game/menus/UIGameMenu.h"
 #include "game/player/Player.h"
@@ -48,7 +51,24 @@ Button* ButtonNamed(Transform& under, std::string_view name) {
 }  // namespace
 
 HeadlessClient::HeadlessClient(HeadlessOptions options) : options_(std::move(options)) {}
-HeadlessClient::~HeadlessClient() = default;
+HeadlessClient::~HeadlessClient() {
+  // The World writes its stores as it goes, so it goes before the folder they live in.
+  world_.reset();
+  if (!tempDataDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(tempDataDir_, ec);
+  }
+}
+
+std::filesystem::path HeadlessClient::MakeTempDataDir(std::ostream& err) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "soccer-headless-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    err << "soccer: cannot make a temporary data directory in " << std::filesystem::temp_directory_path().string()
+        << "\n";
+    return {};
+  }
+  return pattern;
+}
 
 double HeadlessClient::SimulatedSeconds() const { return world_ ? world_->time().time : 0.0; }
 
@@ -59,11 +79,23 @@ bool HeadlessClient::Prepare(std::ostream& err) {
   settings.drawn = false;
   world_ = std::make_unique<World>(settings);
   World& w = *world_;
+  const World::Scope scope(w);  // what the scenes build at once looks its services up here
   w.log().SetEchoLevel(LogLevel::Warning);  // the trace tells the story; the log keeps to trouble
+  if (options_.seedGiven) w.Service<NicknameNumbers>().UseWorldRandom();  // a repeatable run, nickname and all
 
-  // The stores must know where they live before anything opens them.
-  std::filesystem::path dataDir =
-      options_.dataDir.empty() ? Application::UserDataDirectory("soccer") : std::filesystem::path(options_.dataDir);
+  // The stores must know where they live before anything opens them. A run
+  // that names no folder plays on a fresh profile of its own, so trying the
+  // game out never changes the player's coins.
+  std::filesystem::path dataDir;
+  if (!options_.dataDir.empty()) {
+    dataDir = options_.dataDir;
+  } else if (options_.userProfile) {
+    dataDir = Application::UserDataDirectory("soccer");
+  } else {
+    tempDataDir_ = MakeTempDataDir(err);
+    if (tempDataDir_.empty()) return false;
+    dataDir = tempDataDir_;
+  }
   if (!dataDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
@@ -105,7 +137,7 @@ bool HeadlessClient::Prepare(std::ostream& err) {
   }
   if (traceFile_ || options_.summary) {
     Trace::Of(w).SetSink([this](const std::string& line) {
-      if (traceFile_) *traceFile_ << line << '\n' << std::flush;
+      if (traceFile_ && *traceFile_) *traceFile_ << line << '\n' << std::flush;
       if (summarySink_) summarySink_(line);
     });
   }
@@ -123,6 +155,12 @@ bool HeadlessClient::Prepare(std::ostream& err) {
   recorder.AddComponent<TraceRecorder>();
   w.DontDestroyOnLoad(recorder);
 
+  if (!options_.clicks.empty()) {
+    // A player's way in: the main menu, and the presses decide the rest.
+    clicks_.emplace(options_.clicks);
+    w.LoadScene(ArenaScenes::kMainMenu);
+    return true;
+  }
   // The mode on the command line decides; a retry left over from an earlier
   // run must not start a quick match by itself.
   w.Service<PlayerPrefs>().SetInt("Retry", 0);
@@ -148,7 +186,15 @@ int HeadlessClient::Run(std::ostream& out, std::ostream& err) {
       std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                     std::chrono::duration<double>(world_->time().time)));
   }
-  if (traceFile_) traceFile_->flush();
+  if (clicks_ && !clicks_->Done())
+    Fail("no button \"" + clicks_->Waiting() + "\" to click showed in " +
+             std::to_string(static_cast<int>(options_.seconds)) + " simulated seconds",
+         1);
+  if (traceFile_) {
+    traceFile_->flush();
+    // A trace that was asked for and lost (a full disk) is a failed run, not a quiet one.
+    if (!*traceFile_) Fail("cannot write the trace to " + options_.trace, 2);
+  }
   if (options_.summary) out << summary.Text();
   if (!failure_.empty()) err << "soccer: " << failure_ << "\n";
   return exitCode_;
@@ -203,12 +249,13 @@ void HeadlessClient::ChooseTeam() {
 }
 
 void HeadlessClient::CloseAdvert() {
-  // An advert covers the screen: a player closes it as soon as it lets them.
+  // An advert covers the screen: a player closes it as soon as it lets them,
+  // and a rewarded one once it has paid (closing it sooner forfeits the coins).
   // Looking twice a second is soon enough, and spares a search of the World every frame.
   World& w = *world_;
   if (++advertCheck_ % 30 != 0) return;
   AdvertLocalProvider* ads = w.FindObjectOfType<AdvertLocalProvider>();
-  if (ads && ads->IsShowing() && ads->CloseButton() && ads->CloseButton()->IsInteractable())
+  if (ads && ads->IsShowing() && !ads->RewardPending() && ads->CloseButton() && ads->CloseButton()->IsInteractable())
     w.Service<UiSystem>().Click(*ads->CloseButton());
 }
 
@@ -294,13 +341,16 @@ void HeadlessClient::StartAutopilot() {
 
 void HeadlessClient::Frame() {
   World& w = *world_;
+  // The whole frame runs in its World, as the window's does: input, presses and the step.
+  const World::Scope scope(w);
   InputService& input = w.Service<InputService>();
   GameManager* gm = w.GetInstance<GameManager>();
   PlayerInput* local = gm && gm->localPlayer ? gm->localPlayer->playerInput : nullptr;
   if (script_) script_->Feed(w.time().time, input, local);
+  if (clicks_) clicks_->Feed(w, input);
   // With the autopilot nothing feeds the input service (no device, no
   // script; menu presses go straight to the UI), so there is nothing to latch.
-  if (!options_.autopilot || script_) {
+  if (!options_.autopilot || script_ || clicks_) {
     input.BeginFrame();
     w.Service<UiSystem>().ProcessInput(input);
   }
@@ -314,7 +364,7 @@ void HeadlessClient::Frame() {
   NetworkRunner* runner = NetworkRunner::Find(w);
   switch (phase_) {
     case Phase::Joining:
-      if (menu && !joinPressed_) DriveMenu(*menu);
+      if (menu && !joinPressed_ && !clicks_) DriveMenu(*menu);
       if (menu && menu->Status().starts_with("Connection Failed")) {
         exitCode_ = 1;
         phase_ = Phase::Done;
@@ -340,12 +390,14 @@ void HeadlessClient::Frame() {
       break;
   }
   if (phase_ != Phase::Done && phase_ != Phase::Leaving && now >= options_.seconds) {
-    if (phase_ == Phase::Joining) exitCode_ = 1;  // the time ran out before the session started
+    // The time ran out before the session started (with clicks, the presses decide whether one starts).
+    if (phase_ == Phase::Joining && !clicks_) exitCode_ = 1;
     if (options_.untilEnd)
       Fail("the match had not ended after " + std::to_string(static_cast<int>(options_.seconds)) +
                " simulated seconds: it has stalled",
            1);
-    if (menu && menu->HasRunner()) {
+    // A clicked run stops where the presses left it, as a closed window does.
+    if (menu && menu->HasRunner() && !clicks_) {
       menu->DisconnectClicked();
       phase_ = Phase::Leaving;
       leaveAt_ = now;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "game/headless/HeadlessOptions.h"
 #include "game/headless/InputScript.h"
+#include "game/headless/ScriptedClicks.h"
 
 namespace soccer {
 
@@ -28,6 +30,9 @@ class World;
 // past which the match counts as stalled. Before joining a single-player
 // match it picks the team sizes on the menu's drop-downs and switches the
 // loadout toggles named by --skills and --abilities.
+// With --click it starts at the main menu instead and presses the named
+// buttons in turn, as a player would (see ScriptedClicks); the presses
+// decide where it goes, and the run fails when one never shows.
 // Single-player steps a fixed frame time as fast as it can; online runs
 // keep to the wall clock. The trace goes to --trace.
 class HeadlessClient {
@@ -40,7 +45,8 @@ class HeadlessClient {
   ~HeadlessClient();
 
   // Runs to the end. 0: the run went as asked; 1: the session never
-  // started or was lost; 2: the options, the data or the script were bad.
+  // started or was lost, or a --click never showed; 2: the options, the
+  // data or the script were bad, or the trace could not be written.
   // Messages go to `err`; the summary (with --summary) to `out`.
   int Run(std::ostream& out, std::ostream& err);
   // Simulated seconds the run has stepped so far (all of it once Run returns).
@@ -52,6 +58,7 @@ class HeadlessClient {
   enum class Phase { Joining, Playing, Leaving, Done };
 
   bool Prepare(std::ostream& err);
+  static std::filesystem::path MakeTempDataDir(std::ostream& err);
   void Frame();
   void DriveMenu(UIGameMenu& menu);
   void ChooseTeam();
@@ -63,9 +70,11 @@ class HeadlessClient {
   void Fail(std::string message, int code);
 
   HeadlessOptions options_;
+  std::filesystem::path tempDataDir_;  // removed with the client; empty when the run names its folder
   std::unique_ptr<World> world_;
   BotData bots_;
   std::optional<InputScriptPlayer> script_;
+  std::optional<ScriptedClicks> clicks_;
   std::unique_ptr<std::ostream> traceFile_;
   std::function<void(const std::string&)> summarySink_;
   Phase phase_ = Phase::Joining;

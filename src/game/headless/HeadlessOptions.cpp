@@ -4,6 +4,7 @@
 
 #include "engine/core/Utf8.h"
 #include "game/bots/SpawnBots.h"
+#include "game/headless/ScriptedClicks.h"
 #include "game/progression/AbilityFlags.h"
 #include "game/progression/SkillFlags.h"
 
@@ -114,6 +115,22 @@ bool HeadlessOptions::Validate(std::string& error) const {
   }
   if (!CheckNames(skills, "--skills", kMaxSkills, error)) return false;
   if (!CheckNames(abilities, "--abilities", kMaxAbilities, error)) return false;
+  if (!clicks.empty() && (mode != HeadlessMode::Single || !room.empty() || team != Team::None || allies || enemies ||
+                          !skills.empty() || !abilities.empty())) {
+    error = "--click starts at the main menu and the presses choose the rest; it goes with no --mode, --room, "
+            "--team, --allies, --enemies, --skills or --abilities";
+    return false;
+  }
+  for (const std::string& name : clicks) {
+    if (name.empty() || !Utf8::IsValid(name)) {
+      error = "--click needs the name of a button";
+      return false;
+    }
+    if (name.front() == '@' && !ScriptedClicks::PauseSeconds(name)) {
+      error = "--click " + name + ": a pause is @ and the seconds to wait, at most 3600";
+      return false;
+    }
+  }
   return true;
 }
 

@@ -28,7 +28,9 @@ struct HeadlessOptions {
   Team team = Team::None;  // online: the team to ask for; None picks the smaller side
   double seconds = 60.0;   // simulated seconds before leaving
   uint64_t seed = 1;
-  std::string dataDir;      // empty: the user's data directory
+  bool seedGiven = false;  // --seed was on the command line: the first nickname comes from the seed too
+  std::string dataDir;      // empty: a fresh temporary profile (or the user's own with userProfile)
+  bool userProfile = false;  // play on the player's own saved profile when no dataDir is given
   std::string assetsDir;    // the shipped data files; empty: the folder built in
   std::string inputScript;  // JSON lines of timed input records
   std::string trace;        // "-" for standard output
@@ -41,6 +43,7 @@ struct HeadlessOptions {
   std::vector<std::string> abilities;  // AbilityFlags names
   bool autopilot = false;  // the bot controller drives the human footballer
   bool untilEnd = false;   // play until the match has ended and the client has left
+  std::vector<std::string> clicks;  // buttons pressed in turn from the main menu (ScriptedClicks)
 
   static constexpr size_t kMaxRoomName = 32;
   static constexpr size_t kMaxNickname = 16;

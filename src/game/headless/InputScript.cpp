@@ -38,6 +38,9 @@ void Tap(InputService& in, KeyCode key) {
 }  // namespace
 
 InputScript InputScript::Load(const std::filesystem::path& file) {
+  // A folder opens as a stream that reads nothing, which would pass for an empty script.
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) throw InputScriptError(file.string() + ": is a folder, not a script");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw InputScriptError(file.string() + ": cannot be read");
   std::string text;
@@ -46,6 +49,7 @@ InputScript InputScript::Load(const std::filesystem::path& file) {
     text.append(buf, static_cast<size_t>(in.gcount()));
     if (text.size() > kMaxBytes) throw InputScriptError(file.string() + ": larger than 16 MiB");
   }
+  if (in.bad()) throw InputScriptError(file.string() + ": cannot be read");
   return Parse(text, file.string());
 }
 

@@ -36,7 +36,7 @@ std::string Decimal(float v) {
 }
 
 void Grant(World& world, int amount) {
-  if (CurrencyManager* currency = CurrencyManager::Instance())
+  if (CurrencyManager* currency = world.GetInstance<CurrencyManager>())
     currency->AddMoneyCode(amount);
   else
     CurrencyManager::AddToStoredBalance(world, amount, true);

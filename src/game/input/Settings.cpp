@@ -95,18 +95,15 @@ void Settings::LoadHUD(std::span<const HudRef<RectTransform>> controls) {
   const std::vector<std::string_view> fields = LayoutText::Split(HUDLayoutString);
   const size_t covered = std::min(controls.size(), fields.size() / 3);
 
-  // Read everything before moving anything: a damaged text must not leave
-  // half the controls moved.
+  // A field that is not a number reads as 0; the rest of the player's layout
+  // still holds, rather than all of it going back to the authored places.
   std::vector<Vector3> places(covered);
   for (size_t i = 0; i < covered * 3; ++i) {
     const std::optional<float> value = LayoutText::ParseNumber(fields[i]);
-    if (!value) {
+    if (!value)
       world().log().Warning("Settings: stored layout field " + std::to_string(i) + " (\"" +
-                            std::string(fields[i].substr(0, kQuotedFieldBytes)) +
-                            "\") is not a number; the controls keep their authored places");
-      return;
-    }
-    (i % 3 == 0 ? places[i / 3].x : i % 3 == 1 ? places[i / 3].y : places[i / 3].z) = *value;
+                            std::string(fields[i].substr(0, kQuotedFieldBytes)) + "\") is not a number; it reads 0");
+    (i % 3 == 0 ? places[i / 3].x : i % 3 == 1 ? places[i / 3].y : places[i / 3].z) = value.value_or(0.0f);
   }
   if (covered < controls.size())
     world().log().Warning("Settings: stored layout has places for " + std::to_string(covered) + " of " +

@@ -36,7 +36,10 @@ void GKBox::CheckGoalHelper() {
 void GKBox::FixedUpdateNetwork() {
   if (!HasStateAuthority() || !gameManager || !gameManager->IsSpawned()) return;
   GameManager& gm = *gameManager;
-  if (gm.GameStarted && inGoalTimer > 0.3f && !gm.GoalScored && stopGoalScoreGKNearSave < 0 && !gm.GameEnded &&
+  // The timer is a float sum of ticks, so 0.3 s may read a hair above 0.3:
+  // half a tick of margin makes the goal come at the first tick after it.
+  const float goalAfter = 0.3f + 0.5f * Runner()->DeltaTime();
+  if (gm.GameStarted && inGoalTimer > goalAfter && !gm.GoalScored && stopGoalScoreGKNearSave < 0 && !gm.GameEnded &&
       gm.goalScoredLocal < 0) {
     stopGoalScoreGKNearSave = 8.0f;  // the same ball never scores twice
     gm.RPC_GoalScoredAuthority(!isBlue);  // a ball in Red's goal is Blue's goal

@@ -551,10 +551,14 @@ void GameManager::ResetBall(NetworkObject* playerNO) {
       world().log().Info("ballreset");
       ball->CurPossessorNO = nullptr;
       ball->lastPossesedByClientSide = nullptr;
+      // Still on the spot: no spin left, and no bend of a shot still pushing it.
+      ball->curveTypeTemp = 0;
+      ball->TargetPos = nullptr;
       if (ball->rb) {
         ball->rb->SetKinematic(false);
         ball->rb->SetPosition(at);
         ball->rb->SetVelocity(Vector3::Zero());
+        ball->rb->SetAngularVelocity(Vector3::Zero());
       }
       ball->transform().SetPosition(at);
     } else {

@@ -99,7 +99,7 @@ void AdManager::LoadRewardAd() {
 }
 
 void AdManager::OnRewardEarned() {
-  if (CurrencyManager* currency = CurrencyManager::Instance())
+  if (CurrencyManager* currency = world().GetInstance<CurrencyManager>())
     currency->AddMoneyCode(kRewardCoins);
   else
     CurrencyManager::AddToStoredBalance(world(), kRewardCoins, true);

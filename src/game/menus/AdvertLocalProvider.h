@@ -33,6 +33,8 @@ class AdvertLocalProvider : public Component, public AdvertProvider {
 
   State StateOf(AdvertKind kind) const { return kind == AdvertKind::Interstitial ? interstitial_ : rewarded_; }
   bool IsShowing() const { return showing_; }
+  // A rewarded advert on screen that has not yet been watched long enough to pay.
+  bool RewardPending() const { return showing_ && showingKind_ == AdvertKind::Rewarded && !earned_; }
   // The full-screen panel and its close button (shown while an advert plays).
   GameObject* Panel() const { return panel_; }
   Button* CloseButton() const { return close_; }

@@ -28,6 +28,7 @@ GameMenuScreen::Built GameMenuScreen::Build(World& world, GameObject& gameUI, co
   menu.version = settings.version;
   menu.videoChannelURL = settings.videoChannelURL;
   menu.communityChatURL = settings.communityChatURL;
+  menu.singlePlayerScene = settings.singlePlayerScene;
   menu.GameUI = &gameUI;
 
   Image& panel = UiBuilder::AddImage(root, "MenuPanel", {0, 0}, {640, 560}, {0.08f, 0.1f, 0.14f, 0.92f});

@@ -21,6 +21,7 @@ class GameMenuScreen {
     std::string version = "1";
     std::string videoChannelURL;
     std::string communityChatURL;
+    int singlePlayerScene = -1;  // UIGameMenu::singlePlayerScene
   };
   struct Built {
     UIGameMenu* menu = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/platform/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SecurePlayerPrefs.h"
+#include "engine/scene/SceneRegistry.h"
 #include "engine/scene/TemplateRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -15,6 +16,8 @@
 #include "game/input/Settings.h"
 #include "game/match/GameManager.h"
 #include "game/menus/AdManager.h"
+#include "game/menus/NicknameNumbers.h"
+#include "game/menus/PendingStart.h"
 #include "game/menus/SessionFacts.h"
 #include "game/progression/CurrencyManager.h"
 #include "game/trace/Trace.h"
@@ -51,14 +54,20 @@ void UIGameMenu::SetPanelShown(bool shown) {
 // ------------------------------------------------------------------ lifecycle
 
 void UIGameMenu::OnEnable() {
-  std::string name = world().Service<SecurePlayerPrefs>().GetString("PlayerName", "");
-  if (name.empty()) name = "Player" + std::to_string(world().random().Range(1000, 10000));
-  if (NicknameText) NicknameText->SetTextWithoutNotify(name);  // stored only when a start is pressed
+  SecurePlayerPrefs& secure = world().Service<SecurePlayerPrefs>();
+  std::string name = secure.GetString("PlayerName", "");
+  if (name.empty()) {
+    // A first launch: the name it picks is the player's from now on.
+    name = "Player" + std::to_string(world().Service<NicknameNumbers>().Next());
+    secure.SetString("PlayerName", name);
+    secure.Save();
+  }
+  if (NicknameText) NicknameText->SetTextWithoutNotify(name);
   SetStatus({});
 }
 
 void UIGameMenu::Start() {
-  if (AdManager* ads = AdManager::Instance()) ads->ShowAd();
+  if (AdManager* ads = world().GetInstance<AdManager>()) ads->ShowAd();
   SceneLoadedRetry();
   SetPanelShown(true);
   if (GameUI) GameUI->SetActive(false);
@@ -68,10 +77,16 @@ void UIGameMenu::Start() {
   appSettingsNew.appVersion = version;
   appSettingsNew.fixedRegion = std::string(RegionForIndex(stored));
   if (RegionDropdown) RegionDropdown->SetValueWithoutNotify(stored);
+  if (singlePlayerScene < 0 && world().Service<PendingStart>().Take() == kSinglePlayer) StartGame(kSinglePlayer);
 }
 
 void UIGameMenu::OnDestroy() {
-  if (_runnerInstance && !_runnerInstance->IsDestroyed()) _runnerInstance->RemoveCallbacks(*this);
+  if (NetworkRunner* runner = LiveRunner()) runner->RemoveCallbacks(*this);
+}
+
+NetworkRunner* UIGameMenu::LiveRunner() const {
+  if (!_runnerInstance || runnerRef_.Get() != _runnerInstance || !runnerRef_.Alive()) return nullptr;
+  return _runnerInstance->IsDestroyed() ? nullptr : _runnerInstance;
 }
 
 void UIGameMenu::Update() {
@@ -87,6 +102,19 @@ void UIGameMenu::Update() {
 
 void UIGameMenu::StartGame(int startCondition) {
   if (startCondition < kSinglePlayer || startCondition > kPrivateRoom) return;
+  if (startCondition == kSinglePlayer) {
+    // The player chose to play alone: a quick-match retry still pending is dropped.
+    world().Service<PlayerPrefs>().SetInt("Retry", 0);
+    CancelInvoke("StartGameDelay");
+    if (singlePlayerScene >= 0 && world().scenes().Has(singlePlayerScene)) {
+      // This scene waits for a full online match; single player is played in its own.
+      world().Service<PendingStart>().Ask(kSinglePlayer);
+      World& w = world();
+      const int scene = singlePlayerScene;
+      w.scheduler().NextFrame(this, [&w, scene] { w.LoadScene(scene); });
+      return;
+    }
+  }
   StartCoroutine(StartGameRoutine(startCondition));
 }
 
@@ -113,6 +141,7 @@ Coroutine UIGameMenu::StartGameRoutine(int startCondition) {
     co_return;
   }
   _runnerInstance = runner;
+  runnerRef_ = ComponentRef(*runner);
   runner->AddCallbacks(*this);
 
   const bool quick = startCondition == kQuickMatch;
@@ -158,12 +187,12 @@ Coroutine UIGameMenu::StartGameRoutine(int startCondition) {
   if (GameUI) GameUI->SetActive(true);
   if (SessionFacts* facts = runner->GetComponent<SessionFacts>()) facts->Register();
   if (settings) settings->StartGame();  // the player's own touch layout, if one was saved
-  if (CurrencyManager* money = CurrencyManager::Instance()) money->StartMatch();
+  if (CurrencyManager* money = world().GetInstance<CurrencyManager>()) money->StartMatch();
   Invoke("WaitForPlayerLoad", 0.5f);
 }
 
 void UIGameMenu::WaitForPlayerLoad() {
-  if (GameManager* gm = GameManager::Instance()) gm->WaitForPlayerLoad();
+  if (GameManager* gm = world().GetInstance<GameManager>()) gm->WaitForPlayerLoad();
 }
 
 void UIGameMenu::FailedToJoinRetry() {
@@ -186,14 +215,14 @@ void UIGameMenu::DisconnectClicked() { Disconnect(); }
 
 AsyncResult<bool> UIGameMenu::Disconnect() {
   world().log().Info("Disconnect");
+  // Asked again while the runner goes down (the end-of-match timer asks every
+  // step): the shutdown under way answers.
+  if (disconnecting_) return disconnectDone_;
   if (!_runnerInstance) {
     AsyncResult<bool> nothing;
     nothing.Resolve(true);
     return nothing;
   }
-  // Asked again while the runner goes down (the end-of-match timer asks every
-  // step): the shutdown under way answers.
-  if (disconnecting_) return disconnectDone_;
   disconnecting_ = true;
   disconnectDone_ = AsyncResult<bool>();
   world().log().Info("ShutdownRunner");
@@ -204,9 +233,14 @@ AsyncResult<bool> UIGameMenu::Disconnect() {
 }
 
 Coroutine UIGameMenu::DisconnectRoutine(AsyncResult<bool> done) {
-  AsyncResult<ShutdownReason> down = _runnerInstance->Shutdown(true, ShutdownReason::Ok, false);
-  co_await down;
+  // The menu lets go of the runner before shutting it down: between frames
+  // the shutdown frees it at once.
+  NetworkRunner* runner = LiveRunner();
   ForgetRunner();
+  if (runner) {
+    AsyncResult<ShutdownReason> down = runner->Shutdown(true, ShutdownReason::Ok, false);
+    co_await down;
+  }
   done.Resolve(true);
   ReloadSoon();
 }
@@ -220,8 +254,9 @@ void UIGameMenu::ReloadSoon() {
 }
 
 void UIGameMenu::ForgetRunner() {
-  if (_runnerInstance && !_runnerInstance->IsDestroyed()) _runnerInstance->RemoveCallbacks(*this);
+  if (NetworkRunner* runner = LiveRunner()) runner->RemoveCallbacks(*this);
   _runnerInstance = nullptr;
+  runnerRef_ = {};
 }
 
 void UIGameMenu::OnShutdown(NetworkRunner& runner, ShutdownReason reason) {
@@ -257,7 +292,7 @@ void UIGameMenu::TogglePanelVisibility() {
 }
 
 void UIGameMenu::ShowRewardedAD() {
-  if (AdManager* ads = AdManager::Instance()) ads->ShowRewardedAd();
+  if (AdManager* ads = world().GetInstance<AdManager>()) ads->ShowRewardedAd();
 }
 
 void UIGameMenu::YoutubeLink() {

@@ -8,6 +8,7 @@
 
 #include "engine/core/AsyncResult.h"
 #include "engine/core/Component.h"
+#include "engine/ui/ComponentRef.h"
 #include "engine/core/Coroutine.h"
 #include "net/NetworkAppSettings.h"
 #include "net/NetworkRunnerCallbacks.h"
@@ -42,6 +43,9 @@ class UIGameMenu : public Component, public NetworkRunnerCallbacks {
   Settings* settings = nullptr;  // the touch layout editor
   std::string RunnerPrefab = "SessionRunner";
   int MaxPlayerCount = 8;
+  // The build index of the scene single player is played in, when this menu's
+  // scene is another (the online arena); -1 when single player starts here.
+  int singlePlayerScene = -1;
   std::string version = "1";
   GameObject* GameUI = nullptr;
   CanvasGroup* PanelGroup = nullptr;
@@ -105,6 +109,10 @@ class UIGameMenu : public Component, public NetworkRunnerCallbacks {
   void ReloadSoon();
 
   bool disconnecting_ = false;
+  // Whether _runnerInstance may still be touched: a runner shut down between
+  // frames is freed at once, before the code that asked has returned.
+  ComponentRef runnerRef_;
+  NetworkRunner* LiveRunner() const;
   AsyncResult<bool> disconnectDone_;
   std::string noStatus_;
 };

@@ -118,7 +118,7 @@ void RedeemCodes::CheckCodeInSheet(std::string_view sheetData, const std::string
 }
 
 void RedeemCodes::ApplyReward(int amount) {
-  if (CurrencyManager* currency = CurrencyManager::Instance())
+  if (CurrencyManager* currency = world().GetInstance<CurrencyManager>())
     currency->AddMoneyCode(amount);
   else
     CurrencyManager::AddToStoredBalance(world(), amount, true);

@@ -43,7 +43,7 @@ void UIUnlockPrompt::Show(const std::string& itemId, const std::string& desc, in
 bool UIUnlockPrompt::IsOpen() const { return promptPanel && promptPanel->ActiveSelf(); }
 
 void UIUnlockPrompt::OnConfirmPressed() {
-  CurrencyManager* currency = CurrencyManager::Instance();
+  CurrencyManager* currency = world().GetInstance<CurrencyManager>();
   if (!currency || !currency->SpendMoney(currentCost)) {
     if (!currency) world().log().Error("Unlock: no currency manager in the scene");
     if (promptText) promptText->text = "金币不足!";
@@ -56,7 +56,7 @@ void UIUnlockPrompt::OnConfirmPressed() {
 }
 
 void UIUnlockPrompt::OnCancelPressed() {
-  if (CustomizationManager* customization = CustomizationManager::Instance())
+  if (CustomizationManager* customization = world().GetInstance<CustomizationManager>())
     customization->LoadGlassesSelection();
   Close();
 }

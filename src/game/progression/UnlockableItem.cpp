@@ -71,10 +71,10 @@ void UnlockableItem::CreateLockOverlay() {
 }
 
 void UnlockableItem::PromptUnlock() {
-  CustomizationManager* customization = CustomizationManager::Instance();
+  CustomizationManager* customization = world().GetInstance<CustomizationManager>();
   if (customization && isCelebration) customization->PreviewAnimsToggle(toggle);
   if (customization && isGlasses) customization->PreviewGlassesToggle(toggle);
-  UIUnlockPrompt* prompt = UIUnlockPrompt::Instance();
+  UIUnlockPrompt* prompt = world().GetInstance<UIUnlockPrompt>();
   if (!prompt) {
     world().log().Error("UnlockableItem: no unlock prompt in the scene");
     return;

@@ -400,10 +400,11 @@ TEST(Settings, DamagedOrShortStoredLayoutsKeepTheGameGoing) {
       {"two controls", "1I2I1.5I3I4I2I", 2, "places for 2 of 8 controls"},
       {"two and a half controls", "1I2I1.5I3I4I2I5I6I", 2, "places for 2 of 8 controls"},
       {"final separator lost", "1I2I1.5", 1, "places for 1 of 8 controls"},
-      {"one field with junk", junkField, 0, "is not a number"},
-      {"letters", "abcIdefIghiI", 0, "field 0 (\"abc\") is not a number"},
-      {"not a number", "nanI0I1I", 0, "is not a number"},
-      {"empty fields", std::string(3 * kHudControlCount, 'I'), 0, "is not a number"},
+      // A field that is not a number reads 0; the rest of the layout holds.
+      {"one field with junk", junkField, kHudControlCount, "is not a number; it reads 0"},
+      {"letters", "abcIdefIghiI", 1, "field 0 (\"abc\") is not a number"},
+      {"not a number", "nanI0I1I", 1, "is not a number"},
+      {"empty fields", std::string(3 * kHudControlCount, 'I'), kHudControlCount, "is not a number"},
       {"no separators at all", "garbage", 0, "places for 0 of 8 controls"},
   };
   for (const Case& c : cases) {
@@ -424,8 +425,7 @@ TEST(Settings, DamagedOrShortStoredLayoutsKeepTheGameGoing) {
 
     const std::vector<float> numbers = [&] {
       std::vector<float> out;
-      for (std::string_view f : LayoutText::Split(c.stored))
-        if (const auto v = LayoutText::ParseNumber(f)) out.push_back(*v);
+      for (std::string_view f : LayoutText::Split(c.stored)) out.push_back(LayoutText::ParseNumber(f).value_or(0.0f));
       return out;
     }();
     for (size_t i = 0; i < kHudControlCount; ++i) {

@@ -51,8 +51,9 @@ TEST_F(Goals, ABallInRedsNetIsBluesGoalOnlyAfterMoreThanThreeTenths) {
     BallInRedGoal();
     net.Step();
   }
-  EXPECT_LE(lastWithout, 0.3f + 1e-5f);
-  EXPECT_GT(lastWithout, 0.3f - 1.5f * GameHarness::kFrame);
+  // The last tick without a goal is the one at 0.3 s itself (18 ticks at 60 Hz),
+  // however the float sum of the ticks happens to round.
+  EXPECT_NEAR(lastWithout, 0.3f, 0.25f * GameHarness::kFrame);
   const auto goals = net.Events(0, "goal");
   ASSERT_EQ(goals.size(), 1u);
   EXPECT_NE(goals[0].find("\"blueScored\":true"), std::string::npos);
@@ -221,6 +222,33 @@ TEST_F(Goals, ARecentPassIsABlueAssistAndEveryoneElseSeesThePlainNotice) {
     else
       EXPECT_EQ(after.back().find("+"), std::string::npos) << after.back();
   }
+}
+
+}  // namespace
+}  // namespace soccer::gametest
+
+namespace soccer::gametest {
+namespace {
+
+// A free reset puts the ball still on its spot, whatever it was doing: flying,
+// spinning or still bending on a curved shot.
+TEST_F(Goals, AFreeResetLeavesTheBallStill) {
+  {
+    World::Scope scope(net.world(0));
+    ball().CurPossessorNO = nullptr;
+    ball().rb->SetKinematic(false);
+    ball().rb->SetVelocity({20.0f, 5.0f, 30.0f});
+    ball().rb->SetAngularVelocity({0.0f, 40.0f, 10.0f});
+    ball().curveTypeTemp = 1;
+    ball().curveDirTemp = {1.0f, 0.0f, 0.0f};
+    ball().startTime = static_cast<float>(net.world(0).time().time);
+    gm().ResetBall(nullptr);
+  }
+  net.Step(3);
+  EXPECT_LT(ball().rb->Velocity().Magnitude(), 1.0f);
+  EXPECT_LT(ball().rb->AngularVelocity().Magnitude(), 1.0f);
+  const Vector3 spot = gm().resetPos + Vector3(0.0f, 0.5f, 0.0f);
+  EXPECT_LT((ball().transform().Position() - spot).Magnitude(), 0.2f);
 }
 
 }  // namespace

@@ -13,13 +13,13 @@
 namespace soccer::gametest {
 namespace {
 
-TEST(GameMenu, AFirstLaunchMakesANicknameAndStoresItOnlyAtTheStart) {
+TEST(GameMenu, AFirstLaunchMakesANicknameAndKeepsItAtOnce) {
   GameHarness net;
   net.AddPeer(ArenaScenes::kSinglePlayerArena);
   const std::string name = net.menu(0).NicknameText->GetText();
   EXPECT_TRUE(std::regex_match(name, std::regex("Player[1-9][0-9]{3}"))) << name;
   SecurePlayerPrefs& secure = net.world(0).Service<SecurePlayerPrefs>();
-  EXPECT_FALSE(secure.HasKey("PlayerName"));
+  EXPECT_EQ(secure.GetString("PlayerName"), name);
   ASSERT_TRUE(net.Join(0, UIGameMenu::kSinglePlayer));
   EXPECT_EQ(secure.GetString("PlayerName"), name);
   EXPECT_EQ(net.local(0).Nickname.Get().Value(), name);
@@ -182,6 +182,34 @@ TEST(GameMenu, StartingWhileARunnerExistsShutsItDownFirst) {
   EXPECT_EQ(net.runner(0), nullptr);
   EXPECT_NE(net.gm(0).gameObject().Id(), before);
   EXPECT_TRUE(net.menu(0).Status().empty());
+}
+
+}  // namespace
+}  // namespace soccer::gametest
+
+namespace soccer::gametest {
+namespace {
+
+// Leaving between frames, as the headless client does on --seconds: the
+// runner goes at once there (nothing is being stepped), so the menu must let
+// go of it before, not read it after. A build with the address sanitizer
+// stops on that read; here the leave must also end where a player expects.
+TEST(GameMenu, LeavingBetweenFramesLetsGoOfTheRunnerBeforeItGoes) {
+  GameHarness net;
+  net.AddPeer(ArenaScenes::kSinglePlayerArena);
+  ASSERT_TRUE(net.Join(0, UIGameMenu::kSinglePlayer));
+  net.StepSeconds(1.0);
+  ASSERT_NE(net.runner(0), nullptr);
+  {
+    World::Scope scope(net.world(0));
+    net.menu(0).DisconnectClicked();
+  }
+  EXPECT_EQ(net.runner(0), nullptr) << "the runner outlived its shutdown";
+  EXPECT_FALSE(net.menu(0).HasRunner());
+  net.StepSeconds(0.5);
+  // The reloaded menu is idle and can start again.
+  EXPECT_EQ(net.menu(0).Status(), "");
+  EXPECT_TRUE(net.Join(0, UIGameMenu::kSinglePlayer));
 }
 
 }  // namespace

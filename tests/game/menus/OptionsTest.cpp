@@ -47,10 +47,9 @@ TEST_F(OptionsTest, FirstLaunchDefaults) {
   canvas = &UiBuilder::AddCanvas(w, "Menu");
   currency = CurrencyScreen::Build(w, canvas->transform());
   screen = OptionsScreen::Build(w, canvas->transform(), GameSettings::Load(w));
+  // The screen is never opened: the defaults hold from the first frame all the same.
   w.Step(kFrame);
-  EXPECT_FALSE(secure().HasKey("SensX")) << "nothing happens before the screen opens";
-  screen.root->SetActive(true);
-  w.Step(kFrame);
+  ASSERT_FALSE(screen.root->ActiveSelf());
 
   EXPECT_EQ(w.Service<Application>().targetFrameRate, 60);
   EXPECT_EQ(secure().GetFloat("SensX", 0), 3.0f);

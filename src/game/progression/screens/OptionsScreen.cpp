@@ -29,7 +29,7 @@ Text& Label(Transform& parent, const char* text, const Vector2& at) {
 
 }  // namespace
 
-OptionsScreen::Built OptionsScreen::Build(World& /*world*/, Transform& canvas, const GameSettings& settings) {
+OptionsScreen::Built OptionsScreen::Build(World& world, Transform& canvas, const GameSettings& settings) {
   Built built;
   Image& back = UiBuilder::AddImage(canvas, "OptionsScreen", {}, {}, {0.05f, 0.07f, 0.1f, 0.92f});
   UiBuilder::Stretch(back.rectTransform());
@@ -54,8 +54,9 @@ OptionsScreen::Built OptionsScreen::Build(World& /*world*/, Transform& canvas, c
   Label(t, "阴影", {-130.0f, 0.0f});
   Toggle& shadows = UiBuilder::AddToggle(t, "Shadows", "", {90.0f, 0.0f}, {180.0f, 36.0f}, true);
 
-  // The review request, over everything else on the screen.
-  Image& review = UiBuilder::AddImage(t, "ReviewPrompt", {}, {}, {0.0f, 0.0f, 0.0f, 0.6f});
+  // The review request comes at a launch, over the menu: it is no part of
+  // the hidden screen, or it would wait for the screen to be opened.
+  Image& review = UiBuilder::AddImage(canvas, "ReviewPrompt", {}, {}, {0.0f, 0.0f, 0.0f, 0.6f});
   UiBuilder::Stretch(review.rectTransform());
   review.gameObject().SetActive(false);
   UiBuilder::AddImage(review.transform(), "Box", {}, {480.0f, 220.0f}, {0.1f, 0.12f, 0.18f, 1.0f});
@@ -66,7 +67,10 @@ OptionsScreen::Built OptionsScreen::Build(World& /*world*/, Transform& canvas, c
   Button& rate = UiBuilder::AddButton(review.transform(), "Rate", "去评分", {-90.0f, -60.0f}, {150.0f, 44.0f});
   Button& later = UiBuilder::AddButton(review.transform(), "Later", "以后再说", {90.0f, -60.0f}, {150.0f, 44.0f});
 
-  Options& options = root.AddComponent<Options>();
+  // The settings hold from the first frame of every launch, so the component
+  // that applies them lives beside the screen, awake while the screen is hidden.
+  GameObject& holder = world.CreateObject("Options", &canvas);
+  Options& options = holder.AddComponent<Options>();
   options.inputfieldX = &x;
   options.inputfieldY = &y;
   options.resolutionDropdown = &resolution;

@@ -9,10 +9,11 @@ class World;
 struct GameSettings;
 
 // The options screen as UI-model objects: the two sensitivity fields, the
-// resolution drop-down (the three resolutions), the shadows toggle, a back
-// button and the review request panel, wired to an Options component on the
-// screen's root. The screen is built hidden; the game menu opens it, and its
-// first opening runs the screen's start (defaults, stored settings, review).
+// resolution drop-down (the three resolutions), the shadows toggle and a back
+// button, wired to an Options component on an object of its own beside the
+// screen, with the review request panel. The screen is built hidden and the
+// game menu opens it; the component starts with the scene, so the defaults,
+// the stored settings and the review request hold from the first frame.
 class OptionsScreen {
  public:
   struct Built {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace soccer {
+
+class InputService;
+class Selectable;
+class World;
+
+// `--click NAME` of a headless run: presses the named buttons and toggles in
+// turn with the mouse, through the input service, so each press takes the
+// path a player's does (the frame's UI pass, inside the World). A name is an
+// object's name, or the end of its path ("Panel/OK"). A press waits until its
+// target is shown, interactable and the topmost thing under its centre, and
+// for the screen to settle after the scene starts and after the last press.
+// An entry "@S" presses nothing and waits S simulated seconds (an advert
+// that has to load before a second press shows it).
+class ScriptedClicks {
+ public:
+  // Frames a press waits after the start and after the previous press, so the
+  // screen it lands on has been built and laid out.
+  static constexpr uint64_t kSettleFrames = 20;
+
+  explicit ScriptedClicks(std::vector<std::string> names);
+
+  // The seconds of a pause entry ("@2.5"); nothing for a name or a bad number.
+  static std::optional<double> PauseSeconds(std::string_view entry);
+
+  // Feeds this frame's mouse, before the input service latches it.
+  void Feed(World& world, InputService& input);
+
+  bool Done() const { return next_ >= names_.size() && !releasePending_; }
+  // The name still waited for; empty when every press has been made.
+  std::string Waiting() const { return next_ < names_.size() ? names_[next_] : std::string(); }
+
+  // The first shown, interactable selectable with this name (or path end) that
+  // nothing covers at its centre; null when there is none.
+  static Selectable* Find(World& world, std::string_view name);
+
+ private:
+  std::vector<std::string> names_;
+  size_t next_ = 0;
+  uint64_t frames_ = 0;
+  uint64_t readyFrame_ = kSettleFrames;
+  bool releasePending_ = false;
+  double resumeAt_ = 0.0;  // the end of a pause, in simulated seconds
+};
+
+}  // namespace soccer

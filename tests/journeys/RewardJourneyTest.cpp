@@ -1,0 +1,52 @@
+// Coins given for an advert and for a review are the player's to keep.
+
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/input/Options.h"
+#include "game/menus/AdManager.h"
+#include "game/progression/CurrencyManager.h"
+#include "journeys/Journey.h"
+
+namespace soccer::journey {
+namespace {
+
+int Coins(const Launch& l) {
+  const CurrencyManager* m = l.Instance<CurrencyManager>();
+  return m ? m->currentMoney : -1;
+}
+
+TEST_F(JourneyTest, AWatchedRewardedAdvertPaysAndThePayKeeps) {
+  {
+    // The first press asks for an advert to load, and the next one shows it.
+    // It plays its full length; the run closes it once it may.
+    const Launch l = Play(FirstVisit({"RewardedAdButton", "@2", "RewardedAdButton"}), 12.0);
+    ASSERT_EQ(l.code, 0) << l.err;
+    EXPECT_EQ(Coins(l), CurrencyManager::kStartingMoney + AdManager::kRewardCoins);
+  }
+  const Launch l = Play({"SinglePlayerButton"});
+  ASSERT_EQ(l.code, 0) << l.err;
+  EXPECT_EQ(Coins(l), CurrencyManager::kStartingMoney + AdManager::kRewardCoins);
+}
+
+TEST_F(JourneyTest, TheReviewRewardSurvivesAMatchAndARestart) {
+  // Each visit to the arena counts towards the review request.
+  int launches = 0;
+  for (;;) {
+    const Launch l = Play(launches == 0 ? FirstVisit() : std::vector<std::string>{"SinglePlayerButton"}, 1.0);
+    ASSERT_EQ(l.code, 0) << l.err;
+    if (l.world().Service<PlayerPrefs>().GetInt("Review", 0) >= Options::kReviewAtCount - 1) break;
+    ASSERT_LT(++launches, Options::kReviewAtCount) << "the review count does not grow";
+  }
+  {
+    // The request shows by itself. The grant must reach the live balance:
+    // the match's next save (a goal's) writes that one back to the store.
+    const Launch l = Play({"SinglePlayerButton", "Rate", "EarnedPrompt/OK", "SinglePlayerButton"}, 6.0);
+    ASSERT_EQ(l.code, 0) << l.err;
+    EXPECT_EQ(Coins(l), CurrencyManager::kStartingMoney + 1000);
+  }
+  const Launch l = Play({"SinglePlayerButton"});
+  ASSERT_EQ(l.code, 0) << l.err;
+  EXPECT_EQ(Coins(l), CurrencyManager::kStartingMoney + 1000);
+}
+
+}  // namespace
+}  // namespace soccer::journey
