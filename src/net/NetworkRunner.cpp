@@ -534,7 +534,12 @@ void NetworkRunner::HandleRpc(const RpcMsg& m) {
   // The same checks the server makes, against this peer's own table: the
   // flags on the wire are the sender's word only.
   if ((m.flags & rpcflags::kTargetMask) != static_cast<uint8_t>(method.targets)) return;
-  if (method.sources == RpcSources::StateAuthority && source != object->StateAuthority()) return;
+  if (method.sources == RpcSources::StateAuthority && source != object->StateAuthority()) {
+    // Only the authority may send it: a peer without it is lying or late.
+    ++refusedRpcs_;
+    WarnLimited(std::string(method.name) + ": sent by " + source.ToString() + " without the state authority; dropped");
+    return;
+  }
   if (method.targets == RpcTargets::StateAuthority && !object->HasStateAuthority()) return;
   if (method.targets == RpcTargets::InputAuthority && !object->HasInputAuthority()) return;
   try {

@@ -134,6 +134,8 @@ class NetworkRunner : public Component, public WorldSystem {
   // --- traffic (benchmarks, diagnostics) ---
   uint64_t BytesSent() const;
   uint64_t BytesReceived() const;
+  // RPCs from other peers dropped here because their sender lacked the authority they need.
+  uint64_t RefusedRpcs() const { return refusedRpcs_; }
 
   // WorldSystem
   void NetworkStep(float frameDeltaTime) override;
@@ -236,6 +238,7 @@ class NetworkRunner : public Component, public WorldSystem {
   std::vector<Message> incoming_;
   std::vector<NetworkRunnerCallbacks*> callbacks_;
   double lastWarning_ = -1e9;
+  uint64_t refusedRpcs_ = 0;
 };
 
 }  // namespace soccer
