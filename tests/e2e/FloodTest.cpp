@@ -234,8 +234,10 @@ TEST(Flood, ClientsNoticeAKilledServerWithinTwoSeconds) {
   server.Kill();
   ASSERT_TRUE(StepUntil(room.All(), [&] { return watch[0].done && watch[1].done; }, 5.0));
   for (auto& w : watch) {
+    const double noticed = std::chrono::duration<double>(w.at - start).count();
+    std::printf("a client noticed the killed server after %.3f s\n", noticed);
     EXPECT_EQ(w.reason, ShutdownReason::DisconnectedByServer);
-    EXPECT_LT(std::chrono::duration<double>(w.at - start).count(), 2.0);
+    EXPECT_LT(noticed, 2.0);
   }
 }
 

@@ -251,3 +251,34 @@ TEST(EnetTransportTest, NoServerMeansRefusedAfterTheConnectTimeout) {
 
 }  // namespace
 }  // namespace soccer
+
+namespace soccer {
+namespace {
+
+// One message at a time each way, each waited for: every one arrives, in
+// well under the time a tick-paced service would take.
+TEST(EnetTransportTest, MessagesOneAtATimeAllArrive) {
+  Loopback net;
+  ASSERT_TRUE(net.server);
+  auto client = net.NewClient();
+  std::vector<TransportEvent> clientEvents;
+  const ConnectionId c = client->Connect(net.Address());
+  const auto both = std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>{
+      {net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}};
+  ASSERT_TRUE(PollUntil(both, [&] { return Count(net.serverEvents, TransportEvent::Type::Connected) == 1; }, 3.0));
+  const ConnectionId s = net.serverEvents[0].connection;
+  for (uint8_t i = 0; i < 40; ++i) {
+    const std::vector<uint8_t> m = {i};
+    ASSERT_TRUE(client->Send(c, i % 2 ? Channel::Unreliable : Channel::Reliable, m));
+    client->Flush();
+    ASSERT_TRUE(PollUntil(both, [&] { return Count(net.serverEvents, TransportEvent::Type::Received) == i + 1u; }, 1.0))
+        << "message " << int(i) << " to the server";
+    ASSERT_TRUE(net.server->Send(s, i % 2 ? Channel::Reliable : Channel::Unreliable, m));
+    net.server->Flush();
+    ASSERT_TRUE(PollUntil(both, [&] { return Count(clientEvents, TransportEvent::Type::Received) == i + 1u; }, 1.0))
+        << "message " << int(i) << " to the client";
+  }
+}
+
+}  // namespace
+}  // namespace soccer
