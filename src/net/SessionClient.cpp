@@ -100,6 +100,7 @@ void SessionClient::Handle(TransportEvent& e, std::vector<Message>& out) {
       }
       return;
     case TransportEvent::Type::Disconnected:
+      log_.Warning("Session: the connection to the server ended: " + std::string(ToString(e.reason)));
       connection_ = kNoConnection;
       Fail(phase_ == Phase::Joined ? ShutdownReason::DisconnectedByServer : ShutdownReason::ConnectionRefused);
       return;

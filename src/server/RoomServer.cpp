@@ -45,6 +45,7 @@ void RoomServer::Send(ServerPeer& peer, const Message& message) {
   MessageCodec::Encode(message, scratch_);
   const bool unreliable = MessageCodec::IsUnreliable(MessageCodec::TypeOf(message));
   transport_.Send(peer.id, unreliable ? Channel::Unreliable : Channel::Reliable, scratch_);
+  sentSinceFlush_ = true;
 }
 
 void RoomServer::Update() {
@@ -91,7 +92,10 @@ void RoomServer::Update() {
   closing.swap(closing_);
   for (const auto& [id, reason] : closing)
     if (auto it = peers_.find(id); it != peers_.end()) Close(*it->second, reason);
-  transport_.Flush();
+  // A flush walks every connection; the transport's poll has already sent
+  // its acknowledgements, so a wake-up that answered nothing skips it.
+  if (sentSinceFlush_ || !closing.empty()) transport_.Flush();
+  sentSinceFlush_ = false;
 }
 
 // Once a tick, not on every wake-up: the walk is over every connection.

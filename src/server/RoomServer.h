@@ -74,6 +74,7 @@ class RoomServer : private ServerOutbox {
   double nextTick_ = 0.0;
   double nextRtts_ = 0.0;
   bool started_ = false;
+  bool sentSinceFlush_ = false;
   std::vector<TransportEvent> events_;
   std::vector<uint8_t> scratch_;
 };

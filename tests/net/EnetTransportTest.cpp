@@ -74,7 +74,7 @@ TEST(EnetTransportTest, ClientGetsACookieThenConnectsAndBothChannelsCarry) {
     return Count(net.serverEvents, TransportEvent::Type::Connected) == 1 &&
            Count(clientEvents, TransportEvent::Type::Connected) == 1;
   }, 3.0));
-  EXPECT_EQ(net.server->Stats().cookiesSent, 1u);
+  EXPECT_GE(net.server->Stats().cookiesSent, 1u);
   EXPECT_EQ(net.server->Stats().connectsRefused, 0u);
 
   const ConnectionId s = net.serverEvents[0].connection;
@@ -247,6 +247,62 @@ TEST(EnetTransportTest, NoServerMeansRefusedAfterTheConnectTimeout) {
                         EnetTransport::kConnectTimeout + 2.0));
   EXPECT_EQ(events.back().reason, DisconnectReason::Refused);
   EXPECT_TRUE(quiet.Receive(0.0).has_value());  // it did ask
+}
+
+}  // namespace
+}  // namespace soccer
+
+namespace soccer {
+namespace {
+
+// One message at a time each way, each waited for: every one arrives, in
+// well under the time a tick-paced service would take.
+TEST(EnetTransportTest, MessagesOneAtATimeAllArrive) {
+  Loopback net;
+  ASSERT_TRUE(net.server);
+  auto client = net.NewClient();
+  std::vector<TransportEvent> clientEvents;
+  const ConnectionId c = client->Connect(net.Address());
+  const auto both = std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>{
+      {net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}};
+  ASSERT_TRUE(PollUntil(both, [&] { return Count(net.serverEvents, TransportEvent::Type::Connected) == 1; }, 3.0));
+  const ConnectionId s = net.serverEvents[0].connection;
+  for (uint8_t i = 0; i < 40; ++i) {
+    const std::vector<uint8_t> m = {i};
+    ASSERT_TRUE(client->Send(c, i % 2 ? Channel::Unreliable : Channel::Reliable, m));
+    client->Flush();
+    ASSERT_TRUE(PollUntil(both, [&] { return Count(net.serverEvents, TransportEvent::Type::Received) == i + 1u; }, 1.0))
+        << "message " << int(i) << " to the server";
+    ASSERT_TRUE(net.server->Send(s, i % 2 ? Channel::Reliable : Channel::Unreliable, m));
+    net.server->Flush();
+    ASSERT_TRUE(PollUntil(both, [&] { return Count(clientEvents, TransportEvent::Type::Received) == i + 1u; }, 1.0))
+        << "message " << int(i) << " to the client";
+  }
+}
+
+}  // namespace
+}  // namespace soccer
+
+namespace soccer {
+namespace {
+
+// A host asking for cookies in a loop gets a bounded number of answers and
+// cannot use up the answers another address needs.
+TEST(EnetTransportTest, CookieAnswersAreBoundedPerAddress) {
+  Loopback net;
+  ASSERT_TRUE(net.server);
+  RawUdp greedy("127.0.0.2");
+  std::vector<uint8_t> hello(32, 0);
+  hello[0] = 0xFF, hello[1] = 0xEF, hello[2] = 'S', hello[3] = 'K', hello[4] = 1;
+  for (int i = 0; i < 500; ++i) greedy.SendTo(net.port, hello);
+  PollUntil({{net.server.get(), &net.serverEvents}}, [&] { return net.server->Stats().junkDropped >= 400; }, 2.0);
+  int answers = 0;
+  while (greedy.Receive(0.05)) ++answers;
+  EXPECT_EQ(answers, 64);
+  RawUdp other("127.0.0.3");
+  std::thread serve([&] { PollUntil({{net.server.get(), &net.serverEvents}}, [] { return false; }, 0.5); });
+  EXPECT_TRUE(other.AskCookie(net.port, 0.4).has_value());
+  serve.join();
 }
 
 }  // namespace

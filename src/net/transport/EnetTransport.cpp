@@ -48,6 +48,10 @@ constexpr uint8_t kHello = 1;
 constexpr uint8_t kCookie = 2;
 constexpr size_t kHelloSize = 32;
 constexpr size_t kCookieSize = 12;
+// Cookie answers one address gets a second, and how many addresses are
+// counted (past that, only the overall budget applies).
+constexpr uint32_t kCookiesPerAddressPerSecond = 64;
+constexpr size_t kMaxCookieAddresses = 8192;
 // A cookie is good in the bucket it was made in and the next one.
 constexpr double kCookieBucketSeconds = 8.0;
 
@@ -287,7 +291,19 @@ void EnetTransport::HandleOwnDatagram(const uint8_t* d, size_t n) {
       ++stats_.junkDropped;
       return;
     }
-    // A bounded number of answers a second, whoever asks.
+    // A bounded number of answers a second from one address, so one host
+    // cannot use up the answers for everyone, and in all, whoever asks.
+    if (now_ - cookieWindowStart_ >= 1.0) {
+      cookieWindowStart_ = now_;
+      cookiesByAddress_.clear();
+    }
+    auto asked = cookiesByAddress_.find(from.host);
+    if (asked == cookiesByAddress_.end() && cookiesByAddress_.size() < kMaxCookieAddresses)
+      asked = cookiesByAddress_.emplace(from.host, 0).first;
+    if (asked != cookiesByAddress_.end() && ++asked->second > kCookiesPerAddressPerSecond) {
+      ++stats_.junkDropped;
+      return;
+    }
     cookieTokens_ = std::min(limits_.cookieRepliesPerSecond,
                              cookieTokens_ + (now_ - cookieTokensAt_) * limits_.cookieRepliesPerSecond);
     cookieTokensAt_ = now_;

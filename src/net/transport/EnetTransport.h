@@ -117,6 +117,8 @@ class EnetTransport final : public Transport {
   std::array<uint8_t, 16> cookieKey_{};
   double cookieTokens_ = 0.0;
   double cookieTokensAt_ = 0.0;
+  std::unordered_map<uint32_t, uint32_t> cookiesByAddress_;  // answers in the current second
+  double cookieWindowStart_ = 0.0;
   // Handshakes under way, recounted on each sweep of the peer table.
   std::vector<double> halfOpenSince_;  // by peer slot; 0 when the slot is not half-open
   std::unordered_map<uint32_t, uint32_t> halfOpenByAddress_;
