@@ -17,6 +17,7 @@
 #include "game/headless/HeadlessOptions.h"
 #include "game/menus/ServerAddress.h"
 #include "game/menus/UIGameMenu.h"
+#include "game/progression/ProfileReport.h"
 
 int main(int argc, char** argv) {
   soccer::ClientOptions options;
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
 
   CLI::App app{"Arcade online soccer"};
   app.add_flag("--headless", headless, "run the game without a window");
+  bool profile = false;
+  app.add_flag("--profile", profile, "print the stored profile (with --data-dir: that folder's) as JSON and exit");
   app.add_option("--screenshot", options.screenshotPath, "write a PNG of the frame after --frames frames, then exit");
   app.add_option("--frames", options.frames, "frames to draw before the screenshot")->check(CLI::Range(1, 100000));
   app.add_option("--scene", options.scene, "open the scene with this build index")->check(CLI::Range(0, 1000));
@@ -64,6 +67,13 @@ int main(int argc, char** argv) {
                "headless: play until the match has ended and the game has left (--seconds, 1800 unless given, is "
                "then the stall cap)");
   CLI11_PARSE(app, argc, argv);
+
+  if (profile) {
+    const bool given = app.count("--data-dir") > 0;
+    return soccer::ProfileReport::Print(
+        given ? std::filesystem::path(options.dataDir) : soccer::Application::UserDataDirectory("soccer"), std::cout,
+        std::cerr);
+  }
 
   if (headless) {
     run.mode = *soccer::HeadlessOptions::ParseMode(mode);

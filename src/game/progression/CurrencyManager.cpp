@@ -9,6 +9,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SecurePlayerPrefs.h"
 #include "engine/ui/Text.h"
+#include "game/trace/Trace.h"
 
 namespace soccer {
 
@@ -45,6 +46,11 @@ void CurrencyManager::ChangeStoredMoney(long long amount) {
   SecurePlayerPrefs& secure = world().Service<SecurePlayerPrefs>();
   currentMoney = secure.AddInt(MONEY_KEY, amount, kStartingMoney);
   secure.Save();
+  TraceChange(world(), amount, currentMoney);
+}
+
+void CurrencyManager::TraceChange(World& world, long long amount, int balance) {
+  Trace::Of(world).Event("coins").Int("change", amount).Int("balance", balance);
 }
 
 void CurrencyManager::UpdateMoneyUI() {
@@ -79,7 +85,10 @@ bool CurrencyManager::SpendMoney(int amount) {
     return SaturatingAdd(balance, -static_cast<long long>(amount));
   });
   if (after) currentMoney = *after;
-  if (paid) secure.Save();
+  if (paid) {
+    secure.Save();
+    TraceChange(world(), -static_cast<long long>(amount), currentMoney);
+  }
   UpdateMoneyUI();
   return paid && after.has_value();
 }
@@ -101,8 +110,9 @@ void CurrencyManager::AddToStoredBalance(World& world, int amount, bool announce
   SecurePlayerPrefs& secure = world.Service<SecurePlayerPrefs>();
   secure.Reload();
   if (announce) world.Service<PlayerPrefs>().SetInt(START_KEY, secure.GetInt(MONEY_KEY, kStartingMoney));
-  secure.AddInt(MONEY_KEY, amount, kStartingMoney);
+  const int balance = secure.AddInt(MONEY_KEY, amount, kStartingMoney);
   secure.Save();
+  TraceChange(world, amount, balance);
   world.log().Info("No currency manager: " + std::to_string(amount) + " coins added to the stored balance");
 }
 

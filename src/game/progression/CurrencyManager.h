@@ -59,6 +59,7 @@ class CurrencyManager : public Component {
  private:
   void LoadMoney();
   void ChangeStoredMoney(long long amount);
+  static void TraceChange(World& world, long long amount, int balance);
   void UpdateMoneyUI();
   void CheckMoney();
 };
