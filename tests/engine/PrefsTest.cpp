@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <thread>
+#include <atomic>
 #include <string>
 
 #include "engine/core/World.h"
@@ -292,6 +294,54 @@ TEST_P(StoreTest, TwoCopiesAddUpTheirChanges) {
   b.reset();
   EXPECT_EQ(Open()->GetInt("PlayerMoney"), 2000);
   EXPECT_EQ(AddInt_Limits(*Open()), INT_MAX);
+
+  // A list both copies add to keeps both additions.
+  auto c = Open();
+  auto d = Open();
+  const auto add = [](std::string item) {
+    return [item](const std::string& stored) -> std::optional<std::string> {
+      return stored.empty() ? item : stored + "," + item;
+    };
+  };
+  c->UpdateString("UnlockedItems", add("hat"));
+  EXPECT_EQ(d->UpdateString("UnlockedItems", add("boots")), "hat,boots");
+  EXPECT_EQ(c->UpdateString("UnlockedItems", [](const std::string&) { return std::nullopt; }), std::nullopt);
+  EXPECT_EQ(c->GetString("UnlockedItems"), "hat");  // a refused change leaves memory as read
+}
+
+// Copies of the game starting at the same moment on a folder with no store
+// yet: every one gets the same key and the same file, none falls back to
+// memory or takes another's half-made file for damage.
+TEST_P(StoreTest, CopiesStartingTogetherOnANewFolderShareOneStore) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    constexpr int kCopies = 8;
+    std::vector<std::thread> copies;
+    std::atomic<int> persistent{0};
+    std::vector<Log> logs(kCopies);
+    for (int i = 0; i < kCopies; ++i) {
+      copies.emplace_back([&, i] {
+        logs[i].SetEcho(false);
+        std::unique_ptr<PreferenceStore> store;
+        if (GetParam() == Kind::Plain)
+          store = std::make_unique<PlayerPrefs>(File(), logs[i]);
+        else
+          store = std::make_unique<SecurePlayerPrefs>(File(), KeyFile(), logs[i]);
+        if (store->IsPersistent()) ++persistent;
+        store->AddInt("Goals", 1);
+      });
+    }
+    for (std::thread& t : copies) t.join();
+    EXPECT_EQ(persistent.load(), kCopies);
+    for (const Log& l : logs) {
+      EXPECT_EQ(l.Count(LogLevel::Warning), 0u);
+      EXPECT_EQ(l.Count(LogLevel::Error), 0u);
+    }
+    EXPECT_EQ(Open()->GetInt("Goals"), kCopies);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << e.path();
+  }
 }
 
 TEST_P(StoreTest, UnusableDirectoryKeepsValuesInMemory) {

@@ -168,6 +168,25 @@ int PreferenceStore::AddInt(std::string_view key, long long delta, int defaultVa
   });
 }
 
+PrefsFile::Status PreferenceStore::UpdateInFile(std::string_view key, const ValueChange& change,
+                                                std::optional<PrefValue>& result) {
+  result.reset();
+  const std::string rowKey = RowKey(key);
+  bool applied = false;
+  return file_->Update(
+      rowKey,
+      [&](const std::string* old) -> std::optional<std::string> {
+        // The file's value, not this copy's: another copy may have changed it.
+        std::string storedKey;
+        PrefValue stored;
+        const bool readable = old && DecodeRow(rowKey, *old, storedKey, stored);
+        result = change(readable ? &stored : nullptr);
+        if (!result) return std::nullopt;
+        return RowValue(rowKey, key, *result);
+      },
+      applied);
+}
+
 std::optional<int> PreferenceStore::UpdateInt(std::string_view key, int defaultValue,
                                               const std::function<std::optional<int>(int)>& change) {
   const auto fromMemory = [&]() -> std::optional<int> {
@@ -178,25 +197,18 @@ std::optional<int> PreferenceStore::UpdateInt(std::string_view key, int defaultV
   if (!file_) return fromMemory();
   if (dirty_.count(key) || pendingDeltas_.count(key)) Save();  // older changes of this key go first
 
-  const std::string rowKey = RowKey(key);
-  std::optional<int> result;
-  const PrefsFile::Status s = file_->Update(
-      rowKey,
-      [&](const std::string* old) -> std::optional<std::string> {
-        // The file's value, not this copy's: another copy may have changed it.
-        int base = defaultValue;
-        std::string storedKey;
-        PrefValue stored;
-        if (old && DecodeRow(rowKey, *old, storedKey, stored) && std::holds_alternative<int>(stored))
-          base = std::get<int>(stored);
-        result = change(base);
-        if (!result) return std::nullopt;
-        return RowValue(rowKey, key, PrefValue(*result));
+  std::optional<PrefValue> result;
+  const PrefsFile::Status s = UpdateInFile(
+      key,
+      [&](const PrefValue* stored) -> std::optional<PrefValue> {
+        const int base = stored && std::holds_alternative<int>(*stored) ? std::get<int>(*stored) : defaultValue;
+        const std::optional<int> next = change(base);
+        return next ? std::optional<PrefValue>(*next) : std::nullopt;
       },
-      updated_);
+      result);
   if (s == PrefsFile::Status::Ok) {
-    if (result && !Remember(key, *result)) return std::nullopt;
-    return result;
+    if (!result || !Remember(key, *result)) return std::nullopt;
+    return std::get<int>(*result);
   }
   // The file could not take it now: the change stands in memory and goes to
   // the file as a change, not as a total, at the next Save.
@@ -204,6 +216,36 @@ std::optional<int> PreferenceStore::UpdateInt(std::string_view key, int defaultV
   const std::optional<int> next = fromMemory();
   if (next) pendingDeltas_[std::string(key)] += static_cast<long long>(*next) - before;
   pendingDefaults_[std::string(key)] = defaultValue;
+  WriteFailed(s == PrefsFile::Status::Damaged);
+  return next;
+}
+
+std::optional<std::string> PreferenceStore::UpdateString(
+    std::string_view key, const std::function<std::optional<std::string>(const std::string&)>& change) {
+  const auto fromMemory = [&]() -> std::optional<std::string> {
+    std::optional<std::string> next = change(GetString(key));
+    if (next && (next->size() > kMaxStringBytes || !Remember(key, *next))) return std::nullopt;
+    return next;
+  };
+  if (!file_) return fromMemory();
+  if (dirty_.count(key)) Save();
+
+  std::optional<PrefValue> result;
+  const PrefsFile::Status s = UpdateInFile(
+      key,
+      [&](const PrefValue* stored) -> std::optional<PrefValue> {
+        const std::string* base = stored ? std::get_if<std::string>(stored) : nullptr;
+        std::optional<std::string> next = change(base ? *base : std::string());
+        if (!next || next->size() > kMaxStringBytes) return std::nullopt;
+        return PrefValue(std::move(*next));
+      },
+      result);
+  if (s == PrefsFile::Status::Ok) {
+    if (!result || !Remember(key, *result)) return std::nullopt;
+    return std::get<std::string>(*result);
+  }
+  std::optional<std::string> next = fromMemory();
+  if (next) dirty_.emplace(key);
   WriteFailed(s == PrefsFile::Status::Damaged);
   return next;
 }
@@ -275,22 +317,15 @@ void PreferenceStore::Save() {
   for (auto it = pendingDeltas_.begin(); it != pendingDeltas_.end() && file_;) {
     const std::string key = it->first;
     const long long delta = it->second;
-    const std::string rowKey = RowKey(key);
-    std::optional<int> result;
-    bool applied = false;
     const int defaultValue = pendingDefaults_[key];
-    const PrefsFile::Status s = file_->Update(
-        rowKey,
-        [&](const std::string* old) -> std::optional<std::string> {
-          int base = defaultValue;
-          std::string storedKey;
-          PrefValue stored;
-          if (old && DecodeRow(rowKey, *old, storedKey, stored) && std::holds_alternative<int>(stored))
-            base = std::get<int>(stored);
-          result = static_cast<int>(std::clamp<long long>(base + delta, INT_MIN, INT_MAX));
-          return RowValue(rowKey, key, PrefValue(*result));
+    std::optional<PrefValue> result;
+    const PrefsFile::Status s = UpdateInFile(
+        key,
+        [&](const PrefValue* stored) -> std::optional<PrefValue> {
+          const int base = stored && std::holds_alternative<int>(*stored) ? std::get<int>(*stored) : defaultValue;
+          return PrefValue(static_cast<int>(std::clamp<long long>(base + delta, INT_MIN, INT_MAX)));
         },
-        applied);
+        result);
     if (s != PrefsFile::Status::Ok) break;
     if (result) Remember(key, *result);
     it = pendingDeltas_.erase(it);

@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "engine/prefs/PrefValue.h"
+#include "engine/prefs/PrefsFile.h"
 
 namespace soccer {
 
 class Log;
-class PrefsFile;
 
 // A key-value store of int, float and string values that survives restarts.
 // PlayerPrefs and SecurePlayerPrefs are the two the game uses; this is what
@@ -63,6 +63,10 @@ class PreferenceStore {
   // for want of coins).
   std::optional<int> UpdateInt(std::string_view key, int defaultValue,
                                const std::function<std::optional<int>(int)>& change);
+  // The same for a string (empty when there is none): a list two copies
+  // may both add to.
+  std::optional<std::string> UpdateString(std::string_view key,
+                                          const std::function<std::optional<std::string>(const std::string&)>& change);
   // Reads the file again (what other copies of the game wrote meanwhile).
   void Reload();
   // Writes again what a failed write left in memory only, and asks for
@@ -102,6 +106,9 @@ class PreferenceStore {
   void Set(std::string_view key, PrefValue value);
   bool Remember(std::string_view key, PrefValue value);
   bool WriteRow(std::string_view key);
+  // change(stored value, or null for none or one that does not open) in one transaction.
+  using ValueChange = std::function<std::optional<PrefValue>(const PrefValue* stored)>;
+  PrefsFile::Status UpdateInFile(std::string_view key, const ValueChange& change, std::optional<PrefValue>& result);
   void Load();
   void WriteFailed(bool damaged);
   void Rewrite();
@@ -115,7 +122,6 @@ class PreferenceStore {
   std::map<std::string, long long, std::less<>> pendingDeltas_;
   std::map<std::string, int, std::less<>> pendingDefaults_;
   bool eraseAllPending_ = false;
-  bool updated_ = false;
 };
 
 }  // namespace soccer
