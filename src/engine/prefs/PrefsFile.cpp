@@ -1,7 +1,6 @@
 #include "engine/prefs/PrefsFile.h"
 
 #include <sqlite3.h>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,12 +110,11 @@ PrefsFile::OpenResult PrefsFile::CreateFresh(std::string& why) {
   // place, so nobody ever opens a half-made store: a second copy of the game
   // starting at the same moment either finds no file or a finished one, and
   // a file of 0 bytes under the real name is always damage.
-  unsigned char nonce[8];
-  randombytes_buf(nonce, sizeof nonce);
-  std::string tag;
-  for (unsigned char b : nonce) tag += "0123456789abcdef"[b >> 4], tag += "0123456789abcdef"[b & 15];
-  std::filesystem::path fresh = path_;
-  fresh += ".new-" + std::to_string(::getpid()) + "-" + tag;
+  const std::filesystem::path fresh = FreshSibling(path_);
+  if (fresh.empty()) {
+    why = "no random source for a temporary name";
+    return OpenResult::Failed;
+  }
 
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

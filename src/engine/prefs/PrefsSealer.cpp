@@ -149,12 +149,7 @@ PrefsSealer::CreateResult PrefsSealer::CreateKeyFile(const std::filesystem::path
   // Written whole under a name of its own and then linked into place, so a
   // second copy of the game starting at the same moment never reads half a
   // key (and takes it for damage); link() never replaces a key that is there.
-  unsigned char nonce[8];
-  randombytes_buf(nonce, sizeof nonce);
-  std::string tag;
-  for (unsigned char b : nonce) tag += "0123456789abcdef"[b >> 4], tag += "0123456789abcdef"[b & 15];
-  std::filesystem::path fresh = file;
-  fresh += ".new-" + std::to_string(::getpid()) + "-" + tag;
+  const std::filesystem::path fresh = FreshSibling(file);
 
   const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
   bool ok = fd >= 0;
