@@ -17,6 +17,7 @@
 #include "game/headless/HeadlessOptions.h"
 #include "game/menus/ServerAddress.h"
 #include "game/menus/UIGameMenu.h"
+#include "game/progression/ProfileReport.h"
 
 int main(int argc, char** argv) {
   soccer::ClientOptions options;
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
 
   CLI::App app{"Arcade online soccer"};
   app.add_flag("--headless", headless, "run the game without a window");
+  bool profile = false;
+  app.add_flag("--profile", profile, "print the stored profile (with --data-dir: that folder's) as JSON and exit");
   app.add_option("--screenshot", options.screenshotPath, "write a PNG of the frame after --frames frames, then exit");
   app.add_option("--frames", options.frames, "frames to draw before the screenshot")->check(CLI::Range(1, 100000));
   app.add_option("--scene", options.scene, "open the scene with this build index")->check(CLI::Range(0, 1000));
@@ -84,6 +87,12 @@ int main(int argc, char** argv) {
   if (run.userProfile && (!headless || !options.dataDir.empty())) {
     std::cerr << "soccer: --user-profile is for a headless run without --data-dir\n";
     return 2;
+  }
+  if (profile) {
+    const bool given = app.count("--data-dir") > 0;
+    return soccer::ProfileReport::Print(
+        given ? std::filesystem::path(options.dataDir) : soccer::Application::UserDataDirectory("soccer"), std::cout,
+        std::cerr);
   }
 
   if (headless) {

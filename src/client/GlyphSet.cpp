@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Utf8.h"
+#include "engine/data/DataFile.h"
+#include "engine/data/JsonLimits.h"
 
 namespace soccer {
 
@@ -47,14 +49,20 @@ void GlyphSet::AddText(std::string_view utf8) {
 }
 
 bool GlyphSet::AddJsonFile(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
+  // The same bounds as the game's own reading of these files: collecting the
+  // texts walks the document recursively, so nesting is checked first.
+  std::string text;
+  try {
+    text = ReadDataText(file, file.string(), DataFile::kMaxBytes);
+  } catch (const DataError& e) {
+    error = e.what();
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  if (jsonlimits::DepthFaultAt(text) != 0) {
+    error = file.string() + ": nested deeper than " + std::to_string(jsonlimits::kMaxDepth) + " levels";
+    return false;
+  }
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded()) {
     error = file.string() + ": not valid JSON";
     return false;

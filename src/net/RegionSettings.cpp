@@ -1,10 +1,10 @@
 #include "net/RegionSettings.h"
 
 #include <cctype>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/data/DataError.h"
+#include "engine/data/JsonLimits.h"
 #include "net/protocol/Limits.h"
 
 namespace soccer {
@@ -27,8 +27,17 @@ bool SplitHostPort(const std::string& address, std::string& host, uint16_t& port
   return true;
 }
 
+namespace {
+// A table of a few regions; anything near this size is not one.
+constexpr size_t kMaxRegionFileBytes = 1u << 20;
+}  // namespace
+
 bool ParseRegionSettings(const std::string& text, const std::string& source, NetworkAppSettings& settings,
                          std::string& error) {
+  if (text.size() > kMaxRegionFileBytes || jsonlimits::DepthFaultAt(text) != 0) {
+    error = source + ": larger or deeper than a region table may be";
+    return false;
+  }
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     error = source + ": not a JSON object";
@@ -59,14 +68,14 @@ bool ParseRegionSettings(const std::string& text, const std::string& source, Net
 }
 
 bool LoadRegionSettings(const std::string& path, NetworkAppSettings& settings, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
+  std::string text;
+  try {
+    text = ReadDataText(path, path, kMaxRegionFileBytes);
+  } catch (const DataError& e) {
+    error = e.what();
     return false;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return ParseRegionSettings(buffer.str(), path, settings, error);
+  return ParseRegionSettings(text, path, settings, error);
 }
 
 }  // namespace soccer

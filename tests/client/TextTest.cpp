@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 
@@ -52,12 +54,17 @@ TEST(GlyphSet, ReadsEveryStringOfTheDataFiles) {
   std::ofstream(dir / "a.json") << R"({"名字": ["传球", {"x": "很好"}], "n": 3})";
   std::ofstream(dir / "nested" / "b.json") << R"("抱歉")";
   std::ofstream(dir / "broken.json") << R"({"缺": )";
+  // Nesting that would run the collecting walk's stack out is refused unread.
+  std::ofstream(dir / "deep.json") << std::string(200000, '[') + "\"深\"" + std::string(200000, ']');
   std::ofstream(dir / "notes.txt") << "忽略";
   GlyphSet set;
   std::vector<std::string> errors;
   EXPECT_EQ(set.AddJsonFolder(dir, errors), 2);
-  ASSERT_EQ(errors.size(), 1u);
+  ASSERT_EQ(errors.size(), 2u);
+  std::sort(errors.begin(), errors.end());
   EXPECT_NE(errors[0].find("broken.json"), std::string::npos);
+  EXPECT_NE(errors[1].find("deep.json: nested deeper"), std::string::npos) << errors[1];
+  EXPECT_FALSE(set.Contains(U'深'));
   for (char32_t c : std::u32string(U"名字传球很好抱歉")) EXPECT_TRUE(set.Contains(c)) << static_cast<int>(c);
   EXPECT_FALSE(set.Contains(U'缺'));
   EXPECT_FALSE(set.Contains(U'忽'));

@@ -126,6 +126,17 @@ class Process {
     if (pid_ > 0 && !exited_) ::kill(pid_, SIGTERM);
     Wait(5.0);
   }
+  // kill -9: no chance to clean up. False when it had already ended.
+  bool Kill() {
+    if (pid_ <= 0 || exited_) return false;
+    int status = 0;
+    const bool running = ::waitpid(pid_, &status, WNOHANG) == 0;
+    ::kill(pid_, SIGKILL);
+    if (running) ::waitpid(pid_, nullptr, 0);
+    exited_ = true;
+    code_ = running ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return running;
+  }
 
  private:
   pid_t pid_ = -1;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <thread>
+#include <atomic>
 #include <string>
 
 #include "engine/core/World.h"
@@ -72,6 +74,12 @@ class TempDir {
  private:
   fs::path path_;
 };
+
+// AddInt is held at the int limits.
+int AddInt_Limits(PreferenceStore& store) {
+  store.SetInt("big", INT_MAX - 1);
+  return store.AddInt("big", 10);
+}
 
 // Both stores must behave the same through the shared API.
 enum class Kind { Plain, Secure };
@@ -251,12 +259,89 @@ TEST_P(StoreTest, EachDamageGetsItsOwnName) {
   }
 }
 
-TEST_P(StoreTest, EmptyFileIsANewStoreNotDamage) {
+// Stores are made whole before they appear under their name, so a file of 0
+// bytes lost what it held: that is said, and a fresh store starts.
+TEST_P(StoreTest, EmptyFileIsReportedAndAFreshStoreStarts) {
   WriteBytes(File(), "");
   auto store = Open();
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "the file is empty (0 bytes)"));
+  EXPECT_TRUE(fs::exists(File().string() + ".damaged-1"));
   store->SetInt("a", 1);
-  EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
-  EXPECT_FALSE(fs::exists(File().string() + ".damaged-1"));
+  store.reset();
+  EXPECT_EQ(Open()->GetInt("a"), 1);
+}
+
+// Another copy of the game on the same files: changes made with AddInt add
+// up, whichever copy made them, and each sees the other's after Reload.
+TEST_P(StoreTest, TwoCopiesAddUpTheirChanges) {
+  auto a = Open();
+  auto b = Open();
+  ASSERT_TRUE(a->IsPersistent());
+  ASSERT_TRUE(b->IsPersistent());
+  EXPECT_EQ(a->AddInt("PlayerMoney", 40, 2000), 2040);
+  EXPECT_EQ(b->GetInt("PlayerMoney", 2000), 2000);  // b read before a's change
+  EXPECT_EQ(b->AddInt("PlayerMoney", 30, 2000), 2070);
+  EXPECT_EQ(a->AddInt("PlayerMoney", -70, 2000), 2000);
+  // A spend the stored balance cannot pay is refused by what is stored, not by a's memory.
+  EXPECT_EQ(b->UpdateInt("PlayerMoney", 2000, [](int v) { return v >= 2001 ? std::optional<int>(v - 2001) : std::nullopt; }),
+            std::nullopt);
+  EXPECT_EQ(a->AddInt("Goals", 1), 1);
+  b->Reload();
+  EXPECT_EQ(b->GetInt("Goals"), 1);
+  EXPECT_EQ(b->GetInt("PlayerMoney"), 2000);
+  a.reset();
+  b.reset();
+  EXPECT_EQ(Open()->GetInt("PlayerMoney"), 2000);
+  EXPECT_EQ(AddInt_Limits(*Open()), INT_MAX);
+
+  // A list both copies add to keeps both additions.
+  auto c = Open();
+  auto d = Open();
+  const auto add = [](std::string item) {
+    return [item](const std::string& stored) -> std::optional<std::string> {
+      return stored.empty() ? item : stored + "," + item;
+    };
+  };
+  c->UpdateString("UnlockedItems", add("hat"));
+  EXPECT_EQ(d->UpdateString("UnlockedItems", add("boots")), "hat,boots");
+  EXPECT_EQ(c->UpdateString("UnlockedItems", [](const std::string&) { return std::nullopt; }), std::nullopt);
+  EXPECT_EQ(c->GetString("UnlockedItems"), "hat");  // a refused change leaves memory as read
+}
+
+// Copies of the game starting at the same moment on a folder with no store
+// yet: every one gets the same key and the same file, none falls back to
+// memory or takes another's half-made file for damage.
+TEST_P(StoreTest, CopiesStartingTogetherOnANewFolderShareOneStore) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    constexpr int kCopies = 8;
+    std::vector<std::thread> copies;
+    std::atomic<int> persistent{0};
+    std::vector<Log> logs(kCopies);
+    for (int i = 0; i < kCopies; ++i) {
+      copies.emplace_back([&, i] {
+        logs[i].SetEcho(false);
+        std::unique_ptr<PreferenceStore> store;
+        if (GetParam() == Kind::Plain)
+          store = std::make_unique<PlayerPrefs>(File(), logs[i]);
+        else
+          store = std::make_unique<SecurePlayerPrefs>(File(), KeyFile(), logs[i]);
+        if (store->IsPersistent()) ++persistent;
+        store->AddInt("Goals", 1);
+      });
+    }
+    for (std::thread& t : copies) t.join();
+    EXPECT_EQ(persistent.load(), kCopies);
+    for (const Log& l : logs) {
+      EXPECT_EQ(l.Count(LogLevel::Warning), 0u);
+      EXPECT_EQ(l.Count(LogLevel::Error), 0u);
+    }
+    EXPECT_EQ(Open()->GetInt("Goals"), kCopies);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << e.path();
+  }
 }
 
 TEST_P(StoreTest, UnusableDirectoryKeepsValuesInMemory) {
@@ -310,6 +395,7 @@ TEST_F(SecureStoreTest, NothingIsReadableInItsFiles) {
   PlayerPrefs plain(dir.path() / "prefs.db", log);
   plain.SetString(name, value);
   plain.Save();
+  plain.WaitSaved();
   const std::string plainBytes = ReadBytes(dir.path() / "prefs.db");
   EXPECT_NE(plainBytes.find(name), std::string::npos);
   EXPECT_NE(plainBytes.find(value), std::string::npos);
@@ -346,28 +432,91 @@ TEST_F(SecureStoreTest, PlainStoreCannotReadIt) {
   EXPECT_TRUE(ReadBytes(copy.string() + ".damaged-1") == original);
 }
 
-// Rows edited in the file: a flipped byte, and two values swapped between
-// keys. Neither opens; the store starts fresh with the old file kept.
-TEST_F(SecureStoreTest, TamperedRowsAreDamage) {
-  const char* edits[] = {
-      "UPDATE prefs SET value = substr(value, 1, 30) || x'00' || substr(value, 32)",
-      "UPDATE prefs SET value = (SELECT value FROM prefs AS o WHERE o.key <> prefs.key)",
+// Damage confined to what is damaged: each case with what must survive it.
+// A row that does not open costs that row; a damaged or missing key is never
+// replaced while sealed rows exist (the store then runs in memory and leaves
+// its file alone, so the right key brings everything back).
+TEST_F(SecureStoreTest, EachDamageCostsOnlyWhatItHits) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file, const fs::path& key)> damage;
+    int money;        // what PlayerMoney reads after the damage (2000: the default)
+    int goals;        // what Goals reads
+    bool persistent;  // whether the store still writes to its file
+    const char* said; // what the log must say
+    int moneyWithKeyBack;  // after the damaged key is put back (-1: not a key case)
   };
-  for (const char* edit : edits) {
-    SCOPED_TRACE(edit);
+  const Case cases[] = {
+      {"one row's byte flipped",
+       [](const fs::path& file, const fs::path&) {
+         RunSql(file, "UPDATE prefs SET value = substr(value, 1, 30) || x'00' || substr(value, 32) "
+                          "WHERE key = (SELECT min(key) FROM prefs)");
+       },
+       -1, -1, true, "1 of 3 rows", -1},
+      {"two rows swapped",
+       [](const fs::path& file, const fs::path&) {
+         RunSql(file,
+                "UPDATE prefs SET value = (SELECT value FROM prefs AS o WHERE o.key = (SELECT max(key) FROM prefs)) "
+                "WHERE key = (SELECT min(key) FROM prefs)");
+       },
+       -1, -1, true, "1 of 3 rows", -1},
+      {"key file garbage", [](const fs::path&, const fs::path& key) { WriteBytes(key, RandomBytes(36, 3)); }, 2000, 0, false,
+       "no new key is made", 100},
+      {"key file cut short",
+       [](const fs::path&, const fs::path& key) { WriteBytes(key, ReadBytes(key).substr(0, 10)); }, 2000, 0, false,
+       "no new key is made", 100},
+      {"key file missing", [](const fs::path&, const fs::path& key) { fs::rename(key, key.string() + ".damaged-1"); },
+       2000, 0, false, "is missing", 100},
+      {"store of 0 bytes", [](const fs::path& file, const fs::path&) { WriteBytes(file, ""); }, 2000, 0, true, "0 bytes", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     log.Clear();
     for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
     {
       SecurePlayerPrefs store = Open();
       store.SetInt("PlayerMoney", 100);
-      store.SetInt("Goals", 100000);
+      store.SetInt("Goals", 7);
+      store.SetString("PlayerName", "keeper");
     }
-    RunSql(File(), edit);
-    SecurePlayerPrefs store = Open();
-    EXPECT_EQ(store.Count(), 0u);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "a row cannot be read"));
-    EXPECT_TRUE(fs::exists(File().string() + ".damaged-1"));
+    const std::string storeBefore = ReadBytes(File());
+    c.damage(File(), KeyFile());
+    {
+      SecurePlayerPrefs store = Open();
+      EXPECT_EQ(store.IsPersistent(), c.persistent);
+      EXPECT_TRUE(log.Contains(LogLevel::Warning, c.said) || log.Contains(LogLevel::Error, c.said));
+      if (c.money >= 0) {
+        EXPECT_EQ(store.GetInt("PlayerMoney", 2000), c.money);
+        EXPECT_EQ(store.GetInt("Goals"), c.goals);
+      } else {
+        // Exactly one of the three rows is gone and the other two read as written.
+        EXPECT_EQ(store.Count(), 2u);
+        const int kept = (store.GetInt("PlayerMoney", 2000) == 100) + (store.GetInt("Goals") == 7) +
+                         (store.GetString("PlayerName") == "keeper");
+        EXPECT_EQ(kept, 2);
+        EXPECT_FALSE(fs::exists(File().string() + ".damaged-1"));
+      }
+      // Play goes on in memory; nothing of it reaches a file it cannot read.
+      store.AddInt("PlayerMoney", 5, 2000);
+    }
+    if (c.moneyWithKeyBack >= 0) {
+      EXPECT_TRUE(ReadBytes(File()) == storeBefore);
+      EXPECT_FALSE(fs::exists(KeyFile()));
+      EXPECT_TRUE(fs::exists(KeyFile().string() + ".damaged-1"));
+    }
   }
+}
+
+// The key file that went aside is the one that opens the store again.
+TEST_F(SecureStoreTest, TheKeptKeyBringsTheBalanceBack) {
+  Open().SetInt("PlayerMoney", 100);
+  const std::string key = ReadBytes(KeyFile());
+  WriteBytes(KeyFile(), "x");
+  EXPECT_FALSE(Open().IsPersistent());
+  EXPECT_FALSE(Open().IsPersistent());  // and again: a missing key is no licence either
+  WriteBytes(KeyFile(), key);
+  fs::permissions(KeyFile(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Open().GetInt("PlayerMoney"), 100);
 }
 
 TEST_F(SecureStoreTest, KeyFromAnotherInstallOpensNothing) {
@@ -378,23 +527,21 @@ TEST_F(SecureStoreTest, KeyFromAnotherInstallOpensNothing) {
 
   SecurePlayerPrefs store = Open();
   EXPECT_FALSE(store.HasKey("PlayerMoney"));
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "damaged"));
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "none of its 1 rows can be read"));
   EXPECT_TRUE(fs::exists(File().string() + ".damaged-1"));
   store.SetInt("PlayerMoney", 7);
   EXPECT_EQ(Open().GetInt("PlayerMoney"), 7);
 }
 
-TEST_F(SecureStoreTest, UnreadableKeyFileIsReplaced) {
-  Open().SetInt("PlayerMoney", 100);
+// With no sealed rows there is nothing to lose: a damaged key is kept aside
+// and a new one made.
+TEST_F(SecureStoreTest, DamagedKeyOfAnEmptyStoreIsReplaced) {
   const std::string garbage = RandomBytes(36, 3);
   WriteBytes(KeyFile(), garbage);
-
   SecurePlayerPrefs store = Open();
   EXPECT_TRUE(store.IsPersistent());
-  EXPECT_FALSE(store.HasKey("PlayerMoney"));
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "cannot be read"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot be read"));
   EXPECT_EQ(ReadBytes(KeyFile().string() + ".damaged-1"), garbage);
-  EXPECT_TRUE(fs::exists(File().string() + ".damaged-1"));
   EXPECT_EQ(fs::file_size(KeyFile()), 36u);
   store.SetInt("PlayerMoney", 9);
   EXPECT_EQ(Open().GetInt("PlayerMoney"), 9);

@@ -43,6 +43,12 @@ TEST(RegionSettings, BadFilesSayWhereAndChangeNothing) {
   std::string error;
   EXPECT_FALSE(LoadRegionSettings("/nonexistent/regions.json", s, error));
   EXPECT_NE(error.find("/nonexistent/regions.json"), std::string::npos);
+  // Nesting that would run the parser's stack out, and a device that never ends.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_FALSE(ParseRegionSettings(deep, "regions.json", s, error));
+  EXPECT_NE(error.find("deeper"), std::string::npos) << error;
+  EXPECT_FALSE(LoadRegionSettings("/dev/zero", s, error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
 }  // namespace

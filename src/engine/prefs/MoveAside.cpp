@@ -1,5 +1,8 @@
 #include "engine/prefs/MoveAside.h"
 
+#include <sodium.h>
+#include <unistd.h>
+
 #include <string>
 #include <system_error>
 
@@ -31,6 +34,20 @@ std::filesystem::path MoveAside(const std::filesystem::path& file,
     return aside;
   }
   return {};
+}
+
+std::filesystem::path FreshSibling(const std::filesystem::path& file) {
+  if (sodium_init() < 0) return {};
+  unsigned char nonce[8];
+  randombytes_buf(nonce, sizeof nonce);
+  std::string tag;
+  for (const unsigned char b : nonce) {
+    tag += "0123456789abcdef"[b >> 4];
+    tag += "0123456789abcdef"[b & 15];
+  }
+  std::filesystem::path fresh = file;
+  fresh += ".new-" + std::to_string(::getpid()) + "-" + tag;
+  return fresh;
 }
 
 }  // namespace soccer

@@ -13,4 +13,8 @@ namespace soccer {
 std::filesystem::path MoveAside(const std::filesystem::path& file,
                                 std::initializer_list<std::string_view> sidecarSuffixes = {});
 
+// A name beside `file` (<file>.new-<pid>-<random>) that no other process or
+// thread picks, for making a file whole before it is linked into place.
+std::filesystem::path FreshSibling(const std::filesystem::path& file);
+
 }  // namespace soccer

@@ -5,20 +5,27 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "engine/prefs/PrefValue.h"
+#include "engine/prefs/PrefsFile.h"
 
 namespace soccer {
 
 class Log;
-class PrefsFile;
 
 // A key-value store of int, float and string values that survives restarts.
 // PlayerPrefs and SecurePlayerPrefs are the two the game uses; this is what
 // they share: the typed API, the in-memory copy every read is served from,
 // and writing each change to the store's file at once.
+//
+// Two copies of the game may share one store. A value both may change (coins,
+// statistics) is changed with AddInt or UpdateInt, which read the file's
+// value and write the result in one transaction, never this copy's cached
+// total; Reload() takes in what other copies wrote.
 //
 // Types are kept: GetInt on a key that holds a float or a string gives the
 // default, as does any Get of a missing key; a Set of another type replaces
@@ -48,8 +55,27 @@ class PreferenceStore {
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
-  // Makes every change so far durable on disk (each is already written when made).
+  // Adds delta to the stored int (defaultValue when there is none, or it is
+  // not an int), held at the int limits, and gives the new value.
+  int AddInt(std::string_view key, long long delta, int defaultValue = 0);
+  // Writes change(stored value) in one transaction; when change gives
+  // nothing, nothing is written and nothing is returned (a purchase refused
+  // for want of coins).
+  std::optional<int> UpdateInt(std::string_view key, int defaultValue,
+                               const std::function<std::optional<int>(int)>& change);
+  // The same for a string (empty when there is none): a list two copies
+  // may both add to.
+  std::optional<std::string> UpdateString(std::string_view key,
+                                          const std::function<std::optional<std::string>(const std::string&)>& change);
+  // Reads the file again (what other copies of the game wrote meanwhile).
+  void Reload();
+  // Writes again what a failed write left in memory only, and asks for
+  // everything to be made durable on disk. Each change is already in the
+  // file (safe from a kill) when made; the flush to the disk itself runs off
+  // the calling thread, so this never waits for the disk.
   void Save();
+  // Blocks until the flushes asked for so far are done (tests, before exit).
+  void WaitSaved();
 
   // False when the store lives in memory only (no data directory, or its file
   // could not be used).
@@ -78,6 +104,11 @@ class PreferenceStore {
   template <class T>
   const T* Find(std::string_view key) const;
   void Set(std::string_view key, PrefValue value);
+  bool Remember(std::string_view key, PrefValue value);
+  bool WriteRow(std::string_view key);
+  // change(stored value, or null for none or one that does not open) in one transaction.
+  using ValueChange = std::function<std::optional<PrefValue>(const PrefValue* stored)>;
+  PrefsFile::Status UpdateInFile(std::string_view key, const ValueChange& change, std::optional<PrefValue>& result);
   void Load();
   void WriteFailed(bool damaged);
   void Rewrite();
@@ -86,7 +117,11 @@ class PreferenceStore {
   std::map<std::string, PrefValue, std::less<>> entries_;
   size_t totalBytes_ = 0;
   std::unique_ptr<PrefsFile> file_;
-  bool unsaved_ = false;  // a write failed: Save() writes everything again
+  // What failed to reach the file, for Save() to write again.
+  std::set<std::string, std::less<>> dirty_;
+  std::map<std::string, long long, std::less<>> pendingDeltas_;
+  std::map<std::string, int, std::less<>> pendingDefaults_;
+  bool eraseAllPending_ = false;
 };
 
 }  // namespace soccer

@@ -1,11 +1,16 @@
 #include "engine/prefs/PrefsFile.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "engine/log/Log.h"
 #include "engine/prefs/MoveAside.h"
+#include "engine/prefs/PrefsFlusher.h"
 
 namespace soccer {
 
@@ -21,6 +26,7 @@ constexpr const char* kPut =
 constexpr const char* kErase = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kEraseAll = "DELETE FROM prefs";
 constexpr const char* kReadAll = "SELECT key, value FROM prefs";
+constexpr const char* kReadOne = "SELECT value FROM prefs WHERE key = ?1";
 
 // A zero-length string may have no data pointer, which SQLite would bind as
 // NULL; an empty key is a real key, so bind an empty blob instead.
@@ -49,7 +55,8 @@ PrefsFile::PrefsFile(std::filesystem::path path, uint32_t applicationId, std::st
 PrefsFile::~PrefsFile() { Close(); }
 
 void PrefsFile::Close() {
-  for (sqlite3_stmt** s : {&put_, &erase_, &eraseAll_, &readAll_}) {
+  flusher_.reset();  // its connection goes before the file may be moved
+  for (sqlite3_stmt** s : {&put_, &erase_, &eraseAll_, &readAll_, &readOne_}) {
     sqlite3_finalize(*s);
     *s = nullptr;
   }
@@ -58,6 +65,23 @@ void PrefsFile::Close() {
 }
 
 bool PrefsFile::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool PrefsFile::HoldsRows(const std::filesystem::path& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return false;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_stmt* stmt = nullptr;
+  bool rows = false;
+  if (sqlite3_prepare_v2(db, "SELECT EXISTS (SELECT 1 FROM prefs)", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW)
+    rows = sqlite3_column_int(stmt, 0) != 0;
+  sqlite3_finalize(stmt);
+  sqlite3_close_v2(db);
+  return rows;
+}
 
 bool PrefsFile::Open() {
   std::error_code ec;
@@ -81,11 +105,59 @@ bool PrefsFile::Open() {
   return MoveAsideAndRestart(why);
 }
 
+PrefsFile::OpenResult PrefsFile::CreateFresh(std::string& why) {
+  // The file is made whole under a name of its own and then linked into
+  // place, so nobody ever opens a half-made store: a second copy of the game
+  // starting at the same moment either finds no file or a finished one, and
+  // a file of 0 bytes under the real name is always damage.
+  const std::filesystem::path fresh = FreshSibling(path_);
+  if (fresh.empty()) {
+    why = "no random source for a temporary name";
+    return OpenResult::Failed;
+  }
+
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    const std::string setup = std::string("PRAGMA journal_mode = WAL; BEGIN IMMEDIATE; ") + kCreateSchema +
+                              "; PRAGMA application_id = " + std::to_string(applicationId_) +
+                              "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT";
+    rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  // Closing the only connection folds the log into the file.
+  sqlite3_close_v2(db);
+  std::error_code ec;
+  if (rc == SQLITE_OK) {
+    std::filesystem::permissions(fresh, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+    if (::link(fresh.c_str(), path_.c_str()) != 0 && errno != EEXIST) {
+      why = std::string("cannot create: ") + std::strerror(errno);
+      rc = SQLITE_CANTOPEN;
+    }
+  }
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::filesystem::path p = fresh;
+    p += suffix;
+    std::filesystem::remove(p, ec);
+  }
+  return rc == SQLITE_OK ? OpenResult::Ok : OpenResult::Failed;
+}
+
 PrefsFile::OpenResult PrefsFile::TryOpen(std::string& why) {
   Close();
-  std::error_code ec;
-  const bool existed = std::filesystem::exists(path_, ec);
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      why = std::strerror(errno);
+      return OpenResult::Failed;
+    }
+    if (const OpenResult made = CreateFresh(why); made != OpenResult::Ok) return made;
+  } else if (S_ISREG(st.st_mode) && st.st_size == 0) {
+    // Stores are made whole before they appear, so an empty one lost what it held.
+    why = "the file is empty (0 bytes)";
+    return OpenResult::Damaged;
+  }
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) {
     why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     Close();
@@ -141,6 +213,8 @@ PrefsFile::OpenResult PrefsFile::TryOpen(std::string& why) {
     // A file another process holds may refuse the switch, which is harmless.
     Exec("PRAGMA journal_mode = WAL");
     Exec("PRAGMA synchronous = NORMAL");
+    // Checkpoints (the only step that waits for the disk) belong to the flusher.
+    sqlite3_wal_autocheckpoint(db_, 0);
   };
 
   if (appId == 0 && version == 0 && objects == 0) {
@@ -154,9 +228,6 @@ PrefsFile::OpenResult PrefsFile::TryOpen(std::string& why) {
       Exec("ROLLBACK");
       return fail(rc);
     }
-    if (!existed)
-      std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                   ec);
   } else if (appId != static_cast<long long>(applicationId_)) {
     why = "not a file of this store (application id " + std::to_string(appId) + ")";
     Close();
@@ -172,7 +243,7 @@ PrefsFile::OpenResult PrefsFile::TryOpen(std::string& why) {
   // Preparing against the table also checks its shape: the upsert needs the
   // key to be the primary key.
   const std::pair<sqlite3_stmt**, const char*> statements[] = {
-      {&put_, kPut}, {&erase_, kErase}, {&eraseAll_, kEraseAll}, {&readAll_, kReadAll}};
+      {&put_, kPut}, {&erase_, kErase}, {&eraseAll_, kEraseAll}, {&readAll_, kReadAll}, {&readOne_, kReadOne}};
   for (const auto& [stmt, sql] : statements) {
     rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
     if (rc != SQLITE_OK) {
@@ -183,6 +254,7 @@ PrefsFile::OpenResult PrefsFile::TryOpen(std::string& why) {
       return primary == SQLITE_ERROR || IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
     }
   }
+  flusher_ = std::make_unique<PrefsFlusher>(path_);
   return OpenResult::Ok;
 }
 
@@ -276,10 +348,53 @@ PrefsFile::Status PrefsFile::ReplaceAll(const std::vector<Row>& rows) {
 }
 
 void PrefsFile::Flush() {
-  if (!db_) return;
-  // Copies the log into the main file and syncs it; a reader elsewhere may
-  // keep part of it back, which only delays the copy.
-  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (flusher_) flusher_->Request();
+}
+
+void PrefsFile::WaitFlushed() {
+  if (flusher_) flusher_->Wait();
+}
+
+PrefsFile::Status PrefsFile::Update(std::string_view key, const Change& change, bool& applied) {
+  applied = false;
+  if (!db_) return Status::Failed;
+  // IMMEDIATE takes the write lock before the read, so no other copy of the
+  // game can change the row between this read and this write.
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return Classify(rc, "starting a change");
+  std::optional<std::string> old;
+  if (BindBytes(readOne_, 1, key) != SQLITE_OK) {
+    sqlite3_clear_bindings(readOne_);
+    const Status s = Classify(sqlite3_errcode(db_), "reading a row");
+    Exec("ROLLBACK");
+    return s;
+  }
+  rc = sqlite3_step(readOne_);
+  if (rc == SQLITE_ROW) old = ColumnBytes(readOne_, 0);
+  sqlite3_reset(readOne_);
+  sqlite3_clear_bindings(readOne_);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    const Status s = Classify(rc, "reading a row");
+    Exec("ROLLBACK");
+    return s;
+  }
+  const std::optional<std::string> next = change(old ? &*old : nullptr);
+  if (!next) {
+    Exec("ROLLBACK");
+    return Status::Ok;
+  }
+  if (const Status s = Put(key, *next); s != Status::Ok) {
+    Exec("ROLLBACK");
+    return s;
+  }
+  rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    const Status s = Classify(rc, "finishing a change");
+    Exec("ROLLBACK");
+    return s;
+  }
+  applied = true;
+  return Status::Ok;
 }
 
 }  // namespace soccer

@@ -40,31 +40,54 @@ PrefsSealer::~PrefsSealer() {
   sodium_memzero(idKey_.data(), idKey_.size());
 }
 
-bool PrefsSealer::Load(const std::filesystem::path& keyFile, const std::string& storeName, Log& log) {
+bool PrefsSealer::Load(const std::filesystem::path& keyFile, const std::string& storeName, Log& log,
+                       bool mayMakeKey) {
   loaded_ = false;
   if (sodium_init() < 0) {
     log.Error(storeName + ": libsodium could not start; values are kept in memory only");
     return false;
   }
   std::string why;
-  const ReadResult read = ReadKeyFile(keyFile, why, storeName, log);
+  ReadResult read = ReadKeyFile(keyFile, why, storeName, log);
   if (read == ReadResult::Unreadable) {
+    // Kept, never overwritten: it may be the only way back to the sealed rows.
     const std::filesystem::path aside = MoveAside(keyFile);
     if (aside.empty()) {
       log.Error(storeName + ": key file " + keyFile.string() + " cannot be read (" + why +
                 ") nor moved aside; values are kept in memory only");
       return false;
     }
-    log.Warning(storeName + ": key file " + keyFile.string() + " cannot be read (" + why + "); moved it to " +
-                aside.string() + " and made a new key");
+    log.Error(storeName + ": key file " + keyFile.string() + " cannot be read (" + why + "); moved it to " +
+              aside.string());
+  }
+  if (read != ReadResult::Ok && !mayMakeKey) {
+    // A new key would make every sealed row unreadable for good, and the
+    // next write would start replacing them.
+    log.Error(storeName + ": the store holds sealed rows but its key file " + keyFile.string() +
+              (read == ReadResult::Missing ? " is missing" : " is damaged") +
+              "; no new key is made while they exist, the store file is left as it is and values are kept in "
+              "memory only");
+    return false;
   }
   if (read != ReadResult::Ok) {
-    if (!CreateKeyFile(keyFile, why)) {
-      log.Error(storeName + ": cannot make key file " + keyFile.string() + " (" + why +
-                "); values are kept in memory only");
-      return false;
+    switch (CreateKeyFile(keyFile, why)) {
+      case CreateResult::Made:
+        log.Info(storeName + ": made a new key in " + keyFile.string());
+        break;
+      case CreateResult::Exists:
+        // Another copy of the game made it a moment ago: use theirs.
+        read = ReadKeyFile(keyFile, why, storeName, log);
+        if (read != ReadResult::Ok) {
+          log.Error(storeName + ": key file " + keyFile.string() + " cannot be read (" + why +
+                    "); values are kept in memory only");
+          return false;
+        }
+        break;
+      case CreateResult::Failed:
+        log.Error(storeName + ": cannot make key file " + keyFile.string() + " (" + why +
+                  "); values are kept in memory only");
+        return false;
     }
-    log.Info(storeName + ": made a new key in " + keyFile.string());
   }
   Derive();
   loaded_ = true;
@@ -117,14 +140,18 @@ PrefsSealer::ReadResult PrefsSealer::ReadKeyFile(const std::filesystem::path& fi
   return result;
 }
 
-bool PrefsSealer::CreateKeyFile(const std::filesystem::path& file, std::string& why) {
+PrefsSealer::CreateResult PrefsSealer::CreateKeyFile(const std::filesystem::path& file, std::string& why) {
   randombytes_buf(master_.data(), master_.size());
   unsigned char buf[kFileBytes];
   std::memcpy(buf, kMagic, sizeof kMagic);
   std::memcpy(buf + sizeof kMagic, master_.data(), master_.size());
 
-  // O_EXCL: never write over a key file that appeared meanwhile.
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+  // Written whole under a name of its own and then linked into place, so a
+  // second copy of the game starting at the same moment never reads half a
+  // key (and takes it for damage); link() never replaces a key that is there.
+  const std::filesystem::path fresh = FreshSibling(file);
+
+  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
   bool ok = fd >= 0;
   if (!ok) why = std::strerror(errno);
   size_t put = 0;
@@ -143,9 +170,14 @@ bool PrefsSealer::CreateKeyFile(const std::filesystem::path& file, std::string& 
     ok = false;
   }
   if (fd >= 0) ::close(fd);
-  if (!ok && fd >= 0) ::unlink(file.c_str());  // half a key is worse than none
   sodium_memzero(buf, sizeof buf);
-  return ok;
+  CreateResult result = ok ? CreateResult::Made : CreateResult::Failed;
+  if (ok && ::link(fresh.c_str(), file.c_str()) != 0) {
+    result = errno == EEXIST ? CreateResult::Exists : CreateResult::Failed;
+    if (result == CreateResult::Failed) why = std::strerror(errno);
+  }
+  if (fd >= 0) ::unlink(fresh.c_str());
+  return result;
 }
 
 void PrefsSealer::Derive() {

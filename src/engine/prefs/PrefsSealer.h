@@ -28,11 +28,12 @@ class PrefsSealer {
   PrefsSealer(const PrefsSealer&) = delete;
   PrefsSealer& operator=(const PrefsSealer&) = delete;
 
-  // Reads the key file, or makes one when there is none. A key file that
-  // cannot be read or is not a key file is moved aside with a warning and a
-  // new key is made (values sealed with the old one can then not be opened).
-  // False when no key could be had at all.
-  bool Load(const std::filesystem::path& keyFile, const std::string& storeName, Log& log);
+  // Reads the key file, or makes one when there is none and mayMakeKey says
+  // nothing sealed exists (a new key would lock the old rows out for good).
+  // A key file that cannot be read or is not a key file is reported and moved
+  // aside, never overwritten. False when no key could be had: the store then
+  // keeps its values in memory and leaves its file alone.
+  bool Load(const std::filesystem::path& keyFile, const std::string& storeName, Log& log, bool mayMakeKey = true);
 
   // The row name for a preference key: kIdBytes bytes.
   std::string RowId(std::string_view key) const;
@@ -49,7 +50,8 @@ class PrefsSealer {
  private:
   enum class ReadResult { Ok, Missing, Unreadable };
   ReadResult ReadKeyFile(const std::filesystem::path& file, std::string& why, const std::string& storeName, Log& log);
-  bool CreateKeyFile(const std::filesystem::path& file, std::string& why);
+  enum class CreateResult { Made, Exists, Failed };
+  CreateResult CreateKeyFile(const std::filesystem::path& file, std::string& why);
   void Derive();
 
   static constexpr size_t kKeyBytes = 32;

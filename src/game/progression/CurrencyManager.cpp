@@ -1,6 +1,7 @@
 #include "game/progression/CurrencyManager.h"
 
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -8,6 +9,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SecurePlayerPrefs.h"
 #include "engine/ui/Text.h"
+#include "game/trace/Trace.h"
 
 namespace soccer {
 
@@ -33,13 +35,22 @@ void CurrencyManager::Awake() {
 void CurrencyManager::OnDestroy() { world().ClearInstance(this); }
 
 void CurrencyManager::LoadMoney() {
-  currentMoney = world().Service<SecurePlayerPrefs>().GetInt(MONEY_KEY, kStartingMoney);
+  SecurePlayerPrefs& secure = world().Service<SecurePlayerPrefs>();
+  secure.Reload();  // another copy of the game may have earned or spent since this one started
+  currentMoney = secure.GetInt(MONEY_KEY, kStartingMoney);
 }
 
-void CurrencyManager::SaveMoney() {
+void CurrencyManager::ChangeStoredMoney(long long amount) {
+  // The store adds to what it holds, not to this manager's copy: another copy
+  // of the game on the same saves may have changed the balance meanwhile.
   SecurePlayerPrefs& secure = world().Service<SecurePlayerPrefs>();
-  secure.SetInt(MONEY_KEY, currentMoney);
+  currentMoney = secure.AddInt(MONEY_KEY, amount, kStartingMoney);
   secure.Save();
+  TraceChange(world(), amount, currentMoney);
+}
+
+void CurrencyManager::TraceChange(World& world, long long amount, int balance) {
+  Trace::Of(world).Event("coins").Int("change", amount).Int("balance", balance);
 }
 
 void CurrencyManager::UpdateMoneyUI() {
@@ -63,33 +74,45 @@ void CurrencyManager::StartMatch() {
 }
 
 bool CurrencyManager::SpendMoney(int amount) {
-  if (currentMoney < amount) return false;
-  currentMoney = SaturatingAdd(currentMoney, -static_cast<long long>(amount));
-  SaveMoney();
+  // Checked against the stored balance in the same transaction that pays, so
+  // two copies cannot both spend the same coins.
+  SecurePlayerPrefs& secure = world().Service<SecurePlayerPrefs>();
+  bool paid = false;
+  const std::optional<int> after = secure.UpdateInt(MONEY_KEY, kStartingMoney, [&](int balance) -> std::optional<int> {
+    currentMoney = balance;
+    if (balance < amount) return std::nullopt;
+    paid = true;
+    return SaturatingAdd(balance, -static_cast<long long>(amount));
+  });
+  if (after) currentMoney = *after;
+  if (paid) {
+    secure.Save();
+    TraceChange(world(), -static_cast<long long>(amount), currentMoney);
+  }
   UpdateMoneyUI();
-  return true;
+  return paid && after.has_value();
 }
 
 void CurrencyManager::AddMoney(int amount) {
-  currentMoney = SaturatingAdd(currentMoney, amount);
-  SaveMoney();
+  ChangeStoredMoney(amount);
   UpdateMoneyUI();
 }
 
 void CurrencyManager::AddMoneyCode(int amount) {
+  LoadMoney();
   world().Service<PlayerPrefs>().SetInt(START_KEY, currentMoney);
-  currentMoney = SaturatingAdd(currentMoney, amount);
-  SaveMoney();
+  ChangeStoredMoney(amount);
   UpdateMoneyUI();
   CheckMoney();
 }
 
 void CurrencyManager::AddToStoredBalance(World& world, int amount, bool announce) {
   SecurePlayerPrefs& secure = world.Service<SecurePlayerPrefs>();
-  const int balance = secure.GetInt(MONEY_KEY, kStartingMoney);
-  if (announce) world.Service<PlayerPrefs>().SetInt(START_KEY, balance);
-  secure.SetInt(MONEY_KEY, SaturatingAdd(balance, amount));
+  secure.Reload();
+  if (announce) world.Service<PlayerPrefs>().SetInt(START_KEY, secure.GetInt(MONEY_KEY, kStartingMoney));
+  const int balance = secure.AddInt(MONEY_KEY, amount, kStartingMoney);
   secure.Save();
+  TraceChange(world, amount, balance);
   world.log().Info("No currency manager: " + std::to_string(amount) + " coins added to the stored balance");
 }
 

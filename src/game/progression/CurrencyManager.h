@@ -12,7 +12,8 @@ class Text;
 class World;
 
 // The coin balance of this device, one per loaded scene. The balance lives in
-// the secure store ("PlayerMoney", written and flushed at every change); each
+// the secure store ("PlayerMoney"); every change is an increment of the stored
+// value in one transaction, so copies of the game sharing the saves add up; each
 // scene load makes a new manager that reads it again and announces what was
 // earned since the last match start or grant ("MS" in the plain store).
 //
@@ -57,7 +58,8 @@ class CurrencyManager : public Component {
 
  private:
   void LoadMoney();
-  void SaveMoney();
+  void ChangeStoredMoney(long long amount);
+  static void TraceChange(World& world, long long amount, int balance);
   void UpdateMoneyUI();
   void CheckMoney();
 };

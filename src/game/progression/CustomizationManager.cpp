@@ -291,8 +291,8 @@ void CustomizationManager::CountPositive(int money, int& field, std::string_view
   if (!HasSession()) return;
   AddMoneyChecker(money);
   if (CheckSinglePlayer()) return;
-  ++field;
-  world().Service<SecurePlayerPrefs>().SetInt(key, field);
+  // An increment of the stored count: another copy of the game may be counting too.
+  field = world().Service<SecurePlayerPrefs>().AddInt(key, 1);
 }
 
 void CustomizationManager::CountPenalty(int money) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cmath>
+#include <string_view>
+
+#include "engine/prefs/PreferenceStore.h"
 
 #include "engine/math/Mathf.h"
 
@@ -9,6 +12,19 @@ namespace soccer {
 // The local player's lifetime statistics, as stored, and the overall rating
 // (OVR) shown to others that is computed from them.
 struct LifetimeStats {
+  // Their keys in the secure store.
+  static constexpr std::string_view kGoalsKey = "Goals";
+  static constexpr std::string_view kAssistsKey = "Assists";
+  static constexpr std::string_view kPassesKey = "Passes";
+  static constexpr std::string_view kInterceptsKey = "Intercepts";
+  static constexpr std::string_view kGKSavesKey = "GKSaves";
+  static constexpr std::string_view kMVPKey = "MVP";
+
+  static LifetimeStats Read(const PreferenceStore& store) {
+    return {store.GetInt(kGoalsKey),      store.GetInt(kAssistsKey), store.GetInt(kPassesKey),
+            store.GetInt(kInterceptsKey), store.GetInt(kGKSavesKey), store.GetInt(kMVPKey)};
+  }
+
   int goals = 0;
   int assists = 0;
   int passes = 0;

@@ -6,17 +6,33 @@
 
 namespace soccer {
 
-UnlockedItems::UnlockedItems(World& world) : world_(world) {
-  const std::string stored = world_.Service<SecurePlayerPrefs>().GetString(UNLOCKED_KEY, "");
+namespace {
+
+// The ids in a stored list; blank pieces are dropped, the others kept exactly as stored.
+void ParseInto(std::string_view stored, std::set<std::string, std::less<>>& ids) {
   std::string_view rest = stored;
   while (!rest.empty()) {
     const size_t comma = rest.find(',');
     const std::string_view piece = rest.substr(0, comma);
-    // Blank pieces are dropped; the others are kept exactly as stored.
-    if (!TextFields::Trim(piece).empty()) ids_.emplace(piece);
+    if (!TextFields::Trim(piece).empty()) ids.emplace(piece);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
+}
+
+std::string Join(const std::set<std::string, std::less<>>& ids) {
+  std::string joined;
+  for (const std::string& id : ids) {
+    if (!joined.empty()) joined += ',';
+    joined += id;
+  }
+  return joined;
+}
+
+}  // namespace
+
+UnlockedItems::UnlockedItems(World& world) : world_(world) {
+  ParseInto(world_.Service<SecurePlayerPrefs>().GetString(UNLOCKED_KEY, ""), ids_);
 }
 
 bool UnlockedItems::Add(std::string_view itemId) {
@@ -25,19 +41,17 @@ bool UnlockedItems::Add(std::string_view itemId) {
     return false;
   }
   ids_.emplace(itemId);
-  Save();
-  return true;
-}
-
-void UnlockedItems::Save() {
-  std::string joined;
-  for (const std::string& id : ids_) {
-    if (!joined.empty()) joined += ',';
-    joined += id;
-  }
+  // Added to the list as stored, in one transaction: another copy of the game
+  // may have bought something since this one read it.
   SecurePlayerPrefs& secure = world_.Service<SecurePlayerPrefs>();
-  secure.SetString(UNLOCKED_KEY, joined);
+  secure.UpdateString(UNLOCKED_KEY, [&](const std::string& stored) -> std::optional<std::string> {
+    std::set<std::string, std::less<>> all = ids_;
+    ParseInto(stored, all);
+    return Join(all);
+  });
+  ParseInto(secure.GetString(UNLOCKED_KEY, ""), ids_);
   secure.Save();
+  return true;
 }
 
 }  // namespace soccer

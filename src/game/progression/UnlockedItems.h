@@ -10,8 +10,9 @@ class World;
 
 // The ids of the items bought on this device, shared by every lockable
 // toggle of a run (a per-World service). Read from "UnlockedItems" in the
-// secure store on first use; every purchase writes the whole list back and
-// flushes, since it was paid for with coins that are already gone.
+// secure store on first use; every purchase adds its id to the list as stored
+// (another copy of the game may have bought something meanwhile) and asks for
+// a flush, since it was paid for with coins that are already gone.
 class UnlockedItems {
  public:
   static constexpr std::string_view UNLOCKED_KEY = "UnlockedItems";
@@ -24,8 +25,6 @@ class UnlockedItems {
   const std::set<std::string, std::less<>>& Ids() const { return ids_; }
 
  private:
-  void Save();
-
   World& world_;
   std::set<std::string, std::less<>> ids_;
 };
