@@ -54,7 +54,10 @@ class RoomServer : private ServerOutbox {
   void Drop(ServerPeer& peer, uint64_t& counter);
   void Close(ServerPeer& peer);
   void Tick();
+  // Any session of that name in the region (the names quick matches avoid).
   Session* FindByName(const std::string& region, const std::string& name) const;
+  // The private or the public room of that name.
+  Session* FindRoom(const std::string& region, const std::string& name, bool privateRoom) const;
   std::string UniqueName(const std::string& region, const std::string& wanted);
 
   Transport& transport_;
