@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
   app.add_option("--height", options.window.height, "window height")->check(CLI::Range(240, 4320));
   app.add_flag("--fullscreen", fullscreen, "start in full screen");
   app.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
-  app.add_option("--click", options.clicks, "click these buttons (object names) in turn with the mouse once they show");
+  app.add_option("--click", options.clicks,
+                 "click these buttons (object names) in turn with the mouse once they show; "
+                 "Name>dx,dy drags a finger from the button by dx, dy window points instead");
   // Headless runs.
   app.add_option("--mode", mode, "headless: how to enter play")
       ->check(CLI::IsMember({"single", "quick", "public", "private"}));

@@ -91,7 +91,7 @@ GameMenuScreen::Built GameMenuScreen::Build(World& world, GameObject& gameUI, co
   privacy.color = Color::White();
   Button& priv = UiBuilder::AddButton(o, "PrivateRoomButton", "私人房间", {160, -60}, {180, 50});
   priv.onClick.AddListener(menu, [&menu] { menu.StartGame(UIGameMenu::kPrivateRoom); });
-  Button& back = UiBuilder::AddButton(o, "BackButton", "返回", {0, -140}, {200, 50});
+  Button& back = UiBuilder::AddButton(o, "BackButton", "返回", {0, -165}, {200, 50});
   back.onClick.AddListener(menu, [&start, &onlinePage] {
     onlinePage.SetActive(false);
     start.SetActive(true);
@@ -135,6 +135,19 @@ void GameMenuScreen::AddScreenButtons(const Built& built, GameObject* customizat
   opener("OptionsButton", "设置", 0, options);
   UiBuilder::AddButton(page, "RewardedAdButton", "看广告", {160, -150}, {140, 50})
       .onClick.AddListener(menu, [&menu] { menu.ShowRewardedAD(); });
+}
+
+void GameMenuScreen::AddLayoutEditorButton(const Built& built, GameObject& editor) {
+  UIGameMenu& menu = *built.menu;
+  if (!menu.startMenuUI) return;
+  if (menu.PanelGroup) {
+    CoveringScreen* cover = editor.GetComponent<CoveringScreen>();
+    if (!cover) cover = &editor.AddComponent<CoveringScreen>();
+    cover->Cover(menu.PanelGroup->gameObject());
+  }
+  // Under the row of screen buttons, above the status line.
+  UiBuilder::AddButton(menu.startMenuUI->transform(), "LayoutButton", "触控布局", {0, -203}, {200, 30})
+      .onClick.AddListener(menu, [&editor] { editor.SetActive(true); });
 }
 
 }  // namespace soccer
