@@ -42,7 +42,8 @@ TEST(KickOffJoin, APlayerJoiningBeforeTheFirstKickOffSeesItLikeEveryoneElse) {
   const double joinedAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "the fifth player was in the room " << joinedAfter << " s after the match started\n";
   // Otherwise this run says nothing about joining during the wait.
-  ASSERT_LT(joinedAfter, 3.5) << "the machine is too slow for this test's premise";
+  ASSERT_EQ(ReadFile(dir / "k0.jsonl").find("\"ev\":\"kickoff\""), std::string::npos)
+      << "the kick-off came before the fifth player was in (a slow machine): the test's premise failed";
 
   for (size_t i = 0; i < players.size(); ++i)
     ASSERT_EQ(players[i]->Wait(60.0), 0) << ReadFile(dir / ("k" + std::to_string(i) + ".out"));
