@@ -115,6 +115,35 @@ void ClientApp::PushClicks(World& world) {
   int pointsW = 0, pointsH = 0;
   SDL_GetWindowSize(window_.Handle(), &pointsW, &pointsH);
   const float perPoint = pointsW > 0 ? static_cast<float>(window_.DrawableWidth()) / static_cast<float>(pointsW) : 1.0f;
+  // Fingers go through SDL's queue as a phone's would, at window-relative places.
+  auto finger = [&](Uint32 type, float x, float y, float dx, float dy) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.touchId = 1;
+    event.tfinger.fingerId = 1;
+    event.tfinger.x = pointsW > 0 ? x / static_cast<float>(pointsW) : 0.0f;
+    event.tfinger.y = pointsH > 0 ? y / static_cast<float>(pointsH) : 0.0f;
+    event.tfinger.dx = pointsW > 0 ? dx / static_cast<float>(pointsW) : 0.0f;
+    event.tfinger.dy = pointsH > 0 ? dy / static_cast<float>(pointsH) : 0.0f;
+    event.tfinger.pressure = 1.0f;
+    event.tfinger.windowID = SDL_GetWindowID(window_.Handle());
+    SDL_PushEvent(&event);
+  };
+  constexpr int kDragSteps = 8;
+  if (drag_.active) {
+    const float x0 = drag_.fromX + (drag_.toX - drag_.fromX) * static_cast<float>(drag_.step) / kDragSteps;
+    const float y0 = drag_.fromY + (drag_.toY - drag_.fromY) * static_cast<float>(drag_.step) / kDragSteps;
+    if (++drag_.step <= kDragSteps) {
+      const float x = drag_.fromX + (drag_.toX - drag_.fromX) * static_cast<float>(drag_.step) / kDragSteps;
+      const float y = drag_.fromY + (drag_.toY - drag_.fromY) * static_cast<float>(drag_.step) / kDragSteps;
+      finger(SDL_FINGERMOTION, x, y, x - x0, y - y0);
+    } else {
+      finger(SDL_FINGERUP, drag_.toX, drag_.toY, 0.0f, 0.0f);
+      drag_.active = false;
+      clickReadyFrame_ = frame + kClickSettleFrames;
+    }
+    return;
+  }
   if (releasePending_) {
     mouse(SDL_MOUSEBUTTONUP, static_cast<float>(lastClick_.x), static_cast<float>(lastClick_.y));
     releasePending_ = false;
@@ -122,7 +151,15 @@ void ClientApp::PushClicks(World& world) {
     return;
   }
   if (nextClick_ >= options_.clicks.size() || frame < clickReadyFrame_) return;
-  const std::string& name = options_.clicks[nextClick_];
+  const std::string& step = options_.clicks[nextClick_];
+  const size_t arrow = step.find('>');
+  const std::string name = step.substr(0, arrow);
+  float dragX = 0.0f, dragY = 0.0f;
+  if (arrow != std::string::npos && std::sscanf(step.c_str() + arrow + 1, "%f,%f", &dragX, &dragY) != 2) {
+    std::fprintf(stderr, "soccer: \"%s\" is not Name>dx,dy\n", step.c_str());
+    ++nextClick_;
+    return;
+  }
   // Buttons and toggles alike: anything a player presses.
   for (Selectable* pressable : world.FindObjectsOfType<Selectable>()) {
     GameObject& go = pressable->gameObject();
@@ -133,6 +170,12 @@ void ClientApp::PushClicks(World& world) {
     // Engine pixels (bottom-left origin) to window points (top-left origin).
     const float x = (r.x + 0.5f * r.width) / perPoint;
     const float y = (static_cast<float>(window_.DrawableHeight()) - (r.y + 0.5f * r.height)) / perPoint;
+    if (arrow != std::string::npos) {
+      drag_ = {true, 0, x, y, x + dragX, y + dragY};
+      finger(SDL_FINGERDOWN, x, y, 0.0f, 0.0f);
+      ++nextClick_;
+      return;
+    }
     lastClick_ = {static_cast<int>(x), static_cast<int>(y)};
     mouse(SDL_MOUSEMOTION, x, y);
     mouse(SDL_MOUSEBUTTONDOWN, x, y);

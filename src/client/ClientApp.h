@@ -75,6 +75,12 @@ class ClientApp : public WorldSystem {
     int x = 0, y = 0;
   } lastClick_;  // window points of the press, where the release goes too
   uint64_t clickReadyFrame_ = 0;  // scripted clicks wait for the screen to settle
+  // A scripted drag: a finger from the control's centre to `to`, a step a frame.
+  struct {
+    bool active = false;
+    int step = 0;
+    float fromX = 0, fromY = 0, toX = 0, toY = 0;  // window points
+  } drag_;
 };
 
 }  // namespace soccer

@@ -23,6 +23,8 @@ struct ClientOptions {
   std::vector<std::string> glyphTexts;  // texts the game shows that are not in data files
   // Buttons (by object name) clicked in turn with the real mouse path once
   // they show: a scripted player for screenshots and checks.
+  // "Name>dx,dy" drags instead: a finger comes down on the button's centre,
+  // moves dx, dy window points (y down) over a few frames and lifts.
   std::vector<std::string> clicks;
 };
 

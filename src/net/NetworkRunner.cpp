@@ -140,9 +140,10 @@ void NetworkRunner::StartShared(const StartGameArgs& args) {
     FinishStart(false, ShutdownReason::InvalidArguments, "region code or application version too long");
     return;
   }
-  if (args.sessionName.size() > netlimits::kMaxSessionNameChars) {
+  if (!Utf8::IsValid(args.sessionName) || Utf8::Length(args.sessionName) > netlimits::kMaxSessionNameChars) {
     FinishStart(false, ShutdownReason::InvalidArguments,
-                "a session name has at most " + std::to_string(netlimits::kMaxSessionNameChars) + " bytes");
+                "a session name is UTF-8 text of at most " + std::to_string(netlimits::kMaxSessionNameChars) +
+                    " characters");
     return;
   }
   std::unique_ptr<Transport> transport = config.transportFactory ? config.transportFactory() : nullptr;
@@ -161,7 +162,7 @@ void NetworkRunner::StartShared(const StartGameArgs& args) {
   if (join.mode == JoinMode::Room) {
     join.sessionName = args.sessionName;
   } else if (args.sessionNameGenerator) {
-    join.sessionName = std::string(Utf8::Truncate(args.sessionNameGenerator(), netlimits::kMaxSessionNameChars));
+    join.sessionName = std::string(Utf8::Truncate(args.sessionNameGenerator(), netlimits::kMaxSessionNameBytes));
   }
   join.isVisible = args.isVisible;
   join.isOpen = args.isOpen;

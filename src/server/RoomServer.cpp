@@ -206,13 +206,37 @@ Session* RoomServer::FindByName(const std::string& region, const std::string& na
   return nullptr;
 }
 
+Session* RoomServer::FindRoom(const std::string& region, const std::string& name, bool privateRoom) const {
+  auto it = regions_.find(region);
+  if (it == regions_.end()) return nullptr;
+  for (const auto& s : it->second)
+    if (s->Name() == name && s->IsPrivateRoom() == privateRoom) return s.get();
+  return nullptr;
+}
+
+namespace {
+
+// A name as the session rules allow it: UTF-8 of at most so many characters.
+bool IsSessionName(std::string_view name) {
+  return Utf8::IsValid(name) && Utf8::Length(name) <= netlimits::kMaxSessionNameChars;
+}
+
+// The first `count` characters of valid UTF-8 text.
+std::string_view FirstChars(std::string_view text, size_t count) {
+  size_t pos = 0;
+  for (size_t n = 0; n < count && pos < text.size(); ++n) Utf8::Next(text, pos);
+  return text.substr(0, pos);
+}
+
+}  // namespace
+
 std::string RoomServer::UniqueName(const std::string& region, const std::string& wanted) {
-  if (!wanted.empty() && !FindByName(region, wanted)) return wanted;
-  if (!wanted.empty()) {
+  if (!wanted.empty() && IsSessionName(wanted) && !FindByName(region, wanted)) return wanted;
+  if (!wanted.empty() && IsSessionName(wanted)) {
     for (int n = 2; n < 100; ++n) {
       const std::string suffix = "-" + std::to_string(n);
       const std::string name =
-          std::string(Utf8::Truncate(wanted, netlimits::kMaxSessionNameChars - suffix.size())) + suffix;
+          std::string(FirstChars(wanted, netlimits::kMaxSessionNameChars - suffix.size())) + suffix;
       if (!FindByName(region, name)) return name;
     }
   }
@@ -242,8 +266,9 @@ void RoomServer::HandleJoin(ServerPeer& peer, const JoinRequestMsg& request) {
 
   Session* session = nullptr;
   if (request.mode == JoinMode::Room) {
-    if (request.sessionName.empty()) return Refuse(peer, JoinRefusal::BadRequest);
-    session = FindByName(request.region, request.sessionName);
+    if (request.sessionName.empty() || !IsSessionName(request.sessionName))
+      return Refuse(peer, JoinRefusal::BadRequest);
+    session = FindRoom(request.region, request.sessionName, !request.isVisible);
     if (session) {
       if (!session->Matches(request.appVersion, request.scene))
         return Refuse(peer, JoinRefusal::IncompatibleConfiguration);
@@ -253,7 +278,8 @@ void RoomServer::HandleJoin(ServerPeer& peer, const JoinRequestMsg& request) {
   } else {
     JoinRefusal why{};
     for (const auto& s : sessions)
-      if (s->IsVisible() && s->IsOpen() && s->Matches(request.appVersion, request.scene) && s->CanJoin(why)) {
+      if (s->IsVisible() && !s->IsPrivateRoom() && s->IsOpen() && s->Matches(request.appVersion, request.scene) &&
+          s->CanJoin(why)) {
         session = s.get();
         break;
       }
@@ -268,6 +294,7 @@ void RoomServer::HandleJoin(ServerPeer& peer, const JoinRequestMsg& request) {
     config.capacity = std::clamp<int>(request.maxPlayers, 1, static_cast<int>(netlimits::kMaxPlayersPerSession));
     config.isVisible = request.isVisible;
     config.isOpen = request.isOpen;
+    config.privateRoom = request.mode == JoinMode::Room && !request.isVisible;
     sessions.push_back(std::make_unique<Session>(static_cast<ServerOutbox&>(*this), settings_, std::move(config), nextSessionOrder_++));
     session = sessions.back().get();
   }

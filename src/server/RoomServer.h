@@ -58,7 +58,10 @@ class RoomServer : private ServerOutbox {
   void Close(ServerPeer& peer, std::string_view reason);
   void CheckJoinTimeouts(double now);
   void Tick();
+  // Any session of that name in the region (the names quick matches avoid).
   Session* FindByName(const std::string& region, const std::string& name) const;
+  // The private or the public room of that name.
+  Session* FindRoom(const std::string& region, const std::string& name, bool privateRoom) const;
   std::string UniqueName(const std::string& region, const std::string& wanted);
 
   Transport& transport_;

@@ -27,6 +27,10 @@ class Session {
     int capacity = 1;
     bool isVisible = true;
     bool isOpen = true;
+    // Made as a private room (a room asked for unlisted). Fixed for the
+    // session's life, unlike its visibility, which a running match changes:
+    // private and public rooms of one name are different rooms.
+    bool privateRoom = false;
   };
 
   Session(ServerOutbox& outbox, const RoomServerSettings& settings, Config config, uint64_t order);
@@ -35,6 +39,7 @@ class Session {
   const std::string& Region() const { return config_.region; }
   uint64_t Order() const { return order_; }
   bool IsVisible() const { return config_.isVisible; }
+  bool IsPrivateRoom() const { return config_.privateRoom; }
   bool IsOpen() const { return config_.isOpen; }
   int Capacity() const { return config_.capacity; }
   size_t PlayerCount() const { return players_.size(); }

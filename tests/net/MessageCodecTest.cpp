@@ -164,8 +164,10 @@ TEST(MessageCodec, TextIsBoundedAndValidUtf8) {
     j.sessionName = std::move(name);
     return MessageCodec::Encode(j);
   };
-  EXPECT_TRUE(MessageCodec::Decode(join(std::string(32, 'a'))));
-  EXPECT_FALSE(MessageCodec::Decode(join(std::string(33, 'a')))) << "33 bytes is over the limit";
+  // Room names are bounded in bytes here (what 32 characters can take); the
+  // server counts their characters.
+  EXPECT_TRUE(MessageCodec::Decode(join(std::string(128, 'a'))));
+  EXPECT_FALSE(MessageCodec::Decode(join(std::string(129, 'a')))) << "129 bytes is over the limit";
   EXPECT_FALSE(MessageCodec::Decode(join("\xC0\xAF"))) << "an overlong form";
   EXPECT_FALSE(MessageCodec::Decode(join("\xED\xA0\x80"))) << "a surrogate";
   EXPECT_FALSE(MessageCodec::Decode(join("a\x01z"))) << "a control character";

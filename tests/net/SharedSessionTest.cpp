@@ -304,13 +304,16 @@ TEST_F(Matching, NamedAndPrivateRooms) {
   ASSERT_TRUE(Join(QuickMatch(8, "5555")).ok);
   EXPECT_EQ(SessionOf(4), "5555") << "a quick match never finds a private room";
   ASSERT_TRUE(Join(NetHarness::Shared("Secret")).ok);
-  EXPECT_EQ(SessionOf(5), "Secret") << "its name finds it";
-  EXPECT_EQ(net.runner(5).ActivePlayers().size(), 2u);
+  EXPECT_EQ(SessionOf(5), "Secret");
+  EXPECT_EQ(net.runner(5).ActivePlayers().size(), 1u) << "a public room of a private room's name is another room";
+  ASSERT_TRUE(Join(NetHarness::Shared("Secret", false)).ok);
+  EXPECT_EQ(net.runner(6).ActivePlayers().size(), 2u) << "the private name finds the private room";
+  EXPECT_EQ(net.runner(3).ActivePlayers().size(), 2u);
 
   const StatusReplyMsg status = net.server().Status();
   ASSERT_EQ(status.regions.size(), 4u);
   EXPECT_EQ(status.regions[0].code, "asia");
-  ASSERT_EQ(status.regions[0].sessions.size(), 3u);
+  ASSERT_EQ(status.regions[0].sessions.size(), 4u);
   EXPECT_EQ(status.regions[0].sessions[1].name, "Secret");
   EXPECT_FALSE(status.regions[0].sessions[1].isVisible);
   EXPECT_EQ(status.regions[0].sessions[1].players, 2);

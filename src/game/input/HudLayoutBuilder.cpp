@@ -76,16 +76,14 @@ RectTransform& AddEditorControl(Transform& parent, Settings& settings, HudContro
   AddLabel(image.transform(), c.label, kEditorLabelColor);
   Button& button = image.gameObject().AddComponent<Button>();
 
-  // Shoot2 has no picker of its own and goes through the generic one.
+  // Every control has a picker of its own. The generic PressButton turns
+  // the picked control's raycast target off, so it could neither be dragged
+  // nor tapped again once another one was picked.
   static constexpr Pick kPicks[kHudControlCount] = {
-      &Settings::PressedJoystick, &Settings::PressedShoot,  nullptr,
+      &Settings::PressedJoystick, &Settings::PressedShoot,   &Settings::PressedShoot2,
       &Settings::PressedTackle,   &Settings::PressedDribble, &Settings::PressedSkill1,
       &Settings::PressedSkill2,   &Settings::PressedSprint};
-  const Pick pick = kPicks[static_cast<size_t>(control)];
-  if (pick)
-    button.onClick.AddListener(settings, [&settings, pick] { (settings.*pick)(); });
-  else
-    button.onClick.AddListener(settings, [&settings, &rect] { settings.PressButton(&rect); });
+  button.onClick.AddListener(settings, [&settings, pick = kPicks[static_cast<size_t>(control)]] { (settings.*pick)(); });
   return rect;
 }
 

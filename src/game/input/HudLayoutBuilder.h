@@ -26,7 +26,7 @@ struct HudLayoutParts {
 //       Defaults                  inactive; "<Control>Default": the defaults
 //       SelectionUI               highlight of the selected control
 //       JoystickMove … Sprint     the editor controls (Image + Button); a tap
-//                                 selects, Shoot2 through PressButton
+//                                 selects
 //       Smaller, Bigger, Reset, Save, Back   buttons (Back hides the screen)
 //   MatchHudCanvas                canvas, sort order kMatchSortingOrder, with
 //                                 HudLayoutMode (touch controls or key hints)

@@ -62,8 +62,11 @@ void HudLayoutMode::Apply() {
     // faces their places) while hidden.
     if (Image* image = go.GetComponent<Image>()) image->SetEnabled(touchSeen && !facedWithPicture);
     for (Text* label : go.GetComponentsInChildren<Text>(true)) label->SetEnabled(touchSeen && !faced);
-    if (OnScreenButton* button = go.GetComponent<OnScreenButton>()) button->SetEnabled(touchSeen);
-    if (OnScreenStick* stick = go.GetComponent<OnScreenStick>()) stick->SetEnabled(touchSeen);
+    // The controls take fingers while hidden too (a mouse never works them),
+    // so the finger that shows them already works the control it lands on
+    // instead of going to the look pad behind.
+    if (OnScreenButton* button = go.GetComponent<OnScreenButton>()) button->SetEnabled(true);
+    if (OnScreenStick* stick = go.GetComponent<OnScreenStick>()) stick->SetEnabled(true);
   }
   if (GameObject* hints = keyHints.Get()) hints->SetActive(!touchSeen);
 }

@@ -14,9 +14,10 @@ class RectTransform;
 
 // Which face the in-match controls show. A desktop player has keys and a
 // mouse, and on-screen buttons would only cover the pitch and the HUD, so
-// the touch controls stay hidden (and take no fingers) until the first
-// finger touches the screen; from then on they show for the rest of the
-// run. While they are hidden a panel lists the keys instead.
+// the touch controls stay hidden until the first finger touches the screen;
+// from then on they show for the rest of the run. While they are hidden a
+// panel lists the keys instead. Hidden controls still take fingers (only
+// fingers work them), so that first finger already works its control.
 //
 // Some HUD elements of the match are the face of a touch control: the skill
 // buttons with their name and cooldown sit on the two skill controls, the

@@ -72,6 +72,7 @@ class Settings : public Component {
   void PressedJoystick() { currentObject = JoystickMove; }
   void PressedTackle() { currentObject = Tackle; }
   void PressedShoot() { currentObject = Shoot; }
+  void PressedShoot2() { currentObject = Shoot2; }
   void PressedDribble() { currentObject = Dribble; }
   void PressedSkill1() { currentObject = Skill1; }
   void PressedSkill2() { currentObject = Skill2; }

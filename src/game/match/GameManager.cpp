@@ -132,6 +132,7 @@ void GameManager::FixedUpdateNetwork() {
     GameStarted = true;
     RPC_KickOff(4.0f);  // the first kick-off follows 4 s later on every peer
   }
+  TellJoinersOfThePendingKickOff();
   if (GameStarted) {
     GKBLUENO = CheckGKHelper(GKBLUENO, blueBox, Team::Blue);
     GKREDNO = CheckGKHelper(GKREDNO, redBox, Team::Red);
@@ -360,10 +361,27 @@ void GameManager::RPC_KickOff(float delay, RpcInfo info) {
   if (SendRpc<&GameManager::RPC_KickOff>(info, delay)) return;
   // The delay comes off the wire: keep it a sane number of seconds.
   if (!std::isfinite(delay) || delay < 0.0f || delay > 60.0f) delay = 4.0f;
+  // Sent again for a player who joins while it is pending: the peers that
+  // have it already move it to the same moment instead of whistling twice.
+  CancelInvoke("KickOff");
   Invoke("KickOff", delay);
+  kickOffDue_ = world().time().time + delay;
+}
+
+void GameManager::TellJoinersOfThePendingKickOff() {
+  NetworkRunner* runner = Runner();
+  if (!runner) return;
+  const size_t players = runner->ActivePlayers().size();
+  const double now = world().time().time;
+  // A player who joined after the kick-off was announced never got the
+  // announcement, and would see neither whistle nor banner.
+  if (HasStateAuthority() && players > playersSeen_ && kickOffDue_ > now)
+    RPC_KickOff(static_cast<float>(kickOffDue_ - now));
+  playersSeen_ = players;
 }
 
 void GameManager::KickOff() {
+  kickOffDue_ = -1.0;
   if (!IsSpawned()) return;
   const int blue = ScoreBlue, red = ScoreRed;
   std::string banner;

@@ -202,6 +202,11 @@ class GameManager : public NetworkBehaviour {
   };
   static constexpr double kPendingTeamSeconds = 5.0;
   std::vector<PendingTeam> pendingTeams_;
+
+  // The match authority announces a pending kick-off again when players join.
+  void TellJoinersOfThePendingKickOff();
+  double kickOffDue_ = -1.0;  // world time of the scheduled "KickOff", below 0 for none
+  size_t playersSeen_ = 0;
 };
 
 }  // namespace soccer

@@ -76,15 +76,23 @@ GameMenuScreen::Built GameMenuScreen::Build(World& world, GameObject& gameUI, co
   menu.RegionDropdown->onValueChanged.AddListener(menu, [&menu](int) { menu.OnRegionChanged(); });
   Button& quick = UiBuilder::AddButton(o, "QuickMatchButton", "快速比赛", {0, 90}, {460, 60});
   quick.onClick.AddListener(menu, [&menu] { menu.StartGame(UIGameMenu::kQuickMatch); });
-  menu.RoomTextPublic = &UiBuilder::AddInputField(o, "RoomTextPublic", "房间名", {-90, 10}, {280, 50});
-  menu.RoomTextPublic->characterLimit = 32;
+  // The fields hold more than a room name may have, so a long name is
+  // refused with a notice rather than cut into the name of another room.
+  const int roomFieldLimit = 2 * static_cast<int>(UIGameMenu::kMaxRoomNameChars);
+  menu.RoomTextPublic = &UiBuilder::AddInputField(o, "RoomTextPublic", "公开房间名（32字以内）", {-90, 10}, {280, 50});
+  menu.RoomTextPublic->characterLimit = roomFieldLimit;
+  menu.RoomTextPublic->onValueChanged.AddListener(menu, [&menu](const std::string&) { menu.RoomNameEdited(); });
   Button& pub = UiBuilder::AddButton(o, "PublicRoomButton", "公开房间", {160, 10}, {180, 50});
   pub.onClick.AddListener(menu, [&menu] { menu.StartGame(UIGameMenu::kPublicRoom); });
-  menu.RoomTextPrivate = &UiBuilder::AddInputField(o, "RoomTextPrivate", "房间名", {-90, -60}, {280, 50});
-  menu.RoomTextPrivate->characterLimit = 32;
+  menu.RoomTextPrivate = &UiBuilder::AddInputField(o, "RoomTextPrivate", "私人房间名（32字以内）", {-90, -60}, {280, 50});
+  menu.RoomTextPrivate->characterLimit = roomFieldLimit;
+  menu.RoomTextPrivate->onValueChanged.AddListener(menu, [&menu](const std::string&) { menu.RoomNameEdited(); });
+  Text& privacy = UiBuilder::AddText(o, "PrivateRoomNote", "私人房间与同名的公开房间互不相通", {0, -102}, {560, 26}, 16);
+  privacy.alignment = TextAnchor::MiddleCenter;
+  privacy.color = Color::White();
   Button& priv = UiBuilder::AddButton(o, "PrivateRoomButton", "私人房间", {160, -60}, {180, 50});
   priv.onClick.AddListener(menu, [&menu] { menu.StartGame(UIGameMenu::kPrivateRoom); });
-  Button& back = UiBuilder::AddButton(o, "BackButton", "返回", {0, -140}, {200, 50});
+  Button& back = UiBuilder::AddButton(o, "BackButton", "返回", {0, -165}, {200, 50});
   back.onClick.AddListener(menu, [&start, &onlinePage] {
     onlinePage.SetActive(false);
     start.SetActive(true);
@@ -128,6 +136,19 @@ void GameMenuScreen::AddScreenButtons(const Built& built, GameObject* customizat
   opener("OptionsButton", "设置", 0, options);
   UiBuilder::AddButton(page, "RewardedAdButton", "看广告", {160, -150}, {140, 50})
       .onClick.AddListener(menu, [&menu] { menu.ShowRewardedAD(); });
+}
+
+void GameMenuScreen::AddLayoutEditorButton(const Built& built, GameObject& editor) {
+  UIGameMenu& menu = *built.menu;
+  if (!menu.startMenuUI) return;
+  if (menu.PanelGroup) {
+    CoveringScreen* cover = editor.GetComponent<CoveringScreen>();
+    if (!cover) cover = &editor.AddComponent<CoveringScreen>();
+    cover->Cover(menu.PanelGroup->gameObject());
+  }
+  // Under the row of screen buttons, above the status line.
+  UiBuilder::AddButton(menu.startMenuUI->transform(), "LayoutButton", "触控布局", {0, -203}, {200, 30})
+      .onClick.AddListener(menu, [&editor] { editor.SetActive(true); });
 }
 
 }  // namespace soccer

@@ -1,6 +1,9 @@
 #include "game/menus/UIGameMenu.h"
 
+#include <random>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/World.h"
 #include "engine/input/InputService.h"
 #include "engine/platform/Application.h"
@@ -42,6 +45,7 @@ std::span<const NamedMethod> UIGameMenu::Methods() const {
 const std::string& UIGameMenu::Status() const { return StatusText ? StatusText->text : noStatus_; }
 
 void UIGameMenu::SetStatus(std::string text) {
+  roomNotice_ = false;
   if (StatusText) StatusText->text = std::move(text);
 }
 
@@ -92,7 +96,7 @@ NetworkRunner* UIGameMenu::LiveRunner() const {
 void UIGameMenu::Update() {
   const InputService& input = world().Service<InputService>();
   if (input.GetKeyDown(KeyCode::Return) || input.GetKeyDown(KeyCode::P)) TogglePanelVisibility();
-  const bool idle = Status().empty();
+  const bool idle = Status().empty() || roomNotice_;
   for (Button* b : allJoinButtons)
     if (b) b->interactable = idle;
   if (CancelButton) CancelButton->SetActive(!idle);
@@ -120,6 +124,19 @@ void UIGameMenu::StartGame(int startCondition) {
 
 void UIGameMenu::StartGameDelay() { StartGame(kQuickMatch); }
 
+std::string_view UIGameMenu::RoomNameProblem(int startCondition, std::string_view name) {
+  if (startCondition != kPublicRoom && startCondition != kPrivateRoom) return {};
+  if (startCondition == kPrivateRoom && name.empty()) return kPrivateRoomNeedsName;
+  // A name the field could not take whole (pasted, too long) is refused, not
+  // cut: a cut name would join someone else's room.
+  if (!Utf8::IsValid(name) || Utf8::Length(name) > kMaxRoomNameChars) return kRoomNameTooLong;
+  return {};
+}
+
+void UIGameMenu::RoomNameEdited() {
+  if (roomNotice_) SetStatus({});
+}
+
 Coroutine UIGameMenu::StartGameRoutine(int startCondition) {
   if (_runnerInstance) {
     // The shutdown reloads the scene, and the fresh menu goes on from there
@@ -131,6 +148,15 @@ Coroutine UIGameMenu::StartGameRoutine(int startCondition) {
     co_return;
   }
   World& w = world();
+  const InputField* roomField = startCondition == kPublicRoom    ? RoomTextPublic
+                                : startCondition == kPrivateRoom ? RoomTextPrivate
+                                                                 : nullptr;
+  const std::string_view problem = RoomNameProblem(startCondition, roomField ? roomField->GetText() : "");
+  if (!problem.empty()) {
+    SetStatus(std::string(problem));
+    roomNotice_ = true;
+    co_return;
+  }
   if (NicknameText) w.Service<SecurePlayerPrefs>().SetString("PlayerName", NicknameText->GetText());
 
   GameObject* runnerObject = w.templates().Instantiate(w, RunnerPrefab, Vector3::Zero(), Quaternion::Identity());
@@ -149,7 +175,13 @@ Coroutine UIGameMenu::StartGameRoutine(int startCondition) {
   args.gameMode = startCondition == kSinglePlayer ? GameMode::Single : GameMode::Shared;
   if (startCondition == kPublicRoom && RoomTextPublic) args.sessionName = RoomTextPublic->GetText();
   if (startCondition == kPrivateRoom && RoomTextPrivate) args.sessionName = RoomTextPrivate->GetText();
-  args.sessionNameGenerator = [&w] { return std::to_string(w.random().Range(1000, 9999)); };
+  // Drawn from the system's entropy, not the World's seeded stream: every
+  // player's World starts from the same seed, so every new quick-match room
+  // would ask for the same name.
+  args.sessionNameGenerator = [] {
+    std::random_device entropy;
+    return std::to_string(std::uniform_int_distribution<int>(1000, 9998)(entropy));
+  };
   args.playerCount = MaxPlayerCount;
   args.scene = w.ActiveScene();
   args.matchmakingMode = MatchmakingMode::SerialMatching;

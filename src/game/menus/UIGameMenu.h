@@ -38,6 +38,10 @@ class UIGameMenu : public Component, public NetworkRunnerCallbacks {
   static constexpr int kPublicRoom = 2;
   static constexpr int kPrivateRoom = 3;
   static constexpr std::array<std::string_view, 4> kRegions = {"asia", "us", "eu", "sa"};
+  // Room names are counted in characters, whatever script they are in.
+  static constexpr size_t kMaxRoomNameChars = 32;
+  static constexpr std::string_view kRoomNameTooLong = "房间名最多32个字";
+  static constexpr std::string_view kPrivateRoomNeedsName = "私人房间需要房间名";
 
   // --- set by the scene builder ---
   Settings* settings = nullptr;  // the touch layout editor
@@ -70,6 +74,12 @@ class UIGameMenu : public Component, public NetworkRunnerCallbacks {
   static std::string_view RegionForIndex(int index);
 
   void StartGame(int startCondition);
+  // What stops a start with this room name, as the notice that says so, or
+  // nothing. An empty public name is a quick match; an empty private one
+  // would land the player in a stranger's listed room.
+  static std::string_view RoomNameProblem(int startCondition, std::string_view name);
+  // A room field changed: a notice about the old name goes.
+  void RoomNameEdited();
   void DisconnectClicked();
   // Completes when the runner is down (and the scene reload is asked for).
   AsyncResult<bool> Disconnect();
@@ -113,6 +123,7 @@ class UIGameMenu : public Component, public NetworkRunnerCallbacks {
   // frames is freed at once, before the code that asked has returned.
   ComponentRef runnerRef_;
   NetworkRunner* LiveRunner() const;
+  bool roomNotice_ = false;  // the status is a room-name notice; the join buttons stay usable
   AsyncResult<bool> disconnectDone_;
   std::string noStatus_;
 };

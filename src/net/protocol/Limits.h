@@ -17,7 +17,10 @@ constexpr size_t kMaxMessageBytes = 64 * 1024;   // any one message
 constexpr size_t kMaxStatePacketBytes = 1200;    // one state packet: fits a UDP datagram unfragmented
 constexpr size_t kMaxRegionChars = 8;
 constexpr size_t kMaxAppVersionChars = 32;
-constexpr size_t kMaxSessionNameChars = 32;      // bytes of UTF-8
+// A session name is at most 32 characters (what a room field lets a player
+// type), and never more bytes than 32 characters of UTF-8 can take.
+constexpr size_t kMaxSessionNameChars = 32;
+constexpr size_t kMaxSessionNameBytes = 4 * kMaxSessionNameChars;
 constexpr size_t kMaxTemplateNameChars = 64;
 constexpr size_t kMaxRpcArgBytes = 512;
 constexpr size_t kMaxRpcStringBytes = 256;       // one string argument

@@ -258,7 +258,7 @@ bool ReadBody(ByteReader& r, JoinRequestMsg& m) {
   const uint8_t mode = r.U8();
   if (mode > static_cast<uint8_t>(JoinMode::Room)) r.Fail();
   m.mode = static_cast<JoinMode>(mode);
-  m.sessionName = r.String8(kMaxSessionNameChars);
+  m.sessionName = r.String8(kMaxSessionNameBytes);
   m.isVisible = r.Bool();
   m.isOpen = r.Bool();
   m.maxPlayers = r.U8();
@@ -367,7 +367,7 @@ bool ReadBody(ByteReader& r, StateMsg& m) {
 bool ReadBody(ByteReader& r, JoinAcceptedMsg& m) {
   m.localPlayer = ReadPlayer(r);
   if (m.localPlayer == 0) r.Fail();
-  m.sessionName = r.String8(kMaxSessionNameChars);
+  m.sessionName = r.String8(kMaxSessionNameBytes);
   m.region = r.String8(kMaxRegionChars);
   m.maxPlayers = r.U8();
   m.isVisible = r.Bool();
@@ -450,7 +450,7 @@ bool ReadBody(ByteReader& r, StatusReplyMsg& m) {
     if (total > kMaxStatusSessions) r.Fail();
     for (size_t k = 0; k < sessions && r.Ok(); ++k) {
       SessionStatus s;
-      s.name = r.String8(kMaxSessionNameChars);
+      s.name = r.String8(kMaxSessionNameBytes);
       s.isVisible = r.Bool();
       s.isOpen = r.Bool();
       s.players = r.U8();

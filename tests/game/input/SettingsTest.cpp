@@ -287,8 +287,6 @@ TEST(Settings, ATouchThatDoesNotBeginOnTheSelectedControlMovesNothing) {
       {"outside every control", HudControl::JoystickMove, [](LayoutScene&) { return Vector2{640.0f, 360.0f}; }},
       {"on another control", HudControl::JoystickMove,
        [](LayoutScene& s) { return Pivot(s.Editor(HudControl::Shoot)); }},
-      {"on a control selected by the generic picker", HudControl::Shoot2,
-       [](LayoutScene& s) { return Pivot(s.Editor(HudControl::Shoot2)); }},
       {"on the control while the editor is hidden", HudControl::Dribble,
        [](LayoutScene& s) {
          s.parts.editorScreen.SetActive(false);
@@ -320,6 +318,30 @@ TEST(Settings, ATouchThatDoesNotBeginOnTheSelectedControlMovesNothing) {
     std::vector<Vector3> after;
     for (const HudRef<RectTransform>& e : s.settings.UI) after.push_back(e.Get()->transform().Position());
     EXPECT_EQ(after, before);
+  }
+}
+
+// Each control in turn, Shoot2 among them, is tapped and dragged to a spot
+// of its own on a grid, and at the end Shoot2 once more, after the others:
+// every one lands where its finger lifted.
+TEST(Settings, EveryEditorControlCanBePickedAndDraggedAfterAnother) {
+  LayoutScene s;
+  s.Frame();
+  s.OpenEditor();
+  std::vector<size_t> order(kHudControlCount);
+  for (size_t i = 0; i < kHudControlCount; ++i) order[i] = i;
+  order.push_back(static_cast<size_t>(HudControl::Shoot2));
+  for (size_t step = 0; step < order.size(); ++step) {
+    const size_t i = order[step];
+    const auto c = static_cast<HudControl>(i);
+    SCOPED_TRACE(std::string(kHudControls[i].editorName) + ", step " + std::to_string(step));
+    const Vector2 to = step < kHudControlCount
+                           ? Vector2{170.0f + 310.0f * static_cast<float>(i % 4), 130.0f + 230.0f * static_cast<float>(i / 4)}
+                           : Vector2{640.0f, 245.0f};
+    s.Drag(s.Editor(c), to);
+    EXPECT_TRUE(s.settings.currentObject.Is(&s.Editor(c)));
+    EXPECT_NEAR(Pivot(s.Editor(c)).x, to.x, 0.5f);
+    EXPECT_NEAR(Pivot(s.Editor(c)).y, to.y, 0.5f);
   }
 }
 
