@@ -132,6 +132,8 @@ class GameManager : public NetworkBehaviour {
   void UpdateScores();
   void Notification(std::string_view notifText_, float time, Player* source);
   void StopNotif();
+  // Shows the banner texts while the banner animator plays them, every frame.
+  void ShowBanners();
   void WaitForPlayerLoad();
   bool BallSlowdownHelper(GameObject* inGoal);
   uint8_t FindAnimationIndex(std::string_view anim) const { return animationIndex.Find(anim); }
