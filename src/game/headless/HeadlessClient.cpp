@@ -372,6 +372,10 @@ void HeadlessClient::Frame() {
       }
       break;
     case Phase::Playing:
+      if ((!runner || !runner->IsRunning()) && clicks_ && !options_.untilEnd) {
+        phase_ = Phase::Joining;  // back at the menu: the presses go on until --seconds
+        break;
+      }
       if (!runner || !runner->IsRunning()) {
         phase_ = Phase::Done;  // the session ended by itself: the match was over, or the server went
         if (options_.untilEnd && !sawEnd_) Fail("the session ended before the match did", 1);
