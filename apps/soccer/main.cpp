@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
                  "folder for saved settings and progress (a headless run without it plays on a fresh temporary "
                  "profile)");
   app.add_option("--seed", options.seed, "seed of the World's random generator");
+  app.add_option("--assets", options.shippedDataDir, "folder of the game's data files (the built-in data/ unless given)");
   app.add_option("--server", options.server, "room server address (host:port)");
   app.add_option("--region", options.region, "region code")->check(CLI::IsMember({"asia", "us", "eu", "sa"}));
   app.add_option("--width", options.window.width, "window width")->check(CLI::Range(320, 7680));
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     run.seedGiven = app.count("--seed") > 0;
     run.dataDir = options.dataDir;
     run.clicks = options.clicks;
+    run.assetsDir = options.shippedDataDir;
     if (app.count("--allies")) run.allies = allies;
     if (app.count("--enemies")) run.enemies = enemies;
     if (!skills.empty()) run.skills = soccer::HeadlessOptions::SplitNames(skills);

@@ -105,6 +105,14 @@ bool HeadlessClient::Prepare(std::ostream& err) {
     }
     w.Service<Application>().SetDataDirectory(dataDir);
   }
+  if (!options_.assetsDir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options_.assetsDir, ec)) {
+      err << "soccer: --assets " << options_.assetsDir << " is not a folder\n";
+      return false;
+    }
+    w.Service<Application>().SetAssetsDirectory(options_.assetsDir);
+  }
   w.Service<AudioClipBank>().SetSynthesizeSamples(false);  // nothing is heard; lengths are enough
 
   if (!options_.server.empty()) {
