@@ -97,6 +97,18 @@ class JourneyTest : public ::testing::Test {
 
   const std::filesystem::path& DataDir() const { return dataDir_; }
 
+  // A copy of the game's data with the redeem table's address pointed at
+  // `url`, as an operator would configure it (for --assets).
+  std::filesystem::path AssetsWithRedeemTable(const std::string& url) const {
+    const std::filesystem::path assets = dataDir_ / "assets";
+    std::filesystem::copy(SOCCER_SOURCE_DIR "/data", assets, std::filesystem::copy_options::recursive);
+    std::ifstream in(assets / "settings.json");
+    nlohmann::json settings = nlohmann::json::parse(in);
+    settings["redeem"]["sheetURL"] = url;
+    std::ofstream(assets / "settings.json") << settings.dump(2);
+    return assets;
+  }
+
  private:
   std::filesystem::path dataDir_;
 };

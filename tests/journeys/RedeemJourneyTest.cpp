@@ -17,15 +17,7 @@ TEST_F(JourneyTest, ACodeTypedInTheRedeemScreenPaysOnceAndThePayKeeps) {
   testing::RedeemHttpServer server;
   ASSERT_TRUE(server.Ok());
   server.Set("/sheet?output=csv", {200, "Code,Expired,Coins\r\nSPRING500,No,500\r\n"});
-  // The game's data with the table address pointed at the server, as an operator would.
-  const std::filesystem::path assets = DataDir() / "assets";
-  std::filesystem::copy(SOCCER_SOURCE_DIR "/data", assets, std::filesystem::copy_options::recursive);
-  {
-    std::ifstream in(assets / "settings.json");
-    nlohmann::json settings = nlohmann::json::parse(in);
-    settings["redeem"]["sheetURL"] = server.URL("/sheet?output=csv");
-    std::ofstream(assets / "settings.json") << settings.dump(2);
-  }
+  const std::filesystem::path assets = AssetsWithRedeemTable(server.URL("/sheet?output=csv"));
   auto launch = [&](std::vector<std::string> clicks) {
     HeadlessOptions options;
     options.dataDir = (DataDir() / "profile").string();

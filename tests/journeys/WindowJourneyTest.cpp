@@ -25,14 +25,7 @@ TEST_F(JourneyTest, TheWindowsRedeemScreenTakesATypedCode) {
   testing::RedeemHttpServer server;
   ASSERT_TRUE(server.Ok());
   server.Set("/sheet?output=csv", {200, "Code,Expired,Coins\r\nSPRING500,No,500\r\n"});
-  const std::filesystem::path assets = DataDir() / "assets";
-  std::filesystem::copy(SOCCER_SOURCE_DIR "/data", assets, std::filesystem::copy_options::recursive);
-  {
-    std::ifstream in(assets / "settings.json");
-    nlohmann::json settings = nlohmann::json::parse(in);
-    settings["redeem"]["sheetURL"] = server.URL("/sheet?output=csv");
-    std::ofstream(assets / "settings.json") << settings.dump(2);
-  }
+  const std::filesystem::path assets = AssetsWithRedeemTable(server.URL("/sheet?output=csv"));
   const std::filesystem::path profile = DataDir() / "profile";
   const std::filesystem::path png = DataDir() / "redeem.png";
   const std::filesystem::path log = DataDir() / "window.log";
