@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "client/DemoScene.h"
 #include "client/GlyphSet.h"
@@ -66,7 +69,9 @@ bool ClientApp::StartScene(World& world) {
 
 void ClientApp::ServePlatform(World& world) {
   Screen& screen = world.Service<Screen>();
-  if (auto request = screen.TakePendingRequest()) {
+  // A screenshot run keeps the size it was started with, so the same command
+  // gives the same picture whatever resolution the profile has stored.
+  if (auto request = screen.TakePendingRequest(); request && options_.screenshotPath.empty()) {
     window_.SetFullscreen(request->fullScreen);
     if (!request->fullScreen) window_.SetSize(request->resolution.width, request->resolution.height);
   }
@@ -151,38 +156,62 @@ void ClientApp::PushClicks(World& world) {
     return;
   }
   if (nextClick_ >= options_.clicks.size() || frame < clickReadyFrame_) return;
-  const std::string& step = options_.clicks[nextClick_];
-  const size_t arrow = step.find('>');
-  const std::string name = step.substr(0, arrow);
-  float dragX = 0.0f, dragY = 0.0f;
-  if (arrow != std::string::npos && std::sscanf(step.c_str() + arrow + 1, "%f,%f", &dragX, &dragY) != 2) {
-    std::fprintf(stderr, "soccer: \"%s\" is not Name>dx,dy\n", step.c_str());
+  const std::string& name = options_.clicks[nextClick_];
+  // "=TEXT" is typed on the keyboard, into the field a click has focused.
+  if (name.starts_with('=')) {
+    const std::string_view text = std::string_view(name).substr(1);
+    for (size_t at = 0; at < text.size();) {
+      SDL_Event event{};
+      event.type = SDL_TEXTINPUT;
+      event.text.windowID = SDL_GetWindowID(window_.Handle());
+      // Whole characters only: an event holds at most 31 bytes.
+      size_t n = std::min(text.size() - at, sizeof event.text.text - 1);
+      while (n > 0 && at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+      if (n == 0) break;
+      std::memcpy(event.text.text, text.data() + at, n);
+      SDL_PushEvent(&event);
+      at += n;
+    }
     ++nextClick_;
+    clickReadyFrame_ = frame + kClickSettleFrames;
     return;
   }
-  // Buttons and toggles alike: anything a player presses.
-  for (Selectable* pressable : world.FindObjectsOfType<Selectable>()) {
-    GameObject& go = pressable->gameObject();
-    if (go.Name() != name || !go.ActiveInHierarchy() || !pressable->IsInteractable()) continue;
-    RectTransform* rect = go.GetComponent<RectTransform>();
-    if (!rect) continue;
-    const Rect r = rect->ScreenRect();
-    // Engine pixels (bottom-left origin) to window points (top-left origin).
-    const float x = (r.x + 0.5f * r.width) / perPoint;
-    const float y = (static_cast<float>(window_.DrawableHeight()) - (r.y + 0.5f * r.height)) / perPoint;
-    if (arrow != std::string::npos) {
-      drag_ = {true, 0, x, y, x + dragX, y + dragY};
-      finger(SDL_FINGERDOWN, x, y, 0.0f, 0.0f);
+  // "@S" waits S seconds of frames.
+  if (name.size() > 1 && name.front() == '@') {
+    double seconds = 0.0;
+    const auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), seconds);
+    if (ec == std::errc() && end == name.data() + name.size() && seconds >= 0.0 && seconds <= 3600.0) {
       ++nextClick_;
+      clickReadyFrame_ = frame + static_cast<uint64_t>(seconds / kFixedFrame);
       return;
     }
-    lastClick_ = {static_cast<int>(x), static_cast<int>(y)};
-    mouse(SDL_MOUSEMOTION, x, y);
-    mouse(SDL_MOUSEBUTTONDOWN, x, y);
-    releasePending_ = true;
+  }
+  // "Name>dx,dy" drags a finger from the button's centre by dx, dy window points.
+  const size_t arrow = name.find('>');
+  float dragX = 0.0f, dragY = 0.0f;
+  if (arrow != std::string::npos && std::sscanf(name.c_str() + arrow + 1, "%f,%f", &dragX, &dragY) != 2) {
+    std::fprintf(stderr, "soccer: \"%s\" is not Name>dx,dy\n", name.c_str());
     ++nextClick_;
     return;
   }
+  // Buttons and toggles alike: anything a player presses, once it shows and nothing covers it.
+  Selectable* pressable = world.Service<UiSystem>().FindPressable(name.substr(0, arrow));
+  if (!pressable) return;
+  const Rect r = pressable->rectTransform().ScreenRect();
+  // Engine pixels (bottom-left origin) to window points (top-left origin).
+  const float x = (r.x + 0.5f * r.width) / perPoint;
+  const float y = (static_cast<float>(window_.DrawableHeight()) - (r.y + 0.5f * r.height)) / perPoint;
+  if (arrow != std::string::npos) {
+    drag_ = {true, 0, x, y, x + dragX, y + dragY};
+    finger(SDL_FINGERDOWN, x, y, 0.0f, 0.0f);
+    ++nextClick_;
+    return;
+  }
+  lastClick_ = {static_cast<int>(x), static_cast<int>(y)};
+  mouse(SDL_MOUSEMOTION, x, y);
+  mouse(SDL_MOUSEBUTTONDOWN, x, y);
+  releasePending_ = true;
+  ++nextClick_;
 }
 
 int ClientApp::Run(const Setup& setup) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "VirtualDisplay.h"
+#include "support/VirtualDisplay.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/input/HudControls.h"

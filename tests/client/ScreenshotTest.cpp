@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "client/DemoScene.h"
-#include "VirtualDisplay.h"
+#include "support/VirtualDisplay.h"
 
 namespace soccer {
 namespace {

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "e2e/HeadlessProcess.h"
 
@@ -41,14 +43,36 @@ TEST(CommandLine, RunsThatCannotDoWhatWasAskedFailLoudly) {
   std::filesystem::remove_all(dir);
 }
 
+// Sets an environment variable for the children started in one test, and
+// puts the old value back after it (the other tests of the program share it).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 // Trying the game out without naming a folder must not touch the player's
 // own coins: the run gets a profile of its own and clears it away after.
 TEST(CommandLine, AHeadlessRunWithoutADataFolderLeavesTheRealProfileAlone) {
   const auto dir = TempDir("profile");
   const std::filesystem::path home = dir / "home", tmp = dir / "tmp";
   std::filesystem::create_directories(tmp);
-  ::setenv("XDG_DATA_HOME", home.c_str(), 1);
-  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const ScopedEnv dataHome("XDG_DATA_HOME", home.string());
+  const ScopedEnv temp("TMPDIR", tmp.string());
   {
     Process run({Binary("soccer"), "--headless", "--seconds", "2"}, dir / "out.txt");
     EXPECT_EQ(run.Wait(60.0), 0) << ReadFile(dir / "out.txt");

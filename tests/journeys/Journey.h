@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,8 +69,21 @@ class JourneyTest : public ::testing::Test {
     options.clicks = std::move(clicks);
     options.seconds = seconds;
     options.autopilot = autopilot;
+    options.trace = TracePath().string();
     return Run(std::move(options));
   }
+
+  // The trace of the last Play, one kind of event, in order.
+  std::vector<nlohmann::json> Events(std::string_view kind) const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(TracePath());
+    for (std::string line; std::getline(in, line);) {
+      nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+      if (!j.is_discarded() && j.is_object() && j.value("ev", "") == kind) out.push_back(std::move(j));
+    }
+    return out;
+  }
+  std::filesystem::path TracePath() const { return dataDir_ / "trace.jsonl"; }
 
   // A launch with options of its own (its data folder among them).
   static Launch Run(HeadlessOptions options) {
@@ -81,6 +96,18 @@ class JourneyTest : public ::testing::Test {
   }
 
   const std::filesystem::path& DataDir() const { return dataDir_; }
+
+  // A copy of the game's data with the redeem table's address pointed at
+  // `url`, as an operator would configure it (for --assets).
+  std::filesystem::path AssetsWithRedeemTable(const std::string& url) const {
+    const std::filesystem::path assets = dataDir_ / "assets";
+    std::filesystem::copy(SOCCER_SOURCE_DIR "/data", assets, std::filesystem::copy_options::recursive);
+    std::ifstream in(assets / "settings.json");
+    nlohmann::json settings = nlohmann::json::parse(in);
+    settings["redeem"]["sheetURL"] = url;
+    std::ofstream(assets / "settings.json") << settings.dump(2);
+    return assets;
+  }
 
  private:
   std::filesystem::path dataDir_;

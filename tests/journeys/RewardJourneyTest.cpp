@@ -37,15 +37,21 @@ TEST_F(JourneyTest, TheReviewRewardSurvivesAMatchAndARestart) {
     ASSERT_LT(++launches, Options::kReviewAtCount) << "the review count does not grow";
   }
   {
-    // The request shows by itself. The grant must reach the live balance:
-    // the match's next save (a goal's) writes that one back to the store.
-    const Launch l = Play({"SinglePlayerButton", "Rate", "EarnedPrompt/OK", "SinglePlayerButton"}, 6.0);
+    // The request shows by itself. Then a whole match: every goal's save
+    // writes the live balance back to the store, so the grant must be in it.
+    const Launch l =
+        Play({"SinglePlayerButton", "Rate", "EarnedPrompt/OK", "SinglePlayerButton"}, 900.0, /*autopilot=*/true);
     ASSERT_EQ(l.code, 0) << l.err;
-    EXPECT_EQ(Coins(l), CurrencyManager::kStartingMoney + 1000);
+    ASSERT_FALSE(Events("goal").empty());
+    ASSERT_EQ(Events("end").size(), 1u);
+    EXPECT_GT(Coins(l), CurrencyManager::kStartingMoney + 1000);  // the grant and what the match paid
   }
-  const Launch l = Play({"SinglePlayerButton"});
-  ASSERT_EQ(l.code, 0) << l.err;
-  EXPECT_EQ(Coins(l), CurrencyManager::kStartingMoney + 1000);
+  const int kept = [&] {
+    const Launch l = Play({"SinglePlayerButton"});
+    EXPECT_EQ(l.code, 0) << l.err;
+    return Coins(l);
+  }();
+  EXPECT_GT(kept, CurrencyManager::kStartingMoney + 1000);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "game/arena/ArenaScenes.h"
 #include "game/match/GameManager.h"
 #include "game/menus/AdManager.h"
+#include "engine/ui/Text.h"
 #include "game/player/Player.h"
 #include "game/progression/CurrencyManager.h"
 #include "journeys/Journey.h"
@@ -42,6 +43,38 @@ TEST_F(JourneyTest, ALeftoverRetryDoesNotTurnSinglePlayerIntoAQuickMatch) {
     l.world().Service<PlayerPrefs>().SetInt("Retry", 2);
   }
   ExpectSinglePlayerMatch(Play({"SinglePlayerButton", "SinglePlayerButton"}, 6.0));
+}
+
+}  // namespace
+}  // namespace soccer::journey
+
+namespace soccer::journey {
+namespace {
+
+// A whole match as a player plays it (the bot controller at the controls),
+// from the main menu to the notice of what it earned.
+TEST_F(JourneyTest, ASinglePlayerMatchFromKickOffToTheEarnedCoins) {
+  const Launch l = Play(FirstVisit({"SinglePlayerButton"}), 900.0, /*autopilot=*/true);
+  ASSERT_EQ(l.code, 0) << l.err;
+  const auto goals = Events("goal");
+  const auto ends = Events("end");
+  ASSERT_GE(goals.size(), 5u);
+  ASSERT_EQ(ends.size(), 1u) << "the match never ended";
+  // Every goal, assist or own-goal notice stays four seconds.
+  for (const auto& n : Events("notice")) {
+    const std::string text = n.value("text", "");
+    if (text.rfind("进球 +400", 0) == 0 || text.rfind("助攻 +300", 0) == 0) {
+      EXPECT_EQ(n.value("seconds", 0.0), 4.0) << text;
+    }
+  }
+  ASSERT_FALSE(Events("left").empty()) << "the game never went back to the menu";
+  // Back at the menu, the notice tells what the match paid.
+  CurrencyManager* coins = l.Instance<CurrencyManager>();
+  ASSERT_NE(coins, nullptr);
+  const int gain = coins->currentMoney - CurrencyManager::kStartingMoney;
+  ASSERT_GT(gain, 0) << "the match paid nothing";
+  ASSERT_TRUE(coins->EarnedPrompt && coins->EarnedPrompt->ActiveInHierarchy()) << "no earned-coins notice";
+  EXPECT_EQ(coins->earned->text, "已获得 " + std::to_string(gain) + " 金币!");
 }
 
 }  // namespace

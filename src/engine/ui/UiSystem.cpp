@@ -255,6 +255,26 @@ bool UiSystem::Click(Selectable& s) {
   return true;
 }
 
+Selectable* UiSystem::FindPressable(std::string_view namePath) const {
+  // "A/B/C" matches an object named C under B under A (any depth above A).
+  auto matches = [namePath](const GameObject& object) {
+    std::string_view path = namePath;
+    for (const Transform* at = &object.transform(); !path.empty(); at = at->Parent()) {
+      if (!at) return false;
+      const size_t slash = path.rfind('/');
+      if (at->gameObject().Name() != (slash == std::string_view::npos ? path : path.substr(slash + 1))) return false;
+      path = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+    }
+    return true;
+  };
+  for (Selectable* s : world_.FindObjectsOfType<Selectable>()) {
+    GameObject& go = s->gameObject();
+    if (!go.ActiveInHierarchy() || !s->IsInteractable() || !matches(go)) continue;
+    if (HandlerAt(s->rectTransform().ScreenRect().Center()) == s) return s;
+  }
+  return nullptr;
+}
+
 void UiSystem::Focus(InputField* field) {
   const World::Scope scope(world_);  // handlers look their services up in this World
   if (field && !field->IsInteractable()) field = nullptr;

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -88,6 +89,11 @@ class UiSystem {
   // Clicks the selectable directly, as if tapped at its centre; false when
   // it is not interactable.
   bool Click(Selectable& selectable);
+
+  // What a player could press now by its name: the first shown, interactable
+  // selectable whose object has this name, or whose path ends with it
+  // ("Panel/OK"), and that nothing covers at its centre. For scripted clicks.
+  Selectable* FindPressable(std::string_view namePath) const;
 
   // --- keyboard focus ---
   InputField* Focused() const { return focused_; }

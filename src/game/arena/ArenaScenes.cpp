@@ -137,7 +137,8 @@ void ArenaScenes::BuildArena(World& world, const ArenaData& a, int playersToStar
   // customization manager must be there before the match controller wakes
   // (its celebrations join the animation table).
   const ProgressionScreens::Built progression = ProgressionScreens::Build(world, menu.root->transform());
-  GameMenuScreen::AddScreenButtons(menu, progression.customization.root, progression.options.root);
+  GameMenuScreen::AddScreenButtons(menu, progression.customization.root, progression.options.root,
+                                   progression.redeem.root);
   GameMenuScreen::AddLayoutEditorButton(menu, touch.editorScreen);
   // The preview footballer is on the pitch only while its screen shows, with the camera on it.
   progression.customization.preview->SetActive(progression.customization.root->ActiveInHierarchy());

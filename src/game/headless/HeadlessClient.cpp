@@ -105,7 +105,14 @@ bool HeadlessClient::Prepare(std::ostream& err) {
     }
     w.Service<Application>().SetDataDirectory(dataDir);
   }
-  if (!options_.assetsDir.empty()) w.Service<Application>().SetAssetsDirectory(options_.assetsDir);
+  if (!options_.assetsDir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options_.assetsDir, ec)) {
+      err << "soccer: --assets " << options_.assetsDir << " is not a folder\n";
+      return false;
+    }
+    w.Service<Application>().SetAssetsDirectory(options_.assetsDir);
+  }
   w.Service<AudioClipBank>().SetSynthesizeSamples(false);  // nothing is heard; lengths are enough
 
   if (!options_.server.empty()) {
@@ -373,6 +380,10 @@ void HeadlessClient::Frame() {
       }
       break;
     case Phase::Playing:
+      if ((!runner || !runner->IsRunning()) && clicks_ && !options_.untilEnd) {
+        phase_ = Phase::Joining;  // back at the menu: the presses go on until --seconds
+        break;
+      }
       if (!runner || !runner->IsRunning()) {
         phase_ = Phase::Done;  // the session ended by itself: the match was over, or the server went
         if (options_.untilEnd && !sawEnd_) Fail("the session ended before the match did", 1);

@@ -11,30 +11,6 @@
 
 namespace soccer {
 
-namespace {
-
-// "A/B/C" matches an object named C under B under A (any depth above A).
-bool NameMatches(const GameObject& object, std::string_view path) {
-  const Transform* at = &object.transform();
-  while (!path.empty()) {
-    if (!at) return false;
-    const size_t slash = path.rfind('/');
-    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (at->gameObject().Name() != last) return false;
-    path = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-    at = at->Parent();
-  }
-  return true;
-}
-
-bool IsUnder(const GameObject& object, const GameObject& root) {
-  for (const Transform* t = &object.transform(); t; t = t->Parent())
-    if (&t->gameObject() == &root) return true;
-  return false;
-}
-
-}  // namespace
-
 ScriptedClicks::ScriptedClicks(std::vector<std::string> names) : names_(std::move(names)) {}
 
 std::optional<double> ScriptedClicks::PauseSeconds(std::string_view entry) {
@@ -47,17 +23,7 @@ std::optional<double> ScriptedClicks::PauseSeconds(std::string_view entry) {
 }
 
 Selectable* ScriptedClicks::Find(World& world, std::string_view name) {
-  const UiSystem& ui = world.Service<UiSystem>();
-  for (Selectable* s : world.FindObjectsOfType<Selectable>()) {
-    GameObject& go = s->gameObject();
-    if (!go.ActiveInHierarchy() || !s->IsInteractable() || !NameMatches(go, name)) continue;
-    RectTransform* rect = go.GetComponent<RectTransform>();
-    if (!rect) continue;
-    // A player cannot press what another screen covers.
-    const std::vector<UiRaycastHit> hits = ui.RaycastAll(rect->ScreenRect().Center());
-    if (!hits.empty() && IsUnder(*hits.front().gameObject, go)) return s;
-  }
-  return nullptr;
+  return world.Service<UiSystem>().FindPressable(name);
 }
 
 void ScriptedClicks::Feed(World& world, InputService& input) {
@@ -71,6 +37,12 @@ void ScriptedClicks::Feed(World& world, InputService& input) {
   if (next_ >= names_.size() || frames_ < readyFrame_ || world.time().time < resumeAt_) return;
   if (const std::optional<double> pause = PauseSeconds(names_[next_])) {
     resumeAt_ = world.time().time + *pause;
+    ++next_;
+    return;
+  }
+  if (names_[next_].starts_with('=')) {
+    input.AddInputString(std::string_view(names_[next_]).substr(1));
+    readyFrame_ = frames_ + kSettleFrames;
     ++next_;
     return;
   }

@@ -19,7 +19,8 @@ class World;
 // target is shown, interactable and the topmost thing under its centre, and
 // for the screen to settle after the scene starts and after the last press.
 // An entry "@S" presses nothing and waits S simulated seconds (an advert
-// that has to load before a second press shows it).
+// that has to load before a second press shows it); an entry "=TEXT" types
+// TEXT on the keyboard, into the field a press has focused.
 class ScriptedClicks {
  public:
   // Frames a press waits after the start and after the previous press, so the

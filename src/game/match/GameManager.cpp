@@ -117,6 +117,7 @@ void GameManager::Spawned() {
 void GameManager::Despawned(NetworkRunner&, bool) { spawned = false; }
 
 void GameManager::Update() {
+  ShowBanners();
   InputService& input = world().Service<InputService>();
   if (!input.GetKeyDown(KeyCode::Escape)) return;
   if (input.CursorLockState() == CursorLockMode::None)
@@ -211,6 +212,17 @@ bool GameManager::IsMatchAuthority(PlayerRef player) const {
 
 void GameManager::StopNotif() {
   if (ScoreAnimation) ScoreAnimation->SetBool("Notif", false);
+}
+
+void GameManager::ShowBanners() {
+  // The banner animator's states are the truth of what is up: the kick-off
+  // and goal banner while layer 0 plays one, a notice until layer 1 has
+  // closed it again (StopNotif).
+  if (!ScoreAnimation) return;
+  const std::string_view banner = ScoreAnimation->GetCurrentStateInfo(0).name;
+  const std::string_view notice = ScoreAnimation->GetCurrentStateInfo(1).name;
+  if (kickOfftext) kickOfftext->gameObject().SetActive(banner == "KickOff" || banner == "ScoreGoal");
+  if (notifText) notifText->gameObject().SetActive(!notice.empty() && notice != "Hidden");
 }
 
 void GameManager::WaitForPlayerLoad() {
@@ -468,6 +480,7 @@ void GameManager::RPC_GoalScoredAuthority(bool blueScored, RpcInfo info) {
 void GameManager::RPC_GoalScored(bool BlueScored, RpcInfo info) {
   if (SendRpc<&GameManager::RPC_GoalScored>(info, BlueScored)) return;
   Invoke("UpdateScores", 2.0f);
+  if (kickOfftext) kickOfftext->text = "进球!";
   if (ScoreAnimation) ScoreAnimation->Play("ScoreGoal", 0, 0.0f);
   Ball* ball = currentBall;
   if (ball) ball->IFramesPossess = 5.0f;

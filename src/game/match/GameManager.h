@@ -138,6 +138,8 @@ class GameManager : public NetworkBehaviour {
   void RefuseClaim(const char* what, const RpcInfo& info);
   // `player` holds the match controller's state authority.
   bool IsMatchAuthority(PlayerRef player) const;
+  // Shows the banner texts while the banner animator plays them, every frame.
+  void ShowBanners();
   void WaitForPlayerLoad();
   bool BallSlowdownHelper(GameObject* inGoal);
   uint8_t FindAnimationIndex(std::string_view anim) const { return animationIndex.Find(anim); }

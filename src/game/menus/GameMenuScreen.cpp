@@ -116,7 +116,8 @@ GameMenuScreen::Built GameMenuScreen::Build(World& world, GameObject& gameUI, co
   return {&menu, &root.gameObject(), allies, enemies};
 }
 
-void GameMenuScreen::AddScreenButtons(const Built& built, GameObject* customization, GameObject* options) {
+void GameMenuScreen::AddScreenButtons(const Built& built, GameObject* customization, GameObject* options,
+                                      GameObject* redeem) {
   UIGameMenu& menu = *built.menu;
   if (!menu.startMenuUI) return;
   Transform& page = menu.startMenuUI->transform();
@@ -128,14 +129,15 @@ void GameMenuScreen::AddScreenButtons(const Built& built, GameObject* customizat
       if (!cover) cover = &screen->AddComponent<CoveringScreen>();
       cover->Cover(menu.PanelGroup->gameObject());
     }
-    UiBuilder::AddButton(page, name, label, {x, -150}, {140, 50}).onClick.AddListener(menu, [screen] {
+    UiBuilder::AddButton(page, name, label, {x, -150}, {135, 50}).onClick.AddListener(menu, [screen] {
       screen->SetActive(true);
     });
   };
-  opener("CustomizeButton", "自定义", -160, customization);
-  opener("OptionsButton", "设置", 0, options);
-  UiBuilder::AddButton(page, "RewardedAdButton", "看广告", {160, -150}, {140, 50})
+  opener("CustomizeButton", "自定义", -222, customization);
+  opener("OptionsButton", "设置", -74, options);
+  UiBuilder::AddButton(page, "RewardedAdButton", "看广告", {74, -150}, {135, 50})
       .onClick.AddListener(menu, [&menu] { menu.ShowRewardedAD(); });
+  opener("RedeemButton", "兑换码", 222, redeem);
 }
 
 void GameMenuScreen::AddLayoutEditorButton(const Built& built, GameObject& editor) {

@@ -35,7 +35,8 @@ class GameMenuScreen {
   static Built Build(World& world, GameObject& gameUI, const Settings& settings);
   // Buttons on the start page that open the customization and options
   // screens (either may be missing), and the one that plays a rewarded advert.
-  static void AddScreenButtons(const Built& menu, GameObject* customization, GameObject* options);
+  static void AddScreenButtons(const Built& menu, GameObject* customization, GameObject* options,
+                               GameObject* redeem = nullptr);
   // The start page's button that opens the touch layout editor, which then
   // stands in for the menu panel until its own Back button hides it.
   static void AddLayoutEditorButton(const Built& menu, GameObject& editor);

@@ -1009,7 +1009,7 @@ void Player::ScoredNotif(int32_t i, Player* goaler) {
     ovr = c->curOVR;
   }
   if (!gameManager) return;
-  constexpr float kSeconds = 3.0f;
+  constexpr float kSeconds = 4.0f;
   if (i == 0) {
     score = score.Get() + 400;
     gameManager->Notification("进球 +400\n\n" + GetScorerNotif(goaler), kSeconds, this);

@@ -253,3 +253,33 @@ TEST_F(Goals, AFreeResetLeavesTheBallStill) {
 
 }  // namespace
 }  // namespace soccer::gametest
+
+namespace soccer::gametest {
+namespace {
+
+bool Shown(const Text* text) { return text && text->gameObject().ActiveInHierarchy(); }
+
+// The kick-off banner leaves the pitch in view once it has played, a goal
+// has a banner of its own, and the scorer's notice stays its four seconds.
+TEST_F(Goals, BannersAndNoticesComeAndGoOnTime) {
+  ASSERT_TRUE(net.StepUntil([&] { return !Shown(gm().kickOfftext); }, 240)) << "\"开球\" never goes away";
+  Credit(me());
+  for (int f = 0; f < 60 && net.Events(0, "goal").empty(); ++f) {
+    BallInRedGoal();
+    net.Step();
+  }
+  ASSERT_EQ(net.Events(0, "goal").size(), 1u);
+  net.Step(2);
+  EXPECT_TRUE(Shown(gm().kickOfftext)) << "no goal banner";
+  EXPECT_EQ(gm().kickOfftext->text, "进球!");
+  ASSERT_TRUE(Shown(gm().notifText));
+  EXPECT_EQ(gm().notifText->text.rfind("进球 +400", 0), 0u) << gm().notifText->text;
+  net.StepSeconds(3.6);
+  EXPECT_TRUE(Shown(gm().notifText)) << "the goal notice ended before its four seconds";
+  net.StepSeconds(1.0);  // past the four seconds and the closing
+  EXPECT_FALSE(Shown(gm().notifText));
+  EXPECT_FALSE(Shown(gm().kickOfftext)) << "the goal banner stays";
+}
+
+}  // namespace
+}  // namespace soccer::gametest

@@ -19,6 +19,7 @@ ProgressionScreens::Built ProgressionScreens::Build(World& world, Transform& can
       CustomizationScreen::Build(world, canvas, CosmeticsData::Load(world), LoadoutData::Load(world), previewSpot);
   built.customization.root->SetActive(false);
   built.options = OptionsScreen::Build(world, canvas, settings);
+  built.redeem = RedeemScreen::Build(world, canvas, settings);
   built.unlockPrompt = &UnlockPromptScreen::Build(world, canvas);
   built.ads = &AdManager::Create(world, settings);
   return built;
