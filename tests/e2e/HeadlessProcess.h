@@ -117,6 +117,10 @@ class Process {
     if (pid_ > 0 && !exited_) ::kill(pid_, SIGTERM);
     Wait(5.0);
   }
+  // Sends a signal and leaves the waiting to Wait (SIGTERM asks a headless run to leave, SIGKILL does not ask).
+  void Signal(int signal) {
+    if (pid_ > 0 && !exited_) ::kill(pid_, signal);
+  }
 
  private:
   pid_t pid_ = -1;

@@ -308,7 +308,9 @@ void HeadlessClient::Frame() {
   CloseAdvert();
   // The menu is needed while joining and at the time limit, not every frame of play.
   const double now = w.time().time;
-  const bool menuNeeded = phase_ == Phase::Joining || now >= options_.seconds;
+  const bool leaveAsked = leaveFlag_ && leaveFlag_->load();
+  const bool timeUp = now >= options_.seconds || leaveAsked;
+  const bool menuNeeded = phase_ == Phase::Joining || timeUp;
   UIGameMenu* menu = menuNeeded ? w.FindObjectOfType<UIGameMenu>() : nullptr;
   NetworkRunner* runner = NetworkRunner::Find(w);
   switch (phase_) {
@@ -338,9 +340,9 @@ void HeadlessClient::Frame() {
     case Phase::Done:
       break;
   }
-  if (phase_ != Phase::Done && phase_ != Phase::Leaving && now >= options_.seconds) {
+  if (phase_ != Phase::Done && phase_ != Phase::Leaving && timeUp) {
     if (phase_ == Phase::Joining) exitCode_ = 1;  // the time ran out before the session started
-    if (options_.untilEnd)
+    if (options_.untilEnd && !leaveAsked)
       Fail("the match had not ended after " + std::to_string(static_cast<int>(options_.seconds)) +
                " simulated seconds: it has stalled",
            1);

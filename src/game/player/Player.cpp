@@ -668,6 +668,8 @@ void Player::BallPossessNetworkUpdate() {
   const float speed = ball->vel.Magnitude();
   const float limit = HasAbility(AbilityFlags::Control) ? 1.5f * canPossessBallSpeed : canPossessBallSpeed;
   const bool slow = speed < limit;
+  // A ball in a net is a goal until its judge has seen it: nobody plays it out.
+  if (gameManager->BallAwaitsGoalJudgement()) return;
   if (!(slow || OneTwoTimer > 0) || ball->CurPossessorNO.Get() || !(KickCooldownTimer < 0) || !(ActionTimer < 0) ||
       !(isTackleActionTimer < 0) || !(ball->IFramesPossess < 0) || !(GKActionTimer < 0) || leftClickHoldTimer > 0)
     return;
