@@ -159,12 +159,21 @@ void Ball::MCCheck() {
   if (inAirCheck > 10.0f) PutBackInPlay();
   if (!spawned || !IsSpawned() || !rb) return;
   if (HasStateAuthority() && CurPossessorNO.Get() == nullptr && rb->IsKinematic()) rb->SetKinematic(false);
+  TakeOverFromLeaver();
+}
+
+void Ball::TakeOverFromLeaver() {
   NetworkRunner* runner = Runner();
   NetworkObject* holder = nullptr;
   if (runner->IsSharedModeMasterClient() && !runner->TryGetPlayerObject(Object()->StateAuthority(), holder)) {
     Object()->RequestStateAuthority();  // its authority peer has left
     rb->SetKinematic(false);
   }
+}
+
+// At the leave notice rather than at the next check: the match waits for nobody.
+void Ball::PlayerLeft(PlayerRef) {
+  if (spawned && IsSpawned() && rb) TakeOverFromLeaver();
 }
 
 // ------------------------------------------------------------------ shots

@@ -120,12 +120,15 @@ class Ball : public NetworkBehaviour {
   void FixedUpdate() override;
   void LateUpdate() override;
   void Render() override;
+  void PlayerLeft(PlayerRef player) override;
 
  private:
   // On the state authority: the touch record into the state.
   void WriteShotRecord();
   void RefuseClaim(const char* what, const RpcInfo& info);
   void PutBackInPlay();
+  // The master client claims a ball whose authority peer has gone.
+  void TakeOverFromLeaver();
   void PinToPossessor();
 };
 
