@@ -124,5 +124,44 @@ TEST_F(PeersLeave, TheBallsAuthorityFreesTheBallAtOnceWhenItsHolderGoes) {
   EXPECT_FALSE(net.ball(2).rb->IsKinematic());
 }
 
+TEST_F(PeersLeave, AFootballerLeavesDuringTheEndOfMatchSceneAndTheOthersEndTheirMatchAsEver) {
+  // The leaver held the ball last; then Blue's fifth goal, reported in Red's box by the match authority.
+  Take(1);
+  ASSERT_TRUE(net.StepUntil([&] {
+    for (size_t i = 0; i < 3; ++i)
+      if (net.ball(i).lastPossesedByClientSide != net.FootballerOf(1, i)) return false;
+    return true;
+  }));
+  for (size_t i = 0; i < 3; ++i) net.ball(i).LastTouchedBlue = net.FootballerOf(0, i);
+  net.gm(0).ScoreBlue = 4;
+  net.StepSeconds(0.2);
+  {
+    World::Scope scope(net.world(0));
+    net.gm(0).RPC_GoalScoredAuthority(true);
+  }
+  ASSERT_TRUE(net.StepUntil([&] { return net.gm(2).GameEnded.Get(); }, 600));
+  // Peer 1 goes while everybody stands at the scoreboard with the MVP texts up.
+  net.StepSeconds(2.0);
+  {
+    World::Scope scope(net.world(1));
+    net.menu(1).DisconnectClicked();
+  }
+  // The others leave by themselves ten seconds after the end, as ever.
+  bool allLeft = false;
+  for (int f = 0; f < 900 && !allLeft; ++f) {
+    ASSERT_NO_THROW(net.Step());
+    allLeft = net.Events(0, "left").size() == 1 && net.Events(2, "left").size() == 1;
+  }
+  ASSERT_TRUE(allLeft);
+  for (size_t i : {0u, 2u}) {
+    SCOPED_TRACE("peer " + std::to_string(i));
+    const auto ends = net.Events(i, "end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_NE(ends[0].find("\"scoreBlue\":5"), std::string::npos) << ends[0];
+    EXPECT_NE(net.Events(i, "left")[0].find("\"reason\":\"Ok\""), std::string::npos);
+    EXPECT_EQ(net.Events(i, "goal").size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace soccer::gametest
