@@ -137,11 +137,11 @@ Outcome RunRoom(const Row& row, int port, const std::filesystem::path& dir) {
   // Everybody stays long enough for the goal, the pause and the kick-off after it.
   const double seconds = row.role == Role::BotOwner ? 75.0 : 32.0;
   for (int i = 0; i < n; ++i) {
-    std::vector<std::string> args{Binary("soccer"), "--headless", "--mode",   "public",  "--room", "leave",
-                                  "--region",       "eu",         "--server", address,   "--name", "L" + std::to_string(i),
-                                  "--seconds",      std::to_string(seconds), "--trace", tracePath(i).string(),
-                                  "--data-dir",     (dir / ("data" + std::to_string(i))).string(), "--team",
-                                  seats[i].team};
+    const std::string seat = std::to_string(i);
+    std::vector<std::string> args{Binary("soccer"), "--headless", "--mode", "public", "--room", "leave", "--region",
+                                  "eu", "--server", address, "--name", "L" + seat, "--seconds",
+                                  std::to_string(seconds), "--trace", tracePath(i).string(), "--data-dir",
+                                  (dir / ("data" + seat)).string(), "--team", seats[i].team};
     if (!seats[i].script.empty()) {
       args.emplace_back("--input-script");
       args.push_back(seats[i].script);
@@ -231,7 +231,8 @@ std::vector<Row> Matrix() {
   // The autopilot rooms run longest: they go first, beside the others.
   for (Role role : {Role::BotOwner, Role::Master, Role::BallAuthority, Role::BoxAuthority, Role::PlainPeer})
     for (How how : {How::Clean, How::Kill})
-      for (When when : {When::KickOff, When::Possession, When::ShotInFlight, When::GoalPause}) rows.push_back({role, how, when});
+      for (When when : {When::KickOff, When::Possession, When::ShotInFlight, When::GoalPause})
+        rows.push_back({role, how, when});
   return rows;
 }
 

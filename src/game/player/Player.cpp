@@ -218,7 +218,10 @@ bool Player::FromOwnerOrMatch(const RpcInfo& info, const char* rpc) {
   if (info.IsInvokeLocal || !Object() || info.Source == Object()->StateAuthority()) return true;
   GameManager* gm = gameManager ? gameManager : world().GetInstance<GameManager>();
   if (gm && gm->IsMatchAuthority(info.Source)) return true;
-  if (gm) gm->RefuseClaim((std::string(rpc) + ": sent by a peer that neither owns the footballer nor runs the match").c_str(), info);
+  if (gm) {
+    const std::string what = std::string(rpc) + ": sent by a peer that neither owns the footballer nor runs the match";
+    gm->RefuseClaim(what.c_str(), info);
+  }
   return false;
 }
 

@@ -26,7 +26,8 @@ TEST(ShotRecord, ThePeersReadTheShooterFromTheBallsStateAndCountEachShotOnce) {
     World::Scope scope(net.world(1));
     net.ball(1).auth->RequestAuthority(true, [&] { held = true; });
   }
-  ASSERT_TRUE(net.StepUntil([&] { return held && net.ball(0).Object()->StateAuthority() == net.runner(1)->LocalPlayer(); }));
+  ASSERT_TRUE(net.StepUntil(
+      [&] { return held && net.ball(0).Object()->StateAuthority() == net.runner(1)->LocalPlayer(); }));
   for (int shot = 0; shot < 2; ++shot) {
     {
       World::Scope scope(net.world(1));

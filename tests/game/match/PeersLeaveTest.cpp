@@ -52,7 +52,8 @@ TEST_F(PeersLeave, TheLastHolderLeavesAndTheOthersPlayOnWithNoReferenceLeftToIt)
   Take(1);
   ASSERT_TRUE(net.StepUntil([&] {
     for (size_t i = 0; i < 3; ++i)
-      if (net.ball(i).curPossesor() != net.FootballerOf(1, i) || net.ball(i).lastPossesedByClientSide != net.FootballerOf(1, i))
+      if (net.ball(i).curPossesor() != net.FootballerOf(1, i) ||
+          net.ball(i).lastPossesedByClientSide != net.FootballerOf(1, i))
         return false;
     return true;
   }));
@@ -86,8 +87,9 @@ TEST_F(PeersLeave, TheLastHolderLeavesAndTheOthersPlayOnWithNoReferenceLeftToIt)
     SCOPED_TRACE("peer " + std::to_string(i));
     const Ball& ball = net.ball(i);
     EXPECT_EQ(ball.curPossesor(), nullptr);
-    for (const Player* p : {ball.lastPossesedByClientSide, ball.LastTouchedRed, ball.SecondLastTouchedRed, ball.TargetPos,
-                            net.local(i).OneTwoInititor, net.local(i).BotTargetPass, net.local(i).skill->targetPlayer})
+    for (const Player* p : {ball.lastPossesedByClientSide, ball.LastTouchedRed, ball.SecondLastTouchedRed,
+                            ball.TargetPos, net.local(i).OneTwoInititor, net.local(i).BotTargetPass,
+                            net.local(i).skill->targetPlayer})
       EXPECT_EQ(p, nullptr);
   }
   EXPECT_EQ(bot.player, nullptr);
