@@ -264,7 +264,7 @@ TEST(LeaveMatrix, WhoeverLeavesHowAndWheneverTheOthersPlayOnWithEveryGoalCounted
   }
   std::cout << "the leave matrix (" << rows.size() << " rooms) ran in " << Since(began) << " s of wall time\n";
 
-  std::vector<double> notices, handOffs;
+  std::vector<double> cleanNotices, killNotices, handOffs;
   // One row's checks; a failed one stops that row only.
   auto check = [&](size_t r) {
     const Row& row = rows[r];
@@ -301,7 +301,7 @@ TEST(LeaveMatrix, WhoeverLeavesHowAndWheneverTheOthersPlayOnWithEveryGoalCounted
       for (const json& j : EventsOf(t, "peerLeft"))
         if (j["player"] == leaverPlayer) noticed = j["t"].get<double>();
       ASSERT_TRUE(noticed.has_value()) << "never told that seat " << o.leaver << " left";
-      notices.push_back(o.starts[i] + *noticed - o.leftAt);
+      (row.how == How::Kill ? killNotices : cleanNotices).push_back(o.starts[i] + *noticed - o.leftAt);
       // What the leaver judged or moved is somebody else's within a second.
       for (int object : o.heldByLeaver) {
         // Its holder as this seat saw it at the notice, then the first change to somebody present.
@@ -360,7 +360,8 @@ TEST(LeaveMatrix, WhoeverLeavesHowAndWheneverTheOthersPlayOnWithEveryGoalCounted
     std::sort(v.begin(), v.end());
     std::cout << what << ": median " << v[v.size() / 2] << " s, max " << v.back() << " s over " << v.size() << "\n";
   };
-  report("leave to the others' notice", notices);
+  report("clean leave to the others' notice", cleanNotices);
+  report("kill -9 to the others' notice", killNotices);
   report("notice to the authority moved", handOffs);
   if (!HasFailure()) std::filesystem::remove_all(root);
 }
