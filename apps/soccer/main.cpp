@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -18,6 +20,12 @@
 #include "game/menus/ServerAddress.h"
 #include "game/menus/UIGameMenu.h"
 #include "game/progression/ProfileReport.h"
+
+namespace {
+// A headless run asked to stop (SIGTERM, SIGINT) leaves its session first.
+std::atomic<bool> leaveAsked{false};
+void AskToLeave(int) { leaveAsked = true; }
+}  // namespace
 
 int main(int argc, char** argv) {
   soccer::ClientOptions options;
@@ -114,6 +122,9 @@ int main(int argc, char** argv) {
     if (!abilities.empty()) run.abilities = soccer::HeadlessOptions::SplitNames(abilities);
     if (run.untilEnd && !app.count("--seconds")) run.seconds = soccer::HeadlessOptions::kUntilEndCap;
     soccer::HeadlessClient client(std::move(run));
+    client.LeaveWhen(&leaveAsked);
+    std::signal(SIGTERM, AskToLeave);
+    std::signal(SIGINT, AskToLeave);
     return client.Run(std::cout, std::cerr);
   }
 

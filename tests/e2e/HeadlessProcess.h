@@ -137,6 +137,10 @@ class Process {
     code_ = running ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return running;
   }
+  // Sends a signal and leaves the waiting to Wait (SIGTERM asks a headless run to leave, SIGKILL does not ask).
+  void Signal(int signal) {
+    if (pid_ > 0 && !exited_) ::kill(pid_, signal);
+  }
 
  private:
   pid_t pid_ = -1;

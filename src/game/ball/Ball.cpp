@@ -72,6 +72,32 @@ Player* Ball::curPossesor() const {
   return holder ? holder->GetComponent<Player>() : nullptr;
 }
 
+namespace {
+Player* FootballerOf(NetworkObject* object) {
+  Player* p = object && object->IsValid() ? object->GetComponent<Player>() : nullptr;
+  return p && p->IsSpawned() ? p : nullptr;
+}
+NetworkObject* ObjectOf(const Player* p) { return p && p->IsSpawned() ? p->Object() : nullptr; }
+}  // namespace
+
+void Ball::WriteShotRecord() {
+  if (!spawned || !IsSpawned() || !HasStateAuthority()) return;
+  LastTouchedRedNO = ObjectOf(LastTouchedRed);
+  LastTouchedBlueNO = ObjectOf(LastTouchedBlue);
+  SecondLastTouchedRedNO = ObjectOf(SecondLastTouchedRed);
+  SecondLastTouchedBlueNO = ObjectOf(SecondLastTouchedBlue);
+}
+
+void Ball::ReadShotRecord() {
+  if (!spawned || !IsSpawned() || HasStateAuthority()) return;
+  LastTouchedRed = FootballerOf(LastTouchedRedNO.Get());
+  LastTouchedBlue = FootballerOf(LastTouchedBlueNO.Get());
+  SecondLastTouchedRed = FootballerOf(SecondLastTouchedRedNO.Get());
+  SecondLastTouchedBlue = FootballerOf(SecondLastTouchedBlueNO.Get());
+}
+
+void Ball::Render() { ReadShotRecord(); }
+
 void Ball::ForgetPlayer(const Player* player) {
   // A possessor that goes leaves a free ball, at once where this peer holds it.
   if (player && curPossesor() == player && HasStateAuthority()) {
@@ -81,6 +107,7 @@ void Ball::ForgetPlayer(const Player* player) {
   for (Player** p : {&lastPossesedByClientSide, &LastTouchedRed, &LastTouchedBlue, &SecondLastTouchedRed,
                      &SecondLastTouchedBlue, &TargetPos})
     if (*p == player) *p = nullptr;
+  WriteShotRecord();
 }
 
 // ------------------------------------------------------------------ possession
@@ -132,12 +159,21 @@ void Ball::MCCheck() {
   if (inAirCheck > 10.0f) PutBackInPlay();
   if (!spawned || !IsSpawned() || !rb) return;
   if (HasStateAuthority() && CurPossessorNO.Get() == nullptr && rb->IsKinematic()) rb->SetKinematic(false);
+  TakeOverFromLeaver();
+}
+
+void Ball::TakeOverFromLeaver() {
   NetworkRunner* runner = Runner();
   NetworkObject* holder = nullptr;
   if (runner->IsSharedModeMasterClient() && !runner->TryGetPlayerObject(Object()->StateAuthority(), holder)) {
     Object()->RequestStateAuthority();  // its authority peer has left
     rb->SetKinematic(false);
   }
+}
+
+// At the leave notice rather than at the next check: the match waits for nobody.
+void Ball::PlayerLeft(PlayerRef) {
+  if (spawned && IsSpawned() && rb) TakeOverFromLeaver();
 }
 
 // ------------------------------------------------------------------ shots
@@ -163,6 +199,7 @@ void Ball::ShootBall(Vector3 startPos, Vector3 Force, Vector3 curve, int curveTy
     if (LastTouchedBlue) SecondLastTouchedBlue = LastTouchedBlue;
     LastTouchedBlue = bot;
   }
+  WriteShotRecord();
 }
 
 void Ball::RPC_ShootBall(Vector3 startPos, Vector3 Force, Vector3 Curve, int32_t curveType, bool ispass,
@@ -198,6 +235,10 @@ void Ball::Rpc_ShootBallAll(int32_t particleNo, bool ispass, RpcInfo info) {
   if (shooter && shooter->IsSpawned()) {
     if (gameManager && (shooter == gameManager->curGKBLUE() || shooter == gameManager->curGKRED()))
       return;  // a goalkeeper's kick leaves the bookkeeping, the timers and the effects alone
+  }
+  // The authority keeps the touch record and the others read it from the
+  // ball's state, which may come before this call or without it.
+  if (shooter && shooter->IsSpawned() && HasStateAuthority()) {
     const Team team = shooter->TeamID;
     if (team == Team::Red) {
       if (LastTouchedRed) SecondLastTouchedRed = LastTouchedRed;
@@ -210,6 +251,7 @@ void Ball::Rpc_ShootBallAll(int32_t particleNo, bool ispass, RpcInfo info) {
       SecondLastTouchedRed = nullptr;
       LastTouchedRed = nullptr;
     }
+    WriteShotRecord();
   }
   IFramesShoot = 0.0f;
   IframesVolley = 1.0f;
@@ -227,7 +269,10 @@ void Ball::Rpc_ShootBallAll(int32_t particleNo, bool ispass, RpcInfo info) {
 
 // ------------------------------------------------------------------ flight
 
-void Ball::FixedUpdateNetwork() { SimulatePhysics(); }
+void Ball::FixedUpdateNetwork() {
+  SimulatePhysics();
+  WriteShotRecord();  // whatever changed the record this tick
+}
 
 void Ball::SimulatePhysics() {
   if (!rb) return;

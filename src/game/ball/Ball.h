@@ -43,6 +43,13 @@ class Ball : public NetworkBehaviour {
   Player* LastTouchedBlue = nullptr;
   Player* SecondLastTouchedRed = nullptr;
   Player* SecondLastTouchedBlue = nullptr;
+  // The same four as the ball's state carries them: the state authority
+  // writes them, and every other peer reads its touch record from them, so a
+  // goal seen in a state update is credited with the shot that state carries.
+  Networked<NetworkObject*> LastTouchedRedNO{this, 1, "LastTouchedRedNO"};
+  Networked<NetworkObject*> LastTouchedBlueNO{this, 2, "LastTouchedBlueNO"};
+  Networked<NetworkObject*> SecondLastTouchedRedNO{this, 3, "SecondLastTouchedRedNO"};
+  Networked<NetworkObject*> SecondLastTouchedBlueNO{this, 4, "SecondLastTouchedBlueNO"};
   Rigidbody* rb = nullptr;
   GameManager* gameManager = nullptr;
 
@@ -94,11 +101,14 @@ class Ball : public NetworkBehaviour {
 
   // Drops every reference to a footballer that is going away.
   void ForgetPlayer(const Player* player);
+  // Off the state authority: the touch record from the last state received
+  // (a footballer that has gone reads as none). Nothing on the authority.
+  void ReadShotRecord();
 
   void SimulatePhysics();
   void SpeedRingsUpdate();
 
-  int NetworkedWordCount() const override { return 1; }
+  int NetworkedWordCount() const override { return 5; }
   std::span<const RpcMethod> Rpcs() const override;
   std::span<const NamedMethod> Methods() const override;
 
@@ -109,10 +119,16 @@ class Ball : public NetworkBehaviour {
   void FixedUpdateNetwork() override;
   void FixedUpdate() override;
   void LateUpdate() override;
+  void Render() override;
+  void PlayerLeft(PlayerRef player) override;
 
  private:
+  // On the state authority: the touch record into the state.
+  void WriteShotRecord();
   void RefuseClaim(const char* what, const RpcInfo& info);
   void PutBackInPlay();
+  // The master client claims a ball whose authority peer has gone.
+  void TakeOverFromLeaver();
   void PinToPossessor();
 };
 

@@ -366,7 +366,9 @@ void HeadlessClient::Frame() {
   CloseAdvert();
   // The menu is needed while joining and at the time limit, not every frame of play.
   const double now = w.time().time;
-  const bool menuNeeded = phase_ == Phase::Joining || now >= options_.seconds;
+  const bool leaveAsked = leaveFlag_ && leaveFlag_->load();
+  const bool timeUp = now >= options_.seconds || leaveAsked;
+  const bool menuNeeded = phase_ == Phase::Joining || timeUp;
   UIGameMenu* menu = menuNeeded ? w.FindObjectOfType<UIGameMenu>() : nullptr;
   NetworkRunner* runner = NetworkRunner::Find(w);
   switch (phase_) {
@@ -400,10 +402,10 @@ void HeadlessClient::Frame() {
     case Phase::Done:
       break;
   }
-  if (phase_ != Phase::Done && phase_ != Phase::Leaving && now >= options_.seconds) {
+  if (phase_ != Phase::Done && phase_ != Phase::Leaving && timeUp) {
     // The time ran out before the session started (with clicks, the presses decide whether one starts).
     if (phase_ == Phase::Joining && !clicks_) exitCode_ = 1;
-    if (options_.untilEnd)
+    if (options_.untilEnd && !leaveAsked)
       Fail("the match had not ended after " + std::to_string(static_cast<int>(options_.seconds)) +
                " simulated seconds: it has stalled",
            1);

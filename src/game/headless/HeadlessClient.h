@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -49,6 +50,9 @@ class HeadlessClient {
   // data or the script were bad, or the trace could not be written.
   // Messages go to `err`; the summary (with --summary) to `out`.
   int Run(std::ostream& out, std::ostream& err);
+  // Once `flag` is set (by a signal handler, say) the run leaves its session
+  // as it would at its time limit. The flag must outlive the run.
+  void LeaveWhen(const std::atomic<bool>* flag) { leaveFlag_ = flag; }
   // Simulated seconds the run has stepped so far (all of it once Run returns).
   double SimulatedSeconds() const;
   // The run's World (null before Run), for tests that look at what it left.
@@ -88,6 +92,7 @@ class HeadlessClient {
   bool autopilotStarted_ = false;
   bool sawEnd_ = false;
   int advertCheck_ = 0;
+  const std::atomic<bool>* leaveFlag_ = nullptr;
 };
 
 }  // namespace soccer

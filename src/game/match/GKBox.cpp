@@ -17,6 +17,10 @@ std::span<const NamedMethod> GKBox::Methods() const {
 
 void GKBox::Spawned() { InvokeRepeating("MCCheck", 1.0f, 1.0f); }
 
+// At the leave notice, not at the next check a second later: nobody judges
+// this goal until the box has a holder again.
+void GKBox::PlayerLeft(PlayerRef) { MCCheck(); }
+
 void GKBox::FixedUpdate() {
   stopGoalScoreGKNearSave -= world().time().fixedDeltaTime;  // not clamped
   CheckGoalHelper();

@@ -34,6 +34,7 @@ class GKBox : public NetworkBehaviour {
   void FixedUpdate() override;
   void FixedUpdateNetwork() override;
   void Spawned() override;
+  void PlayerLeft(PlayerRef player) override;
 };
 
 }  // namespace soccer

@@ -116,6 +116,22 @@ void GameManager::Spawned() {
 
 void GameManager::Despawned(NetworkRunner&, bool) { spawned = false; }
 
+void GameManager::StateAuthorityChanged() {
+  if (!IsSpawned() || !HasStateAuthority()) return;
+  // The match authority went during a goal pause. Without its reset the ball
+  // stays in the net, and the pause's own release would let it score again.
+  if (GoalScored && !GameEnded) {
+    if (resetMissed) TeleportAllPlayersToSpawns();
+    if (kickOffMissed) {
+      if (ScoreBlue >= kWinningScore || ScoreRed >= kWinningScore)
+        GameEnded = true;
+      else
+        GoalScored = false;
+    }
+  }
+  resetMissed = kickOffMissed = false;
+}
+
 void GameManager::Update() {
   ShowBanners();
   InputService& input = world().Service<InputService>();
@@ -204,6 +220,13 @@ void GameManager::RefuseClaim(const char* what, const RpcInfo& info) {
   if (refusedClaims == 1 || refusedClaims % 100 == 0)
     world().log().Warning(std::string(what) + " (from " + info.Source.ToString() + ", " +
                           std::to_string(refusedClaims) + " refused); dropped");
+}
+
+bool GameManager::BallAwaitsGoalJudgement() const {
+  if (!IsSpawned() || !GameStarted || GoalScored || GameEnded || !(goalScoredLocal < 0.0f)) return false;
+  for (const GKBox* box : {GKRedScript, GKBlueScript})
+    if (box && box->inGoalTimer > 0.0f) return true;
+  return false;
 }
 
 bool GameManager::IsMatchAuthority(PlayerRef player) const {
@@ -395,6 +418,7 @@ void GameManager::TellJoinersOfThePendingKickOff() {
 void GameManager::KickOff() {
   kickOffDue_ = -1.0;
   if (!IsSpawned()) return;
+  const bool inPause = GoalScored;
   const int blue = ScoreBlue, red = ScoreRed;
   std::string banner;
   std::vector<uint32_t> mvps;
@@ -412,6 +436,7 @@ void GameManager::KickOff() {
     if (ScoreAnimation) ScoreAnimation->Play("KickOff", 0, 0.01f);
     GoalScored = false;  // ends the goal pause
   }
+  kickOffMissed = !HasStateAuthority() && inPause;
   Trace::Of(world()).Event("kickoff").Str("text", banner);
   if (blue >= kWinningScore || red >= kWinningScore)
     Trace::Of(world()).Event("end").Int("scoreBlue", blue).Int("scoreRed", red)
@@ -479,11 +504,15 @@ void GameManager::RPC_GoalScoredAuthority(bool blueScored, RpcInfo info) {
 
 void GameManager::RPC_GoalScored(bool BlueScored, RpcInfo info) {
   if (SendRpc<&GameManager::RPC_GoalScored>(info, BlueScored)) return;
+  resetMissed = kickOffMissed = false;
   Invoke("UpdateScores", 2.0f);
   if (kickOfftext) kickOfftext->text = "进球!";
   if (ScoreAnimation) ScoreAnimation->Play("ScoreGoal", 0, 0.0f);
   Ball* ball = currentBall;
-  if (ball) ball->IFramesPossess = 5.0f;
+  if (ball) {
+    ball->IFramesPossess = 5.0f;
+    ball->ReadShotRecord();  // the state that showed the goal may have come in this very frame
+  }
   {
     Player* scorer = ball ? (BlueScored ? ball->LastTouchedBlue : ball->LastTouchedRed) : nullptr;
     Player* assister = ball ? (BlueScored ? ball->SecondLastTouchedBlue : ball->SecondLastTouchedRed) : nullptr;
@@ -517,7 +546,9 @@ void GameManager::TeleportAllPlayersToSpawns() {
   const Transform* spot = BlueScoredTemp ? team2RedBallSpawn : team1BlueBallSpawn;
   if (spot) resetPos = spot->Position();
   CancelInvoke("RequestBallAndGKBox");
-  if (!IsSpawned() || !HasStateAuthority()) return;
+  if (!IsSpawned()) return;
+  resetMissed = !HasStateAuthority();
+  if (resetMissed) return;
   NetworkRunner& runner = *Runner();
 
   // Humans in the session's order, then the bots.

@@ -126,6 +126,11 @@ class GameManager : public NetworkBehaviour {
   int indexGameEndTeleport = 0;
   // Claims from other peers dropped because the sender had no right to them.
   int refusedClaims = 0;
+  // The goal pause's reset and kick-off came due here while another peer ran
+  // the match: if the match passes to this peer before the pause is over, it
+  // does what that peer may never have done.
+  bool resetMissed = false;
+  bool kickOffMissed = false;
 
   static constexpr int kTeamSizeLimit = 3;
   static constexpr int kWinningScore = 5;
@@ -136,6 +141,9 @@ class GameManager : public NetworkBehaviour {
   void StopNotif();
   // Counts and logs (sparingly) a claim from another peer that is dropped.
   void RefuseClaim(const char* what, const RpcInfo& info);
+  // The ball sits in a net during play and no goal has been given for it yet:
+  // its judge may be a peer that has just gone, and the goal waits for the next.
+  bool BallAwaitsGoalJudgement() const;
   // `player` holds the match controller's state authority.
   bool IsMatchAuthority(PlayerRef player) const;
   // Shows the banner texts while the banner animator plays them, every frame.
@@ -190,6 +198,7 @@ class GameManager : public NetworkBehaviour {
   void Spawned() override;
   void Despawned(NetworkRunner& runner, bool hasState) override;
   void FixedUpdateNetwork() override;
+  void StateAuthorityChanged() override;
 
  private:
   Player* PlayerOf(NetworkObject* object) const;

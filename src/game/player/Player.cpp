@@ -218,7 +218,10 @@ bool Player::FromOwnerOrMatch(const RpcInfo& info, const char* rpc) {
   if (info.IsInvokeLocal || !Object() || info.Source == Object()->StateAuthority()) return true;
   GameManager* gm = gameManager ? gameManager : world().GetInstance<GameManager>();
   if (gm && gm->IsMatchAuthority(info.Source)) return true;
-  if (gm) gm->RefuseClaim((std::string(rpc) + ": sent by a peer that neither owns the footballer nor runs the match").c_str(), info);
+  if (gm) {
+    const std::string what = std::string(rpc) + ": sent by a peer that neither owns the footballer nor runs the match";
+    gm->RefuseClaim(what.c_str(), info);
+  }
   return false;
 }
 
@@ -668,6 +671,8 @@ void Player::BallPossessNetworkUpdate() {
   const float speed = ball->vel.Magnitude();
   const float limit = HasAbility(AbilityFlags::Control) ? 1.5f * canPossessBallSpeed : canPossessBallSpeed;
   const bool slow = speed < limit;
+  // A ball in a net is a goal until its judge has seen it: nobody plays it out.
+  if (gameManager->BallAwaitsGoalJudgement()) return;
   if (!(slow || OneTwoTimer > 0) || ball->CurPossessorNO.Get() || !(KickCooldownTimer < 0) || !(ActionTimer < 0) ||
       !(isTackleActionTimer < 0) || !(ball->IFramesPossess < 0) || !(GKActionTimer < 0) || leftClickHoldTimer > 0)
     return;

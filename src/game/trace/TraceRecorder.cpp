@@ -37,6 +37,7 @@ void TraceRecorder::Spawn(NetworkObject& object) {
       .Int("stateAuthority", object.StateAuthority().PlayerId())
       .Int("inputAuthority", object.InputAuthority().PlayerId());
   Seen seen;
+  seen.authority = object.StateAuthority().PlayerId();
   if (player) {
     seen.team = player->TeamID;
     // Someone who chose a team before this peer joined.
@@ -78,6 +79,10 @@ void TraceRecorder::OnShutdown(NetworkRunner& runner, ShutdownReason reason) {
   runner_ = nullptr;
 }
 
+void TraceRecorder::OnPlayerLeft(NetworkRunner& runner, PlayerRef player) {
+  if (&runner == runner_) Trace::Of(world()).Event("peerLeft").Int("player", player.PlayerId());
+}
+
 void TraceRecorder::OnDestroy() {
   if (runner_ && runnerRef_.Alive()) runner_->RemoveCallbacks(*this);
 }
@@ -107,6 +112,11 @@ void TraceRecorder::LateUpdate() {
     if (it == objects_.end()) {
       Spawn(*o);
       continue;
+    }
+    // Who judges and moves the shared objects: the ball, the goal boxes, the match.
+    if (o->IsSceneObject() && o->StateAuthority().PlayerId() != it->second.authority) {
+      it->second.authority = o->StateAuthority().PlayerId();
+      trace.Event("authority").Int("obj", o->Id()).Int("stateAuthority", it->second.authority);
     }
     if (Player* p = o->GetComponent<Player>()) {
       const Team team = p->TeamID;

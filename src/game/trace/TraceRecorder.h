@@ -22,6 +22,7 @@ class NetworkRunner;
 class TraceRecorder : public Component, public NetworkRunnerCallbacks {
  public:
   void OnShutdown(NetworkRunner& runner, ShutdownReason reason) override;
+  void OnPlayerLeft(NetworkRunner& runner, PlayerRef player) override;
 
  protected:
   void LateUpdate() override;
@@ -30,6 +31,7 @@ class TraceRecorder : public Component, public NetworkRunnerCallbacks {
  private:
   struct Seen {
     Team team = Team::None;
+    int authority = 0;  // state authority of a scene object
   };
 
   void Joined(NetworkRunner& runner);

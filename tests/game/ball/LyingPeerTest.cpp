@@ -90,7 +90,8 @@ TEST_F(LyingPeer, APossessorNamedWithoutTheBallsAuthorityIsDroppedAndCounted) {
   ClaimPossessor(matchController, rpcflags::kSourceStateAuthority);
   // Unmarked: relayed, and each peer checks it against its own table.
   ClaimPossessor(matchController, 0);
-  ASSERT_TRUE(net.StepUntil([&] { return net.runner(0)->RefusedRpcs() >= 1 && net.runner(1)->RefusedRpcs() >= 1; }, 120));
+  ASSERT_TRUE(
+      net.StepUntil([&] { return net.runner(0)->RefusedRpcs() >= 1 && net.runner(1)->RefusedRpcs() >= 1; }, 120));
   net.StepSeconds(0.5);
   EXPECT_EQ(net.server().Stats().refused, refusedBefore + 1);
   EXPECT_EQ(net.runner(0)->RefusedRpcs(), 1u);
@@ -157,7 +158,8 @@ TEST_F(LyingPeer, GoalsTeamsAndTeleportsFromAPeerWithoutTheRightAreDroppedAndCou
     World::Scope scope(net.world(0));
     net.FootballerOf(1, 0)->RPC_Teleport({5, 0.5f, 5}, {0, 0, 0});
   }
-  EXPECT_TRUE(net.StepUntil([&] { return Vector3::Distance(target.transform().Position(), {5, 0.5f, 5}) < 1.0f; }, 120));
+  EXPECT_TRUE(
+      net.StepUntil([&] { return Vector3::Distance(target.transform().Position(), {5, 0.5f, 5}) < 1.0f; }, 120));
   EXPECT_EQ(net.gm(1).refusedClaims, 3);
 }
 

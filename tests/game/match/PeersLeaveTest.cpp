@@ -52,7 +52,8 @@ TEST_F(PeersLeave, TheLastHolderLeavesAndTheOthersPlayOnWithNoReferenceLeftToIt)
   Take(1);
   ASSERT_TRUE(net.StepUntil([&] {
     for (size_t i = 0; i < 3; ++i)
-      if (net.ball(i).curPossesor() != net.FootballerOf(1, i) || net.ball(i).lastPossesedByClientSide != net.FootballerOf(1, i))
+      if (net.ball(i).curPossesor() != net.FootballerOf(1, i) ||
+          net.ball(i).lastPossesedByClientSide != net.FootballerOf(1, i))
         return false;
     return true;
   }));
@@ -86,8 +87,9 @@ TEST_F(PeersLeave, TheLastHolderLeavesAndTheOthersPlayOnWithNoReferenceLeftToIt)
     SCOPED_TRACE("peer " + std::to_string(i));
     const Ball& ball = net.ball(i);
     EXPECT_EQ(ball.curPossesor(), nullptr);
-    for (const Player* p : {ball.lastPossesedByClientSide, ball.LastTouchedRed, ball.SecondLastTouchedRed, ball.TargetPos,
-                            net.local(i).OneTwoInititor, net.local(i).BotTargetPass, net.local(i).skill->targetPlayer})
+    for (const Player* p : {ball.lastPossesedByClientSide, ball.LastTouchedRed, ball.SecondLastTouchedRed,
+                            ball.TargetPos, net.local(i).OneTwoInititor, net.local(i).BotTargetPass,
+                            net.local(i).skill->targetPlayer})
       EXPECT_EQ(p, nullptr);
   }
   EXPECT_EQ(bot.player, nullptr);
@@ -122,6 +124,45 @@ TEST_F(PeersLeave, TheBallsAuthorityFreesTheBallAtOnceWhenItsHolderGoes) {
   ASSERT_TRUE(net.StepUntil([&] { return !net.runner(2)->FindObject(leaverId); }));
   EXPECT_EQ(net.ball(2).CurPossessorNO.Get(), nullptr);
   EXPECT_FALSE(net.ball(2).rb->IsKinematic());
+}
+
+TEST_F(PeersLeave, AFootballerLeavesDuringTheEndOfMatchSceneAndTheOthersEndTheirMatchAsEver) {
+  // The leaver held the ball last; then Blue's fifth goal, reported in Red's box by the match authority.
+  Take(1);
+  ASSERT_TRUE(net.StepUntil([&] {
+    for (size_t i = 0; i < 3; ++i)
+      if (net.ball(i).lastPossesedByClientSide != net.FootballerOf(1, i)) return false;
+    return true;
+  }));
+  for (size_t i = 0; i < 3; ++i) net.ball(i).LastTouchedBlue = net.FootballerOf(0, i);
+  net.gm(0).ScoreBlue = 4;
+  net.StepSeconds(0.2);
+  {
+    World::Scope scope(net.world(0));
+    net.gm(0).RPC_GoalScoredAuthority(true);
+  }
+  ASSERT_TRUE(net.StepUntil([&] { return net.gm(2).GameEnded.Get(); }, 600));
+  // Peer 1 goes while everybody stands at the scoreboard with the MVP texts up.
+  net.StepSeconds(2.0);
+  {
+    World::Scope scope(net.world(1));
+    net.menu(1).DisconnectClicked();
+  }
+  // The others leave by themselves ten seconds after the end, as ever.
+  bool allLeft = false;
+  for (int f = 0; f < 900 && !allLeft; ++f) {
+    ASSERT_NO_THROW(net.Step());
+    allLeft = net.Events(0, "left").size() == 1 && net.Events(2, "left").size() == 1;
+  }
+  ASSERT_TRUE(allLeft);
+  for (size_t i : {0u, 2u}) {
+    SCOPED_TRACE("peer " + std::to_string(i));
+    const auto ends = net.Events(i, "end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_NE(ends[0].find("\"scoreBlue\":5"), std::string::npos) << ends[0];
+    EXPECT_NE(net.Events(i, "left")[0].find("\"reason\":\"Ok\""), std::string::npos);
+    EXPECT_EQ(net.Events(i, "goal").size(), 1u);
+  }
 }
 
 }  // namespace
