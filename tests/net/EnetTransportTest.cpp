@@ -307,3 +307,54 @@ TEST(EnetTransportTest, CookieAnswersAreBoundedPerAddress) {
 
 }  // namespace
 }  // namespace soccer
+
+#include "net/LossyRelay.h"
+
+namespace soccer {
+namespace {
+
+// Over a link with 20 % loss and 0-200 ms of jitter, unreliable packets keep
+// their rate (about four in five of 60 a second arrive) and the link stays
+// up, though under loss one end may finish its handshake well after the
+// other has started counting silence.
+TEST(EnetTransportTest, UnreliablePacketsKeepTheirRateUnderLossAndJitter) {
+  Loopback net;
+  ASSERT_TRUE(net.server);
+  nettest::LossyRelay relay(net.port, 0.2, 0.0, 0.2);
+  auto client = net.NewClient();
+  std::vector<TransportEvent> clientEvents;
+  client->Connect("127.0.0.1:" + std::to_string(relay.Port()));
+  const auto both = std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>{
+      {net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}};
+  ASSERT_TRUE(PollUntil(both, [&] { return Count(net.serverEvents, TransportEvent::Type::Connected) == 1; }, 10.0));
+  const ConnectionId s = net.serverEvents[0].connection;
+  const std::vector<uint8_t> state(200, 7);
+  const std::vector<uint8_t> rpc(40, 3);
+  const auto start = std::chrono::steady_clock::now();
+  int sent = 0;
+  constexpr double kSeconds = 12.0;
+  while (true) {
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (t >= kSeconds) break;
+    if (t >= sent / 60.0) {
+      net.server->Send(s, Channel::Unreliable, state);
+      if (sent % 6 == 0) net.server->Send(s, Channel::Reliable, rpc);  // reliable traffic beside it, as in play
+      ++sent;
+    }
+    for (auto& [t, events] : both) {
+      t->Poll(*events);
+      t->Flush();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  size_t unreliable = 0;
+  for (const auto& e : clientEvents) unreliable += e.type == TransportEvent::Type::Received && e.channel == Channel::Unreliable;
+  const double perSecond = static_cast<double>(unreliable) / kSeconds;
+  std::printf("unreliable: %d sent, %zu received (%.1f a second)\n", sent, unreliable, perSecond);
+  EXPECT_GT(perSecond, 60.0 * 0.8 * 0.85);  // the link's own loss, and a margin for a busy machine
+  EXPECT_EQ(Count(clientEvents, TransportEvent::Type::Disconnected), 0u);
+  EXPECT_EQ(Count(net.serverEvents, TransportEvent::Type::Disconnected), 0u);
+}
+
+}  // namespace
+}  // namespace soccer
