@@ -370,3 +370,31 @@ TEST(EnetTransportTest, UnreliablePacketsKeepTheirRateUnderLossAndJitter) {
 
 }  // namespace
 }  // namespace soccer
+
+namespace soccer {
+namespace {
+
+// Past its limit, one address gets no further connection.
+TEST(EnetTransportTest, ConnectionsPerAddressAreLimited) {
+  EnetServerLimits limits;
+  limits.maxPerAddress = 2;
+  Loopback net(limits);
+  ASSERT_TRUE(net.server);
+  std::vector<std::unique_ptr<EnetTransport>> clients;
+  std::vector<std::vector<TransportEvent>> events(3);
+  std::vector<ConnectionId> ids;
+  std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>> sides = {{net.server.get(), &net.serverEvents}};
+  for (int i = 0; i < 3; ++i) {
+    clients.push_back(net.NewClient());
+    ids.push_back(clients.back()->Connect(net.Address()));
+    sides.emplace_back(clients.back().get(), &events[i]);
+  }
+  PollUntil(sides, [&] { return false; }, 1.5);
+  size_t up = 0;
+  for (auto& e : events) up += Count(e, TransportEvent::Type::Connected);
+  EXPECT_EQ(up, 2u);
+  EXPECT_EQ(Count(net.serverEvents, TransportEvent::Type::Connected), 2u);
+}
+
+}  // namespace
+}  // namespace soccer
