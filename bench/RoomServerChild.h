@@ -10,6 +10,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -56,6 +59,22 @@ inline pid_t ForkRoomServer(bool tickLoop, const EnetServerLimits& limits, uint1
   if (child < 0 || ::read(ready[0], &port, sizeof port) != sizeof port) port = 0;
   ::close(ready[0]);
   return child;
+}
+
+// User and system CPU seconds of a process so far, from the kernel's account.
+inline double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t paren = s.rfind(')');
+  if (paren == std::string::npos) return 0.0;
+  std::istringstream rest(s.substr(paren + 2));
+  std::string field;
+  double utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stod(field);
+    if (i == 15) stime = std::stod(field);
+  }
+  return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 inline void StopRoomServer(pid_t child) {

@@ -272,19 +272,8 @@ void BM_RoomOverUdp(benchmark::State& state) {
     state.SkipWithError("the server process did not start");
     return;
   }
-  const auto childCpu = [&] {
-    // utime and stime of the child, in clock ticks, from /proc.
-    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream rest(s.substr(s.rfind(')') + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-      if (i == 14) utime = std::stod(field);
-      if (i == 15) stime = std::stod(field);
-    }
-    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-  };
+  const auto childCpu = [&] { return ProcessCpuSeconds(child); };
+
 
   const int roomCount = static_cast<int>(state.range(0));
   std::vector<std::unique_ptr<Room>> rooms;
