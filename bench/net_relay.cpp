@@ -20,52 +20,17 @@
 #include <thread>
 #include <vector>
 
+#include "RoomServerChild.h"
 #include "net/protocol/Limits.h"
 #include "net/protocol/MessageCodec.h"
 #include "net/transport/EnetTransport.h"
 #include "server/RoomServer.h"
-#include "server/ServerLoop.h"
 
 namespace soccer {
 namespace {
 
 double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The server in a process of its own; its port, or 0.
-pid_t StartServer(bool tickLoop, uint16_t& port) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ready[0]);
-    std::string error;
-    std::unique_ptr<EnetTransport> transport;
-    uint16_t p = 27700;
-    for (; p < 27800 && !transport; ++p) transport = EnetTransport::Listen("127.0.0.1", p, EnetServerLimits{}, error);
-    uint16_t got = transport ? static_cast<uint16_t>(p - 1) : 0;
-    (void)!::write(ready[1], &got, sizeof got);
-    if (!transport) ::_exit(1);
-    RoomServer server(*transport);
-    server.log().SetEcho(false);
-    std::signal(SIGTERM, [](int) { ::_exit(0); });
-    if (tickLoop) {
-      auto next = std::chrono::steady_clock::now();
-      for (;;) {
-        server.Update();
-        next += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
-      }
-    }
-    static volatile std::sig_atomic_t never = 0;
-    ServerLoop(server, *transport).Run(never);
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  if (::read(ready[0], &port, sizeof port) != sizeof port) port = 0;
-  ::close(ready[0]);
-  return child;
 }
 
 struct Side {
@@ -150,8 +115,9 @@ std::vector<uint8_t> Stamp(double t) {
 void BM_RelayLatency(benchmark::State& state) {
   const bool tickLoop = state.range(0) != 0;
   uint16_t port = 0;
-  const pid_t child = StartServer(tickLoop, port);
+  const pid_t child = ForkRoomServer(tickLoop, EnetServerLimits{}, 27700, port);
   if (child <= 0 || port == 0) {
+    StopRoomServer(child);
     state.SkipWithError("the server did not start");
     return;
   }
@@ -172,8 +138,7 @@ void BM_RelayLatency(benchmark::State& state) {
   };
   if (!PumpUntil(a, b, onEvent)) {
     state.SkipWithError("the clients did not join");
-    ::kill(child, SIGTERM);
-    ::waitpid(child, nullptr, 0);
+    StopRoomServer(child);
     return;
   }
   std::vector<double> relayed, straight;
@@ -211,8 +176,7 @@ void BM_RelayLatency(benchmark::State& state) {
   state.counters["direct_p99_ms"] = Percentile(straight, 0.99);
   state.counters["added_p99_ms"] = Percentile(relayed, 0.99) - Percentile(straight, 0.99);
   state.counters["delivered"] = static_cast<double>(relayed.size());
-  ::kill(child, SIGTERM);
-  ::waitpid(child, nullptr, 0);
+  StopRoomServer(child);
 }
 BENCHMARK(BM_RelayLatency)->ArgName("tick_loop")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -42,8 +42,8 @@
 #include "net/transport/EnetTransport.h"
 #include "net/transport/MemoryNetwork.h"
 #include "net/transport/MemoryTransport.h"
+#include "RoomServerChild.h"
 #include "server/RoomServer.h"
-#include "server/ServerLoop.h"
 
 namespace soccer {
 namespace {
@@ -258,65 +258,22 @@ void BM_RoomInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomInMemory)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
-// The server runs in a child process with the same loop as soccer-server
-// (an Update at each tick), so its CPU time is
-// read from the kernel's account of that process alone.
+// The server runs in a child process with soccer-server's loop (or, with
+// tick_loop:1, the loop it had before), so its CPU time is read from the
+// kernel's account of that process alone.
 void BM_RoomOverUdp(benchmark::State& state) {
   const bool tickLoop = state.range(1) != 0;
+  EnetServerLimits limits;  // every bench client comes from 127.0.0.1
+  limits.maxPerAddress = limits.maxHalfOpenPerAddress = limits.maxConnections;
   uint16_t port = 0;
-  int ready[2];
-  if (::pipe(ready) != 0) {
-    state.SkipWithError("pipe");
-    return;
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ready[0]);
-    std::string error;
-    std::unique_ptr<EnetTransport> transport;
-    EnetServerLimits limits;  // every bench client comes from 127.0.0.1
-    limits.maxPerAddress = limits.maxHalfOpenPerAddress = limits.maxConnections;
-    for (uint16_t p = 27600; p < 27700 && !transport; ++p) {
-      transport = EnetTransport::Listen("127.0.0.1", p, limits, error);
-      port = p;
-    }
-    if (!transport) port = 0;
-    (void)!::write(ready[1], &port, sizeof port);
-    if (!transport) ::_exit(1);
-    RoomServer server(*transport);
-    server.log().SetEcho(false);
-    std::signal(SIGTERM, [](int) { ::_exit(0); });
-    if (tickLoop) {  // the loop soccer-server had before: one Update a tick
-      auto next = std::chrono::steady_clock::now();
-      for (;;) {
-        server.Update();
-        next += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
-      }
-    }
-    static volatile std::sig_atomic_t never = 0;
-    ServerLoop(server, *transport).Run(never);
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  if (::read(ready[0], &port, sizeof port) != sizeof port || port == 0) {
+  const pid_t child = ForkRoomServer(tickLoop, limits, 27600, port);
+  if (child <= 0 || port == 0) {
+    StopRoomServer(child);
     state.SkipWithError("the server process did not start");
     return;
   }
-  ::close(ready[0]);
-  const auto childCpu = [&] {
-    // utime and stime of the child, in clock ticks, from /proc.
-    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream rest(s.substr(s.rfind(')') + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-      if (i == 14) utime = std::stod(field);
-      if (i == 15) stime = std::stod(field);
-    }
-    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-  };
+  const auto childCpu = [&] { return ProcessCpuSeconds(child); };
+
 
   const int roomCount = static_cast<int>(state.range(0));
   std::vector<std::unique_ptr<Room>> rooms;
@@ -374,8 +331,7 @@ void BM_RoomOverUdp(benchmark::State& state) {
   } else {
     state.SkipWithError("the peers did not join");
   }
-  ::kill(child, SIGTERM);
-  ::waitpid(child, nullptr, 0);
+  StopRoomServer(child);
 }
 // tick_loop:1 is the loop the server had before it forwarded as packets arrive.
 BENCHMARK(BM_RoomOverUdp)

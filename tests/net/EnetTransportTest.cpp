@@ -61,19 +61,35 @@ size_t Count(const std::vector<TransportEvent>& events, TransportEvent::Type typ
   return n;
 }
 
+// A client of `net`'s server (or of whatever listens at `address`) and the
+// two sides to poll.
+struct Link {
+  Link(Loopback& net, const std::string& address)
+      : client(net.NewClient()), c(client->Connect(address)), net_(net) {}
+  // Until both sides have reported the connection.
+  bool Up(double seconds = 3.0) {
+    return PollUntil(both, [&] {
+      return Count(net_.serverEvents, TransportEvent::Type::Connected) == 1 &&
+             Count(clientEvents, TransportEvent::Type::Connected) == 1;
+    }, seconds);
+  }
+  std::unique_ptr<EnetTransport> client;
+  std::vector<TransportEvent> clientEvents;
+  ConnectionId c;
+  Loopback& net_;
+  std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>> both{{net_.server.get(), &net_.serverEvents},
+                                                                           {client.get(), &clientEvents}};
+};
+
 TEST(EnetTransportTest, ClientGetsACookieThenConnectsAndBothChannelsCarry) {
   Loopback net;
   ASSERT_TRUE(net.server);
-  auto client = net.NewClient();
-  std::vector<TransportEvent> clientEvents;
-  const ConnectionId c = client->Connect(net.Address());
-  ASSERT_NE(c, kNoConnection);
-  const auto sides = std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>{
-      {net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}};
-  ASSERT_TRUE(PollUntil(sides, [&] {
-    return Count(net.serverEvents, TransportEvent::Type::Connected) == 1 &&
-           Count(clientEvents, TransportEvent::Type::Connected) == 1;
-  }, 3.0));
+  Link link(net, net.Address());
+  auto& client = link.client;
+  auto& clientEvents = link.clientEvents;
+  const ConnectionId c = link.c;
+  const auto& both = link.both;
+  ASSERT_TRUE(link.Up(3.0));
   EXPECT_GE(net.server->Stats().cookiesSent, 1u);
   EXPECT_EQ(net.server->Stats().connectsRefused, 0u);
 
@@ -81,7 +97,7 @@ TEST(EnetTransportTest, ClientGetsACookieThenConnectsAndBothChannelsCarry) {
   const std::vector<uint8_t> a = {1, 2, 3}, b = {4, 5};
   EXPECT_TRUE(client->Send(c, Channel::Reliable, a));
   EXPECT_TRUE(net.server->Send(s, Channel::Unreliable, b));
-  ASSERT_TRUE(PollUntil(sides, [&] {
+  ASSERT_TRUE(PollUntil(both, [&] {
     return Count(net.serverEvents, TransportEvent::Type::Received) == 1 &&
            Count(clientEvents, TransportEvent::Type::Received) == 1;
   }, 3.0));
@@ -91,7 +107,7 @@ TEST(EnetTransportTest, ClientGetsACookieThenConnectsAndBothChannelsCarry) {
   EXPECT_EQ(clientEvents.back().channel, Channel::Unreliable);
   // Heartbeats are the transport's own: an idle second brings no events.
   const size_t before = net.serverEvents.size() + clientEvents.size();
-  PollUntil(sides, [] { return false; }, 1.0);
+  PollUntil(both, [] { return false; }, 1.0);
   EXPECT_EQ(net.serverEvents.size() + clientEvents.size(), before);
 }
 
@@ -162,12 +178,11 @@ TEST(EnetTransportTest, HalfOpenHandshakesAreLimitedPerAddressAndExpire) {
 TEST(EnetTransportTest, JunkIsScreenedAndTheLinkStaysUp) {
   Loopback net;
   ASSERT_TRUE(net.server);
-  auto client = net.NewClient();
-  std::vector<TransportEvent> clientEvents;
-  const ConnectionId c = client->Connect(net.Address());
-  const auto sides = std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>{
-      {net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}};
-  ASSERT_TRUE(PollUntil(sides, [&] { return Count(clientEvents, TransportEvent::Type::Connected) == 1; }, 3.0));
+  Link link(net, net.Address());
+  auto& client = link.client;
+  const ConnectionId c = link.c;
+  const auto& both = link.both;
+  ASSERT_TRUE(link.Up(3.0));
 
   RawUdp attacker("127.0.0.2");
   std::mt19937 rng(3);
@@ -180,7 +195,7 @@ TEST(EnetTransportTest, JunkIsScreenedAndTheLinkStaysUp) {
   }
   const std::vector<uint8_t> hi = {9};
   client->Send(c, Channel::Reliable, hi);
-  ASSERT_TRUE(PollUntil(sides, [&] { return Count(net.serverEvents, TransportEvent::Type::Received) == 1; }, 3.0));
+  ASSERT_TRUE(PollUntil(both, [&] { return Count(net.serverEvents, TransportEvent::Type::Received) == 1; }, 3.0));
   EXPECT_GE(net.server->Stats().junkDropped, 2900u);
   EXPECT_EQ(Count(net.serverEvents, TransportEvent::Type::Disconnected), 0u);
 }
@@ -193,12 +208,11 @@ TEST(EnetTransportTest, HeartbeatNoticesASilentPeerWithinTwoSeconds) {
     SCOPED_TRACE(serverGoesSilent ? "server goes silent" : "client goes silent");
     Loopback net;
     ASSERT_TRUE(net.server);
-    auto client = net.NewClient();
-    std::vector<TransportEvent> clientEvents;
-    client->Connect(net.Address());
-    const auto both = std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>{
-        {net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}};
-    ASSERT_TRUE(PollUntil(both, [&] { return Count(clientEvents, TransportEvent::Type::Connected) == 1; }, 3.0));
+    Link link(net, net.Address());
+    auto& client = link.client;
+    auto& clientEvents = link.clientEvents;
+    const auto& both = link.both;
+    ASSERT_TRUE(link.Up());
     // Alive and quiet for longer than the timeout: heartbeats keep it up.
     PollUntil(both, [] { return false; }, 2.5);
     ASSERT_EQ(Count(net.serverEvents, TransportEvent::Type::Disconnected), 0u);
@@ -219,12 +233,12 @@ TEST(EnetTransportTest, HeartbeatNoticesASilentPeerWithinTwoSeconds) {
 TEST(EnetTransportTest, AGoodbyeIsReportedAsClosed) {
   Loopback net;
   ASSERT_TRUE(net.server);
-  auto client = net.NewClient();
-  std::vector<TransportEvent> clientEvents;
-  const ConnectionId c = client->Connect(net.Address());
-  const auto both = std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>{
-      {net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}};
-  ASSERT_TRUE(PollUntil(both, [&] { return Count(net.serverEvents, TransportEvent::Type::Connected) == 1; }, 3.0));
+  Link link(net, net.Address());
+  auto& client = link.client;
+  auto& clientEvents = link.clientEvents;
+  const ConnectionId c = link.c;
+  const auto& both = link.both;
+  ASSERT_TRUE(link.Up(3.0));
   client->Disconnect(c);
   ASSERT_TRUE(PollUntil(both, [&] { return Count(net.serverEvents, TransportEvent::Type::Disconnected) == 1; }, 3.0));
   EXPECT_EQ(net.serverEvents.back().reason, DisconnectReason::Closed);
@@ -260,12 +274,12 @@ namespace {
 TEST(EnetTransportTest, MessagesOneAtATimeAllArrive) {
   Loopback net;
   ASSERT_TRUE(net.server);
-  auto client = net.NewClient();
-  std::vector<TransportEvent> clientEvents;
-  const ConnectionId c = client->Connect(net.Address());
-  const auto both = std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>>{
-      {net.server.get(), &net.serverEvents}, {client.get(), &clientEvents}};
-  ASSERT_TRUE(PollUntil(both, [&] { return Count(net.serverEvents, TransportEvent::Type::Connected) == 1; }, 3.0));
+  Link link(net, net.Address());
+  auto& client = link.client;
+  auto& clientEvents = link.clientEvents;
+  const ConnectionId c = link.c;
+  const auto& both = link.both;
+  ASSERT_TRUE(link.Up(3.0));
   const ConnectionId s = net.serverEvents[0].connection;
   for (uint8_t i = 0; i < 40; ++i) {
     const std::vector<uint8_t> m = {i};
@@ -303,6 +317,83 @@ TEST(EnetTransportTest, CookieAnswersAreBoundedPerAddress) {
   std::thread serve([&] { PollUntil({{net.server.get(), &net.serverEvents}}, [] { return false; }, 0.5); });
   EXPECT_TRUE(other.AskCookie(net.port, 0.4).has_value());
   serve.join();
+}
+
+}  // namespace
+}  // namespace soccer
+
+#include "net/LossyRelay.h"
+
+namespace soccer {
+namespace {
+
+// Over a link with 20 % loss and 0-200 ms of jitter, unreliable packets keep
+// their rate (about four in five of 60 a second arrive) and the link stays
+// up, though under loss one end may finish its handshake well after the
+// other has started counting silence.
+TEST(EnetTransportTest, UnreliablePacketsKeepTheirRateUnderLossAndJitter) {
+  Loopback net;
+  ASSERT_TRUE(net.server);
+  nettest::LossyRelay relay(net.port, 0.2, 0.0, 0.2);
+  Link link(net, "127.0.0.1:" + std::to_string(relay.Port()));
+  auto& clientEvents = link.clientEvents;
+  const auto& both = link.both;
+  ASSERT_TRUE(link.Up(10.0));
+  const ConnectionId s = net.serverEvents[0].connection;
+  const std::vector<uint8_t> state(200, 7);
+  const std::vector<uint8_t> rpc(40, 3);
+  const auto start = std::chrono::steady_clock::now();
+  int sent = 0;
+  constexpr double kSeconds = 12.0;
+  while (true) {
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (t >= kSeconds) break;
+    if (t >= sent / 60.0) {
+      net.server->Send(s, Channel::Unreliable, state);
+      if (sent % 6 == 0) net.server->Send(s, Channel::Reliable, rpc);  // reliable traffic beside it, as in play
+      ++sent;
+    }
+    for (auto& [t, events] : both) {
+      t->Poll(*events);
+      t->Flush();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  size_t unreliable = 0;
+  for (const auto& e : clientEvents) unreliable += e.type == TransportEvent::Type::Received && e.channel == Channel::Unreliable;
+  const double perSecond = static_cast<double>(unreliable) / kSeconds;
+  std::printf("unreliable: %d sent, %zu received (%.1f a second)\n", sent, unreliable, perSecond);
+  EXPECT_GT(perSecond, 60.0 * 0.8 * 0.85);  // the link's own loss, and a margin for a busy machine
+  EXPECT_EQ(Count(clientEvents, TransportEvent::Type::Disconnected), 0u);
+  EXPECT_EQ(Count(net.serverEvents, TransportEvent::Type::Disconnected), 0u);
+}
+
+}  // namespace
+}  // namespace soccer
+
+namespace soccer {
+namespace {
+
+// Past its limit, one address gets no further connection.
+TEST(EnetTransportTest, ConnectionsPerAddressAreLimited) {
+  EnetServerLimits limits;
+  limits.maxPerAddress = 2;
+  Loopback net(limits);
+  ASSERT_TRUE(net.server);
+  std::vector<std::unique_ptr<EnetTransport>> clients;
+  std::vector<std::vector<TransportEvent>> events(3);
+  std::vector<ConnectionId> ids;
+  std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>> sides = {{net.server.get(), &net.serverEvents}};
+  for (int i = 0; i < 3; ++i) {
+    clients.push_back(net.NewClient());
+    ids.push_back(clients.back()->Connect(net.Address()));
+    sides.emplace_back(clients.back().get(), &events[i]);
+  }
+  PollUntil(sides, [&] { return false; }, 1.5);
+  size_t up = 0;
+  for (auto& e : events) up += Count(e, TransportEvent::Type::Connected);
+  EXPECT_EQ(up, 2u);
+  EXPECT_EQ(Count(net.serverEvents, TransportEvent::Type::Connected), 2u);
 }
 
 }  // namespace

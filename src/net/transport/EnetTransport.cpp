@@ -102,6 +102,7 @@ struct ServicingScope {
 EnetTransport::EnetTransport(ENetHost* host, bool server, const EnetServerLimits& limits)
     : host_(host), server_(server), limits_(limits) {
   host_->intercept = &EnetTransport::Intercept;
+  heardAt_.assign(host_->peerCount, 0.0);
   if (server_) {
     randombytes_buf(cookieKey_.data(), cookieKey_.size());
     halfOpenSince_.assign(host_->peerCount, 0.0);
@@ -281,6 +282,10 @@ int EnetTransport::Screen() {
     ++stats_.junkDropped;
     return 1;
   }
+  // Any datagram of the peer's counts as hearing from it: acknowledgements
+  // and resent handshake packets too, so a link whose other end is still
+  // finishing its handshake under loss is not taken for silent.
+  heardAt_[peerId] = now_;
   return 0;
 }
 
@@ -418,8 +423,9 @@ void EnetTransport::KeepLinks(std::vector<TransportEvent>& events) {
   static constexpr uint8_t kBeat = 0;
   for (auto it = peers_.begin(); it != peers_.end();) {
     Link& link = it->second;
+    const double heard = std::max(link.lastHeard, heardAt_[static_cast<size_t>(link.peer - host_->peers)]);
     // A handshake under loss may need ENet's resends, so it has longer.
-    if (now_ - link.lastHeard > (link.connected ? kSilenceTimeout : kConnectTimeout)) {
+    if (now_ - heard > (link.connected ? kSilenceTimeout : kConnectTimeout)) {
       link.peer->data = nullptr;
       enet_peer_disconnect_now(link.peer, kGoodbye);
       events.push_back({TransportEvent::Type::Disconnected, it->first, Channel::Reliable, {},

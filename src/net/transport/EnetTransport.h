@@ -120,6 +120,7 @@ class EnetTransport final : public Transport {
   std::unordered_map<uint32_t, uint32_t> cookiesByAddress_;  // answers in the current second
   double cookieWindowStart_ = 0.0;
   // Handshakes under way, recounted on each sweep of the peer table.
+  std::vector<double> heardAt_;  // by peer slot: when a datagram of that peer last came
   std::vector<double> halfOpenSince_;  // by peer slot; 0 when the slot is not half-open
   std::unordered_map<uint32_t, uint32_t> halfOpenByAddress_;
   size_t halfOpenTotal_ = 0;
