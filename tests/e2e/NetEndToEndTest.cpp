@@ -72,6 +72,8 @@ TEST(NetEndToEnd, TwoPeersPlayThroughTheRealServer) {
   EXPECT_EQ(room["capacity"], 8);
   EXPECT_EQ(room["visible"], true);
   EXPECT_EQ(room["open"], true);
+  EXPECT_GT(room["downBytesPerSecond"].get<int>(), 0) << "the server counts what it sends each client";
+  EXPECT_GT(room["upBytesPerSecond"].get<int>(), 0);
 
   // Leave: a goes; b becomes master, a's footballer is gone, the match controller follows.
   ra.Shutdown();
