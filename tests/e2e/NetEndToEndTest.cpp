@@ -59,7 +59,8 @@ TEST(NetEndToEnd, TwoPeersPlayThroughTheRealServer) {
   EXPECT_EQ(gmB.journal[0], "GoalScored red from " + ra.LocalPlayer().ToString());
   EXPECT_LT(ra.GetPlayerRtt(ra.LocalPlayer()), 0.5) << "the round trip is measured";
 
-  // Status: an operator sees the room.
+  // Status: an operator sees the room, and its traffic over the last full second.
+  StepUntil(both, [] { return false; }, 1.2);
   const auto [code, json] = RunCommand(ServerBinary() + " status --address " + server.Address());
   ASSERT_EQ(code, 0) << json;
   const nlohmann::json status = nlohmann::json::parse(json);
