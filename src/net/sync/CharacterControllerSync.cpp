@@ -7,6 +7,7 @@
 #include "engine/math/Mathf.h"
 #include "net/NetworkRunner.h"
 #include "physics/CharacterController.h"
+#include "net/sync/Quantize.h"
 
 namespace soccer {
 
@@ -25,19 +26,22 @@ CharacterControllerSync::MoverState CharacterControllerSync::MoverState::Extrapo
 }
 
 CharacterControllerSync::MoverState CharacterControllerSync::FromWords() {
-  const auto finite = [](const Vector3& x) { return std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z); };
-  const Vector3 p = position, v = realVelocity;
-  const float pi = pitch, ya = yaw;
-  return {finite(p) ? p : Vector3::Zero(), std::isfinite(pi) ? pi : 0.0f, std::isfinite(ya) ? ya : 0.0f,
-          finite(v) ? v : Vector3::Zero()};
+  using namespace quantize;
+  const auto xy = static_cast<uint32_t>(positionXY.Get()), zh = static_cast<uint32_t>(positionZYaw.Get()),
+             pv = static_cast<uint32_t>(pitchVelocityX.Get()), vyz = static_cast<uint32_t>(velocityYZ.Get());
+  return {Vector3(FromFixed16(Low(xy), kLinearStep), FromFixed16(High(xy), kLinearStep), FromFixed16(Low(zh), kLinearStep)),
+          FromFixed16(Low(pv), kPitchStep), FromHeading16(High(zh)),
+          Vector3(FromFixed16(High(pv), kLinearStep), FromFixed16(Low(vyz), kLinearStep), FromFixed16(High(vyz), kLinearStep))};
 }
 
 void CharacterControllerSync::Capture() {
   if (!controller_) return;
-  position = controller_->Position();
-  pitch = controller_->LookRotation().x;
-  yaw = controller_->LookRotation().y;
-  realVelocity = controller_->RealVelocity();
+  using namespace quantize;
+  const Vector3 p = controller_->Position(), v = controller_->RealVelocity();
+  positionXY = static_cast<int32_t>(Pair(Fixed16(p.x, kLinearStep), Fixed16(p.y, kLinearStep)));
+  positionZYaw = static_cast<int32_t>(Pair(Fixed16(p.z, kLinearStep), Heading16(controller_->LookRotation().y)));
+  pitchVelocityX = static_cast<int32_t>(Pair(Fixed16(controller_->LookRotation().x, kPitchStep), Fixed16(v.x, kLinearStep)));
+  velocityYZ = static_cast<int32_t>(Pair(Fixed16(v.y, kLinearStep), Fixed16(v.z, kLinearStep)));
 }
 
 void CharacterControllerSync::Place(const MoverState& s) {

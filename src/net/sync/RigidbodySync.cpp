@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "net/NetworkRunner.h"
+#include "net/sync/Quantize.h"
 #include "physics/Rigidbody.h"
 
 namespace soccer {
@@ -21,21 +22,23 @@ RigidbodySync::BodyState RigidbodySync::BodyState::Extrapolate(const BodyState& 
 }
 
 RigidbodySync::BodyState RigidbodySync::FromWords() {
-  const Quaternion q = rotation;
-  const float sq = Quaternion::Dot(q, q);
-  // Words from elsewhere are used only when they make sense.
-  const bool rotationOk = std::isfinite(sq) && sq > 0.5f && sq < 1.5f;
-  const Vector3 p = position, v = velocity;
-  const auto finite = [](const Vector3& x) { return std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z); };
-  return {finite(p) ? p : Vector3::Zero(), rotationOk ? q.Normalized() : Quaternion::Identity(),
-          finite(v) ? v : Vector3::Zero(), kinematic};
+  using namespace quantize;
+  const auto xy = static_cast<uint32_t>(positionXY.Get()), zv = static_cast<uint32_t>(positionZVelocityX.Get()),
+             vyz = static_cast<uint32_t>(velocityYZ.Get());
+  return {Vector3(FromFixed16(Low(xy), kLinearStep), FromFixed16(High(xy), kLinearStep), FromFixed16(Low(zv), kLinearStep)),
+          FromRotation32(static_cast<uint32_t>(rotation.Get())),
+          Vector3(FromFixed16(High(zv), kLinearStep), FromFixed16(Low(vyz), kLinearStep), FromFixed16(High(vyz), kLinearStep)),
+          kinematic};
 }
 
 void RigidbodySync::Capture() {
   if (!body_) return;
-  position = body_->Position();
-  rotation = body_->Rotation();
-  velocity = body_->Velocity();
+  using namespace quantize;
+  const Vector3 p = body_->Position(), v = body_->Velocity();
+  positionXY = static_cast<int32_t>(Pair(Fixed16(p.x, kLinearStep), Fixed16(p.y, kLinearStep)));
+  positionZVelocityX = static_cast<int32_t>(Pair(Fixed16(p.z, kLinearStep), Fixed16(v.x, kLinearStep)));
+  velocityYZ = static_cast<int32_t>(Pair(Fixed16(v.y, kLinearStep), Fixed16(v.z, kLinearStep)));
+  rotation = static_cast<int32_t>(Rotation32(body_->Rotation()));
   kinematic = body_->IsKinematic();
 }
 
