@@ -1,12 +1,18 @@
 // Bytes a second per client in a real six-player room: soccer-server and
-// six `soccer --headless --autopilot` clients in one public room, all on
-// loopback. Once the match is under way the server's own counters (its
-// status, message bytes of every message each way) are sampled every second
-// for the measured span and averaged.
+// six `soccer --headless --autopilot` clients in one public room. Once the
+// match is under way the server's own counters (its status: message bytes
+// of every message each way) are sampled every second for the measured span
+// and averaged.
 //
-//   down_B/s, up_B/s  per client, as the server counts them (message bytes:
-//                     ENet's headers and UDP/IP not included)
-//   down_max_B/s      the highest one-second sample
+// Where network namespaces can be made (root), the server runs in one and
+// the clients in another, joined by the test relay with a clean link, which
+// also counts the UDP payload (ENet's packets whole) each way; otherwise
+// everything runs on loopback and only the server's counters are shown.
+//
+//   down_B/s, up_B/s            per client, as the server counts them (message
+//                               bytes: ENet's headers and UDP/IP not included)
+//   down_max_B/s                the highest one-second sample
+//   wire_down_B/s, wire_up_B/s  per client, UDP payload through the relay
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -23,11 +29,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "../tests/e2e/FaultRelay.h"
+#include "../tests/e2e/NetNamespace.h"
 
 extern char** environ;
 
@@ -108,11 +118,16 @@ void BM_AutopilotRoomOverUdp(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / ("soccer-bench-bandwidth-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  const uint16_t port = FreeUdpPort();
-  const std::string address = "127.0.0.1:" + std::to_string(port);
+  soccer::e2e::NetNamespace serverNet, clientNet;
+  const bool split = serverNet.Ok() && clientNet.Ok();
+  const auto inServerNet = [&](auto f) { return split ? serverNet.Run(f) : f(); };
+  const auto inClientNet = [&](auto f) { return split ? clientNet.Run(f) : f(); };
+  const uint16_t port = inServerNet([] { return FreeUdpPort(); });
+  const std::string serverAddress = "127.0.0.1:" + std::to_string(port);
   for (auto _ : state) {
-    const pid_t server =
-        Spawn({(BinaryDir() / "soccer-server").string(), "--port", std::to_string(port)}, dir / "server.out");
+    const pid_t server = inServerNet([&] {
+      return Spawn({(BinaryDir() / "soccer-server").string(), "--port", std::to_string(port)}, dir / "server.out");
+    });
     std::vector<pid_t> clients;
     const auto cleanup = [&] {
       for (pid_t c : clients) Stop(c);
@@ -123,15 +138,20 @@ void BM_AutopilotRoomOverUdp(benchmark::State& state) {
       state.SkipWithError("soccer-server did not start");
       return;
     }
+    std::unique_ptr<soccer::e2e::FaultRelay> relay;
+    if (split) relay = std::make_unique<soccer::e2e::FaultRelay>(clientNet, serverNet, port, 1);
+    const std::string address = relay ? "127.0.0.1:" + std::to_string(relay->Port()) : serverAddress;
     const int seconds = kWarmupSeconds + kMeasuredSeconds + 30;
     for (int i = 0; i < kClients; ++i) {
       const std::string n = std::to_string(i);
       const auto trace = dir / ("c" + n + ".jsonl");
-      clients.push_back(Spawn({(BinaryDir() / "soccer").string(), "--headless", "--mode", "public", "--room",
-                               "bench-bandwidth", "--region", "asia", "--server", address, "--name", "B" + n,
-                               "--autopilot", "--seconds", std::to_string(seconds), "--seed", std::to_string(i + 1),
-                               "--trace", trace.string(), "--data-dir", (dir / ("data" + n)).string()},
-                              dir / ("c" + n + ".out")));
+      clients.push_back(inClientNet([&] {
+        return Spawn({(BinaryDir() / "soccer").string(), "--headless", "--mode", "public", "--room", "bench-bandwidth",
+                      "--region", "asia", "--server", address, "--name", "B" + n, "--autopilot", "--seconds",
+                      std::to_string(seconds), "--seed", std::to_string(i + 1), "--trace", trace.string(),
+                      "--data-dir", (dir / ("data" + n)).string()},
+                     dir / ("c" + n + ".out"));
+      }));
       if (!WaitForText(trace, "\"ev\":\"session\"", 20.0)) {
         cleanup();
         state.SkipWithError("a client did not join");
@@ -141,15 +161,22 @@ void BM_AutopilotRoomOverUdp(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::seconds(kWarmupSeconds));
     double down = 0.0, up = 0.0, downMax = 0.0;
     int samples = 0;
+    const uint64_t wireDown0 = relay ? relay->BytesDown() : 0, wireUp0 = relay ? relay->BytesUp() : 0;
+    const auto measured0 = std::chrono::steady_clock::now();
     for (int s = 0; s < kMeasuredSeconds; ++s) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
-      const nlohmann::json room = RoomStatus(address);
+      const nlohmann::json room = inServerNet([&] { return RoomStatus(serverAddress); });
       if (room.is_null() || room.value("players", 0) != kClients) continue;
       const double d = room.value("downBytesPerSecond", 0.0);
       down += d;
       up += room.value("upBytesPerSecond", 0.0);
       downMax = std::max(downMax, d);
       ++samples;
+    }
+    const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - measured0).count();
+    if (relay) {
+      state.counters["wire_down_B/s"] = static_cast<double>(relay->BytesDown() - wireDown0) / span / kClients;
+      state.counters["wire_up_B/s"] = static_cast<double>(relay->BytesUp() - wireUp0) / span / kClients;
     }
     cleanup();
     if (samples < kMeasuredSeconds / 2) {

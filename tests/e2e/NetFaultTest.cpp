@@ -121,8 +121,9 @@ TEST_P(NetFault, MatchesStartGoalsRegisterOnceAndOnlyAnOutagePastTheLimitDropsAP
       }
       for (int i = 0; i < kClients; ++i) {
         SCOPED_TRACE("client " + std::to_string(i));
-        if (!(c.cutPeerDrops && i == kCutPeer))
+        if (!(c.cutPeerDrops && i == kCutPeer)) {
           EXPECT_TRUE(players[static_cast<size_t>(i)]->Running()) << ReadFile(dir / ("c" + std::to_string(i) + ".out"));
+        }
       }
       std::cout << c.name << ": relay forwarded " << relay.Forwarded() << ", dropped " << relay.Dropped() << "\n";
       if (noticedAfter >= 0.0) {
@@ -165,7 +166,9 @@ TEST_P(NetFault, MatchesStartGoalsRegisterOnceAndOnlyAnOutagePastTheLimitDropsAP
         if (std::find(players.begin(), players.end(), d["obj"]) != players.end()) ++gone;
       EXPECT_EQ(gone, c.cutPeerDrops ? 1u : 0u);
       EXPECT_EQ(goals[0]["blueScored"], true);
-      if (c.creditsTheScorer) EXPECT_EQ(goals[0]["scorer"], scorer);
+      if (c.creditsTheScorer) {
+        EXPECT_EQ(goals[0]["scorer"], scorer);
+      }
       const auto scores = EventsOf(trace, "score");
       ASSERT_FALSE(scores.empty());
       EXPECT_EQ(scores.back()["scoreBlue"], 1);
