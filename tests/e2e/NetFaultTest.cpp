@@ -116,7 +116,8 @@ TEST_P(NetFault, MatchesStartGoalsRegisterOnceAndOnlyAnOutagePastTheLimitDropsAP
           EXPECT_EQ(players[static_cast<size_t>(i)]->Wait(10.0), 0) << "the dropped peer leaves by itself";
           continue;
         }
-        while (std::chrono::steady_clock::now() < deadline && EventsOf(ReadTrace(TraceOf(dir, i)), "kickoff").size() < 2)
+        while (std::chrono::steady_clock::now() < deadline &&
+               EventsOf(ReadTrace(TraceOf(dir, i)), "kickoff").size() < 2)
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
       for (int i = 0; i < kClients; ++i) {

@@ -66,7 +66,8 @@ std::vector<Message> Examples() {
   scene.layout = {{1}};
   scene.words = {42};
   StatusReplyMsg status;
-  status.regions = {{"asia", {{"1234", true, true, 3, 8, 7400, 3100}, {"Secret", false, true, 1, 2, 0, 4294967295u}}}, {"us", {}}};
+  status.regions = {{"asia", {{"1234", true, true, 3, 8, 7400, 3100}, {"Secret", false, true, 1, 2, 0, 4294967295u}}},
+                    {"us", {}}};
   SetSessionFlagsMsg flags;
   flags.change = 3;
   flags.isVisible = false;

@@ -168,7 +168,8 @@ TEST(Quantize, LengthsAnglesAndRotationsComeBackWithinTheirStep) {
   EXPECT_FLOAT_EQ(FromFixed16(High(pair), kLinearStep), 2.25f);
 
   const float turn = 360.0f / 65536.0f;
-  for (const auto& [in, out] : {std::pair{0.0f, 0.0f}, {90.0f, 90.0f}, {359.999f, 0.0f}, {-90.0f, 270.0f}, {725.0f, 5.0f}})
+  const std::pair<float, float> headings[] = {{0, 0}, {90, 90}, {359.999f, 0}, {-90, 270}, {725, 5}};
+  for (const auto& [in, out] : headings)
     EXPECT_NEAR(Mathf::DeltaAngle(FromHeading16(Heading16(in)), out), 0.0f, turn) << in;
 
   Random random(3);
@@ -178,11 +179,11 @@ TEST(Quantize, LengthsAnglesAndRotationsComeBackWithinTheirStep) {
     if (Quaternion::Dot(q, q) < 1e-3f) continue;
     q = q.Normalized();
     const Quaternion back = FromRotation32(Rotation32(q));
-    EXPECT_GT(std::fabs(Quaternion::Dot(q, back)), std::cos(0.25f * 3.14159265f / 180.0f / 2.0f)) << i;  // within 0.25°
+    const float withinQuarterDegree = std::cos(0.25f * 3.14159265f / 180.0f / 2.0f);
+    EXPECT_GT(std::fabs(Quaternion::Dot(q, back)), withinQuarterDegree) << i;
   }
-  EXPECT_NEAR(std::fabs(Quaternion::Dot(FromRotation32(Rotation32(Quaternion(0, 0, 0, 0))), Quaternion::Identity())), 1.0f,
-              1e-5f)
-      << "no rotation at all stands for none";
+  const Quaternion none = FromRotation32(Rotation32(Quaternion(0, 0, 0, 0)));
+  EXPECT_NEAR(std::fabs(Quaternion::Dot(none, Quaternion::Identity())), 1.0f, 1e-5f) << "a zero quaternion stands for none";
 }
 
 TEST(InterpolationBuffer, PlaysBackInOrderThroughJitter) {

@@ -345,7 +345,8 @@ bool ReadBody(ByteReader& r, RpcMsg& m) {
 bool ReadObjectState(ByteReader& r, ObjectState& o, uint32_t packetTick) {
   o.object = ReadObjectId(r);
   const uint8_t offset = r.U8();
-  o.tick = offset == kFarTick ? r.U32() : packetTick + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(offset)));
+  const auto near = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(offset)));
+  o.tick = offset == kFarTick ? r.U32() : packetTick + near;
   const size_t blocks = r.Count8(kMaxBlocksPerObject);
   o.blocks.reserve(blocks);
   uint32_t seen = 0;

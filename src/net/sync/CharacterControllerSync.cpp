@@ -27,21 +27,21 @@ CharacterControllerSync::MoverState CharacterControllerSync::MoverState::Extrapo
 
 CharacterControllerSync::MoverState CharacterControllerSync::FromWords() {
   using namespace quantize;
-  const auto xy = static_cast<uint32_t>(positionXY.Get()), zh = static_cast<uint32_t>(positionZYaw.Get()),
-             pv = static_cast<uint32_t>(pitchVelocityX.Get()), vyz = static_cast<uint32_t>(velocityYZ.Get());
-  return {Vector3(FromFixed16(Low(xy), kLinearStep), FromFixed16(High(xy), kLinearStep), FromFixed16(Low(zh), kLinearStep)),
+  const int32_t xy = positionXY, zh = positionZYaw, pv = pitchVelocityX, vyz = velocityYZ;
+  return {Vector3(FromLength16(Low(xy)), FromLength16(High(xy)), FromLength16(Low(zh))),
           FromFixed16(Low(pv), kPitchStep), FromHeading16(High(zh)),
-          Vector3(FromFixed16(High(pv), kLinearStep), FromFixed16(Low(vyz), kLinearStep), FromFixed16(High(vyz), kLinearStep))};
+          Vector3(FromLength16(High(pv)), FromLength16(Low(vyz)), FromLength16(High(vyz)))};
 }
 
 void CharacterControllerSync::Capture() {
   if (!controller_) return;
   using namespace quantize;
   const Vector3 p = controller_->Position(), v = controller_->RealVelocity();
-  positionXY = static_cast<int32_t>(Pair(Fixed16(p.x, kLinearStep), Fixed16(p.y, kLinearStep)));
-  positionZYaw = static_cast<int32_t>(Pair(Fixed16(p.z, kLinearStep), Heading16(controller_->LookRotation().y)));
-  pitchVelocityX = static_cast<int32_t>(Pair(Fixed16(controller_->LookRotation().x, kPitchStep), Fixed16(v.x, kLinearStep)));
-  velocityYZ = static_cast<int32_t>(Pair(Fixed16(v.y, kLinearStep), Fixed16(v.z, kLinearStep)));
+  const Vector2 look = controller_->LookRotation();
+  positionXY = Word(Length16(p.x), Length16(p.y));
+  positionZYaw = Word(Length16(p.z), Heading16(look.y));
+  pitchVelocityX = Word(Fixed16(look.x, kPitchStep), Length16(v.x));
+  velocityYZ = Word(Length16(v.y), Length16(v.z));
 }
 
 void CharacterControllerSync::Place(const MoverState& s) {

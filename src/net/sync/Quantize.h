@@ -35,11 +35,18 @@ inline uint16_t Heading16(float degrees) {
 }
 inline float FromHeading16(uint16_t q) { return static_cast<float>(q) * (360.0f / 65536.0f); }
 
+inline uint16_t Length16(float value) { return Fixed16(value, kLinearStep); }
+inline float FromLength16(uint16_t q) { return FromFixed16(q, kLinearStep); }
+
 inline constexpr uint32_t Pair(uint16_t low, uint16_t high) {
   return static_cast<uint32_t>(low) | (static_cast<uint32_t>(high) << 16);
 }
 inline constexpr uint16_t Low(uint32_t word) { return static_cast<uint16_t>(word & 0xFFFFu); }
 inline constexpr uint16_t High(uint32_t word) { return static_cast<uint16_t>(word >> 16); }
+// The same for a word kept as a Networked<int32_t>.
+inline constexpr int32_t Word(uint16_t low, uint16_t high) { return static_cast<int32_t>(Pair(low, high)); }
+inline constexpr uint16_t Low(int32_t word) { return Low(static_cast<uint32_t>(word)); }
+inline constexpr uint16_t High(int32_t word) { return High(static_cast<uint32_t>(word)); }
 
 // A unit rotation in one word: the index of its largest component (2 bits)
 // and the other three in 10 bits each; the largest is positive (q and -q

@@ -23,21 +23,19 @@ RigidbodySync::BodyState RigidbodySync::BodyState::Extrapolate(const BodyState& 
 
 RigidbodySync::BodyState RigidbodySync::FromWords() {
   using namespace quantize;
-  const auto xy = static_cast<uint32_t>(positionXY.Get()), zv = static_cast<uint32_t>(positionZVelocityX.Get()),
-             vyz = static_cast<uint32_t>(velocityYZ.Get());
-  return {Vector3(FromFixed16(Low(xy), kLinearStep), FromFixed16(High(xy), kLinearStep), FromFixed16(Low(zv), kLinearStep)),
+  const int32_t xy = positionXY, zv = positionZVelocityX, vyz = velocityYZ;
+  return {Vector3(FromLength16(Low(xy)), FromLength16(High(xy)), FromLength16(Low(zv))),
           FromRotation32(static_cast<uint32_t>(rotation.Get())),
-          Vector3(FromFixed16(High(zv), kLinearStep), FromFixed16(Low(vyz), kLinearStep), FromFixed16(High(vyz), kLinearStep)),
-          kinematic};
+          Vector3(FromLength16(High(zv)), FromLength16(Low(vyz)), FromLength16(High(vyz))), kinematic};
 }
 
 void RigidbodySync::Capture() {
   if (!body_) return;
   using namespace quantize;
   const Vector3 p = body_->Position(), v = body_->Velocity();
-  positionXY = static_cast<int32_t>(Pair(Fixed16(p.x, kLinearStep), Fixed16(p.y, kLinearStep)));
-  positionZVelocityX = static_cast<int32_t>(Pair(Fixed16(p.z, kLinearStep), Fixed16(v.x, kLinearStep)));
-  velocityYZ = static_cast<int32_t>(Pair(Fixed16(v.y, kLinearStep), Fixed16(v.z, kLinearStep)));
+  positionXY = Word(Length16(p.x), Length16(p.y));
+  positionZVelocityX = Word(Length16(p.z), Length16(v.x));
+  velocityYZ = Word(Length16(v.y), Length16(v.z));
   rotation = static_cast<int32_t>(Rotation32(body_->Rotation()));
   kinematic = body_->IsKinematic();
 }
