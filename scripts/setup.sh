@@ -13,7 +13,8 @@ packages=(
   # client: window, GL, UI, fonts, screenshots
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev libfreetype-dev libfontconfig-dev
   fonts-noto-cjk fonts-wqy-microhei
-  # tests and benchmarks
+  # tests and benchmarks (the network fault suite needs no package: its
+  # namespaces come from the kernel, its bad link from the test's own relay)
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri
 )
 

@@ -1,8 +1,8 @@
 #include "net/SessionClient.h"
 
 #include <cmath>
-#include <string>
 #include <limits>
+#include <string>
 
 #include "engine/log/Log.h"
 #include "net/protocol/MessageCodec.h"
@@ -74,8 +74,8 @@ void SessionClient::Poll(std::vector<Message>& out) {
     return;
   }
   if (phase_ == Phase::Joined && now - lastHeard_ > kSilenceLimit) {
-    log_.Warning("Session: nothing from the server for " + std::to_string(kSilenceLimit) +
-                 " s; the connection is taken as lost");
+    log_.Warning("Session: nothing from the server for " +
+                 std::to_string(static_cast<int>(kSilenceLimit * 1000.0)) + " ms; the connection is taken as lost");
     Fail(ShutdownReason::ConnectionTimeout);
     return;
   }
@@ -147,7 +147,9 @@ void SessionClient::Send(const Message& message) {
 
 void SessionClient::Flush() { transport_->Flush(); }
 
-double SessionClient::SecondsSinceHeard() const { return phase_ == Phase::Joined ? transport_->Now() - lastHeard_ : 0.0; }
+double SessionClient::SecondsSinceHeard() const {
+  return phase_ == Phase::Joined ? transport_->Now() - lastHeard_ : 0.0;
+}
 
 void SessionClient::Leave() {
   if (connection_ != kNoConnection && (phase_ == Phase::Joined || phase_ == Phase::Joining)) {

@@ -43,6 +43,7 @@ StatusReplyMsg RoomServer::Status() const {
 
 void RoomServer::Send(ServerPeer& peer, const Message& message) {
   MessageCodec::Encode(message, scratch_);
+  peer.sent.Add(scratch_.size(), transport_.Now());
   const bool unreliable = MessageCodec::IsUnreliable(MessageCodec::TypeOf(message));
   transport_.Send(peer.id, unreliable ? Channel::Unreliable : Channel::Reliable, scratch_);
   sentSinceFlush_ = true;
@@ -158,6 +159,7 @@ void RoomServer::Drop(ServerPeer& peer, uint64_t& counter) {
 
 void RoomServer::OnReceived(ServerPeer& peer, Channel channel, std::span<const uint8_t> bytes) {
   const double now = transport_.Now();
+  peer.received.Add(bytes.size(), now);
   if (peer.dropped >= settings_.maxDroppedMessages) return;  // on its way out
   if (!peer.messages.Take(1.0, now) || !peer.bytes.Take(static_cast<double>(bytes.size()), now)) {
     Drop(peer, stats_.rateLimited);

@@ -15,6 +15,27 @@ class Session;
 //   New → (JoinRequest accepted) → InSession → (Leave, lost, or closed) gone
 // A New connection may also ask for status; one that does not join in time
 // is closed.
+// Bytes a second through one peer, counted in whole seconds: Rate() is the
+// last full second's count (0 once a second has passed with nothing).
+struct ByteMeter {
+  double windowStart = 0.0;
+  uint64_t inWindow = 0;
+  uint64_t lastRate = 0;
+  uint64_t total = 0;
+  void Add(size_t bytes, double now) {
+    Roll(now);
+    inWindow += bytes;
+    total += bytes;
+  }
+  void Roll(double now) {
+    if (now - windowStart < 1.0) return;
+    lastRate = now - windowStart < 2.0 ? inWindow : 0;
+    inWindow = 0;
+    windowStart = now - windowStart < 2.0 ? windowStart + 1.0 : now;
+  }
+  uint64_t Rate() const { return lastRate; }
+};
+
 struct ServerPeer {
   enum class State { New, InSession };
 
@@ -34,6 +55,7 @@ struct ServerPeer {
   uint16_t rttMs = 0xFFFF;
   StateLink link;
   bool ackOwed = false;  // a state packet came in since we last sent one
+  ByteMeter sent, received;  // message bytes, for the status
 };
 
 // How a session reaches its players.

@@ -28,6 +28,15 @@ SessionStatus Session::Status() const {
   s.isOpen = config_.isOpen;
   s.players = static_cast<uint8_t>(players_.size());
   s.capacity = static_cast<uint8_t>(config_.capacity);
+  uint64_t down = 0, up = 0;
+  for (const auto& [player, peer] : peers_) {
+    down += peer->sent.Rate();
+    up += peer->received.Rate();
+  }
+  if (!peers_.empty()) {
+    s.downBytesPerSecond = static_cast<uint32_t>(std::min<uint64_t>(down / peers_.size(), UINT32_MAX));
+    s.upBytesPerSecond = static_cast<uint32_t>(std::min<uint64_t>(up / peers_.size(), UINT32_MAX));
+  }
   return s;
 }
 

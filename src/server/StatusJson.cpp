@@ -13,7 +13,9 @@ std::string StatusToJson(const StatusReplyMsg& status, int indent) {
                           {"visible", s.isVisible},
                           {"open", s.isOpen},
                           {"players", s.players},
-                          {"capacity", s.capacity}});
+                          {"capacity", s.capacity},
+                          {"downBytesPerSecond", s.downBytesPerSecond},
+                          {"upBytesPerSecond", s.upBytesPerSecond}});
     regions.push_back({{"code", r.code}, {"sessions", std::move(sessions)}});
   }
   // Names were checked as UTF-8 when they arrived; replace anything else rather than throw.

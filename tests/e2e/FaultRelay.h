@@ -83,6 +83,9 @@ class FaultRelay {
     return clients_.size();
   }
   uint64_t Forwarded() const { return forwarded_; }
+  // UDP payload bytes passed on (ENet's packets whole), client to server and back.
+  uint64_t BytesUp() const { return bytesUp_; }
+  uint64_t BytesDown() const { return bytesDown_; }
   uint64_t Dropped() const { return dropped_; }
 
  private:
@@ -96,6 +99,7 @@ class FaultRelay {
     int socket;
     sockaddr_in to;
     std::vector<uint8_t> bytes;
+    bool up;
     bool operator>(const Pending& o) const { return at != o.at ? at > o.at : order > o.order; }
   };
   struct CutUntil {
@@ -128,7 +132,7 @@ class FaultRelay {
     const double ms =
         std::max(0.0, f.delayMs + std::uniform_real_distribution<double>(-f.jitterMs, f.jitterMs)(random_));
     queue_.push({now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms)),
-                 order_++, socket, to, std::vector<uint8_t>(data, data + size)});
+                 order_++, socket, to, std::vector<uint8_t>(data, data + size), up});
   }
 
   void Loop() {
@@ -184,6 +188,7 @@ class FaultRelay {
         const Pending& p = queue_.top();
         ::sendto(p.socket, p.bytes.data(), p.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&p.to), sizeof p.to);
         ++forwarded_;
+        (p.up ? bytesUp_ : bytesDown_) += p.bytes.size();
         queue_.pop();
       }
     }
@@ -199,7 +204,7 @@ class FaultRelay {
   std::vector<Client> clients_;
   std::priority_queue<Pending, std::vector<Pending>, std::greater<>> queue_;
   uint64_t order_ = 0;
-  std::atomic<uint64_t> forwarded_{0}, dropped_{0};
+  std::atomic<uint64_t> forwarded_{0}, dropped_{0}, bytesUp_{0}, bytesDown_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -59,7 +59,8 @@ TEST(NetEndToEnd, TwoPeersPlayThroughTheRealServer) {
   EXPECT_EQ(gmB.journal[0], "GoalScored red from " + ra.LocalPlayer().ToString());
   EXPECT_LT(ra.GetPlayerRtt(ra.LocalPlayer()), 0.5) << "the round trip is measured";
 
-  // Status: an operator sees the room.
+  // Status: an operator sees the room, and its traffic over the last full second.
+  StepUntil(both, [] { return false; }, 1.2);
   const auto [code, json] = RunCommand(ServerBinary() + " status --address " + server.Address());
   ASSERT_EQ(code, 0) << json;
   const nlohmann::json status = nlohmann::json::parse(json);
@@ -72,6 +73,8 @@ TEST(NetEndToEnd, TwoPeersPlayThroughTheRealServer) {
   EXPECT_EQ(room["capacity"], 8);
   EXPECT_EQ(room["visible"], true);
   EXPECT_EQ(room["open"], true);
+  EXPECT_GT(room["downBytesPerSecond"].get<int>(), 0) << "the server counts what it sends each client";
+  EXPECT_GT(room["upBytesPerSecond"].get<int>(), 0);
 
   // Leave: a goes; b becomes master, a's footballer is gone, the match controller follows.
   ra.Shutdown();

@@ -116,13 +116,15 @@ TEST_P(NetFault, MatchesStartGoalsRegisterOnceAndOnlyAnOutagePastTheLimitDropsAP
           EXPECT_EQ(players[static_cast<size_t>(i)]->Wait(10.0), 0) << "the dropped peer leaves by itself";
           continue;
         }
-        while (std::chrono::steady_clock::now() < deadline && EventsOf(ReadTrace(TraceOf(dir, i)), "kickoff").size() < 2)
+        while (std::chrono::steady_clock::now() < deadline &&
+               EventsOf(ReadTrace(TraceOf(dir, i)), "kickoff").size() < 2)
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
       for (int i = 0; i < kClients; ++i) {
         SCOPED_TRACE("client " + std::to_string(i));
-        if (!(c.cutPeerDrops && i == kCutPeer))
+        if (!(c.cutPeerDrops && i == kCutPeer)) {
           EXPECT_TRUE(players[static_cast<size_t>(i)]->Running()) << ReadFile(dir / ("c" + std::to_string(i) + ".out"));
+        }
       }
       std::cout << c.name << ": relay forwarded " << relay.Forwarded() << ", dropped " << relay.Dropped() << "\n";
       if (noticedAfter >= 0.0) {
@@ -165,7 +167,9 @@ TEST_P(NetFault, MatchesStartGoalsRegisterOnceAndOnlyAnOutagePastTheLimitDropsAP
         if (std::find(players.begin(), players.end(), d["obj"]) != players.end()) ++gone;
       EXPECT_EQ(gone, c.cutPeerDrops ? 1u : 0u);
       EXPECT_EQ(goals[0]["blueScored"], true);
-      if (c.creditsTheScorer) EXPECT_EQ(goals[0]["scorer"], scorer);
+      if (c.creditsTheScorer) {
+        EXPECT_EQ(goals[0]["scorer"], scorer);
+      }
       const auto scores = EventsOf(trace, "score");
       ASSERT_FALSE(scores.empty());
       EXPECT_EQ(scores.back()["scoreBlue"], 1);

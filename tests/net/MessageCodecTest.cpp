@@ -46,7 +46,11 @@ std::vector<Message> Examples() {
   state.ack = 12;
   state.ackBits = 0xF0F0F0F1;
   state.tick = 123456;
-  state.objects = {{1, 99, {{0, {1, 2, 3, 4, 5, 6, 7}}}}, {MakeSpawnedId(2, 4), 98, {{1, {}}, {0, {9}}}}};
+  // Object ticks near the packet's, on both sides, and far from it.
+  state.objects = {{1, 123456 + 127, {{0, {1, 2, 3, 4, 5, 6, 7}}}},
+                   {MakeSpawnedId(2, 4), 123456 - 127, {{1, {}}, {0, {9}}}},
+                   {3, 123456 - 128, {}},
+                   {4, 5, {{2, {8}}}}};
   JoinAcceptedMsg accepted;
   accepted.localPlayer = 4;
   accepted.sessionName = "1234";
@@ -62,7 +66,8 @@ std::vector<Message> Examples() {
   scene.layout = {{1}};
   scene.words = {42};
   StatusReplyMsg status;
-  status.regions = {{"asia", {{"1234", true, true, 3, 8}, {"Secret", false, true, 1, 2}}}, {"us", {}}};
+  status.regions = {{"asia", {{"1234", true, true, 3, 8, 7400, 3100}, {"Secret", false, true, 1, 2, 0, 4294967295u}}},
+                    {"us", {}}};
   SetSessionFlagsMsg flags;
   flags.change = 3;
   flags.isVisible = false;
@@ -145,9 +150,9 @@ TEST(MessageCodec, FieldsOutOfRangeAreRefused) {
       {"RPC index 64", Examples()[10], 1 + 4 + 1, {64}},
       {"refusal reason 0", JoinRefusedMsg{}, 1, {0}},
       {"join mode 2", Examples()[0], 1 + 4 + 2 + 5 + 6 + 4, {2}},
-      // header 13, object 1 (id, tick, count, block 0 of seven words) 37, then object 2:
-      // id, tick, count, block 1 of no words, and its second block index at 64
-      {"state block twice", Examples()[11], 64, {1}},
+      // type and header 14, object 1 (id, tick offset, count, block 0 of seven words) 36, then
+      // object 2: id, tick offset, count, block 1 of no words, and its second block index at 58
+      {"state block twice", Examples()[11], 58, {1}},
   };
   for (const Corruption& c : cases) {
     std::vector<uint8_t> bytes = MessageCodec::Encode(c.message);

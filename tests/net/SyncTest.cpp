@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "NetHarness.h"
+#include "engine/math/Mathf.h"
+#include "engine/random/Random.h"
 #include "net/sync/CharacterControllerSync.h"
+#include "net/sync/Quantize.h"
 #include "net/sync/RigidbodySync.h"
 #include "physics/BoxCollider.h"
 #include "physics/CharacterController.h"
@@ -85,14 +88,19 @@ TEST_F(Sync, ANewAuthorityPicksTheBallUpInFlight) {
   Body(0).SetVelocity({0, 0, 8});
   net.Step(20);
   Ball(1).Object()->RequestStateAuthority();
-  Vector3 before;
+  Vector3 before, shown;
   ASSERT_TRUE(net.StepUntil([&] {
     if (Ball(0).HasStateAuthority()) before = Body(0).Velocity();
+    if (!Ball(1).HasStateAuthority()) shown = Body(1).Velocity();
     return Ball(1).HasStateAuthority() && !Ball(0).HasStateAuthority();
   }));
   EXPECT_FALSE(Body(1).IsKinematic()) << "simulated here now";
   EXPECT_GT(before.z, 3.0f);
-  EXPECT_NEAR(Body(1).Velocity().z, before.z, 0.5f) << "with the velocity it had";
+  // The ball slows as it rolls. The new holder goes on from the newest state
+  // it had: newer than the one it was showing (played back a little late),
+  // no newer than the old holder's last.
+  EXPECT_LE(Body(1).Velocity().z, shown.z + 0.05f) << "with the velocity it had";
+  EXPECT_GE(Body(1).Velocity().z, before.z - 0.05f);
   EXPECT_TRUE(Body(0).IsKinematic()) << "the old authority follows now";
   net.Step(40);
   EXPECT_LT(Vector3::Distance(Body(0).Position(), Body(1).Position()), 1.0f);
@@ -143,6 +151,40 @@ struct Scalar {
   static Scalar Interpolate(const Scalar& a, const Scalar& b, float t) { return {a.value + (b.value - a.value) * t}; }
   static Scalar Extrapolate(const Scalar& s, float) { return s; }
 };
+
+// The packed words a pose travels in: within half a step of what was
+// packed, clamped at the ends of the range, 0 for what is not a number.
+TEST(Quantize, LengthsAnglesAndRotationsComeBackWithinTheirStep) {
+  using namespace quantize;
+  for (const float v : {0.0f, 0.11f, -0.11f, 52.5f, -34.0f, 255.9f, 1e-4f}) {
+    EXPECT_NEAR(FromFixed16(Fixed16(v, kLinearStep), kLinearStep), v, kLinearStep / 2 + 1e-6f) << v;
+  }
+  EXPECT_NEAR(FromFixed16(Fixed16(1000.0f, kLinearStep), kLinearStep), 32767 * kLinearStep, 1e-6f) << "clamped";
+  EXPECT_NEAR(FromFixed16(Fixed16(-1000.0f, kLinearStep), kLinearStep), -32767 * kLinearStep, 1e-6f);
+  EXPECT_EQ(Fixed16(std::nanf(""), kLinearStep), 0);
+  EXPECT_EQ(Fixed16(INFINITY, kLinearStep), 0);
+  const uint32_t pair = Pair(Fixed16(-1.5f, kLinearStep), Fixed16(2.25f, kLinearStep));
+  EXPECT_FLOAT_EQ(FromFixed16(Low(pair), kLinearStep), -1.5f);
+  EXPECT_FLOAT_EQ(FromFixed16(High(pair), kLinearStep), 2.25f);
+
+  const float turn = 360.0f / 65536.0f;
+  const std::pair<float, float> headings[] = {{0, 0}, {90, 90}, {359.999f, 0}, {-90, 270}, {725, 5}};
+  for (const auto& [in, out] : headings)
+    EXPECT_NEAR(Mathf::DeltaAngle(FromHeading16(Heading16(in)), out), 0.0f, turn) << in;
+
+  Random random(3);
+  for (int i = 0; i < 500; ++i) {
+    Quaternion q(random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f),
+                 random.Range(-1.0f, 1.0f));
+    if (Quaternion::Dot(q, q) < 1e-3f) continue;
+    q = q.Normalized();
+    const Quaternion back = FromRotation32(Rotation32(q));
+    const float withinQuarterDegree = std::cos(0.25f * 3.14159265f / 180.0f / 2.0f);
+    EXPECT_GT(std::fabs(Quaternion::Dot(q, back)), withinQuarterDegree) << i;
+  }
+  const Quaternion none = FromRotation32(Rotation32(Quaternion(0, 0, 0, 0)));
+  EXPECT_NEAR(std::fabs(Quaternion::Dot(none, Quaternion::Identity())), 1.0f, 1e-5f) << "a zero quaternion stands for none";
+}
 
 TEST(InterpolationBuffer, PlaysBackInOrderThroughJitter) {
   InterpolationBuffer<Scalar> buffer;

@@ -11,7 +11,7 @@ namespace soccer {
 namespace netlimits {
 
 constexpr uint32_t kProtocolMagic = 0x52434F53;  // "SOCR" little-endian
-constexpr uint16_t kProtocolVersion = 1;
+constexpr uint16_t kProtocolVersion = 2;
 
 constexpr size_t kMaxMessageBytes = 64 * 1024;   // any one message
 constexpr size_t kMaxStatePacketBytes = 1200;    // one state packet: fits a UDP datagram unfragmented

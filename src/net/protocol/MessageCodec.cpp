@@ -94,9 +94,19 @@ void WriteBody(ByteWriter& w, const RpcMsg& m) {
   w.U16(static_cast<uint16_t>(m.args.size()));
   w.Bytes(m.args);
 }
-void WriteObjectState(ByteWriter& w, const ObjectState& o) {
+// An object's tick is nearly always within a few ticks of the packet's, so it
+// goes as a signed byte from it; kFarTick says the whole tick follows.
+constexpr uint8_t kFarTick = 0x80;
+
+void WriteObjectState(ByteWriter& w, const ObjectState& o, uint32_t packetTick) {
   w.U32(o.object);
-  w.U32(o.tick);
+  const int32_t offset = static_cast<int32_t>(o.tick - packetTick);  // wraps as the ticks do
+  if (offset >= -127 && offset <= 127) {
+    w.U8(static_cast<uint8_t>(static_cast<int8_t>(offset)));
+  } else {
+    w.U8(kFarTick);
+    w.U32(o.tick);
+  }
   w.U8(static_cast<uint8_t>(o.blocks.size()));
   for (const StateBlock& b : o.blocks) {
     w.U8(b.block);
@@ -110,7 +120,7 @@ void WriteBody(ByteWriter& w, const StateMsg& m) {
   w.U32(m.ackBits);
   w.U32(m.tick);
   w.U8(static_cast<uint8_t>(m.objects.size()));
-  for (const ObjectState& o : m.objects) WriteObjectState(w, o);
+  for (const ObjectState& o : m.objects) WriteObjectState(w, o, m.tick);
 }
 void WriteBody(ByteWriter& w, const JoinAcceptedMsg& m) {
   w.I32(m.localPlayer);
@@ -170,6 +180,8 @@ void WriteBody(ByteWriter& w, const StatusReplyMsg& m) {
       w.Bool(s.isOpen);
       w.U8(s.players);
       w.U8(s.capacity);
+      w.U32(s.downBytesPerSecond);
+      w.U32(s.upBytesPerSecond);
     }
   }
 }
@@ -330,9 +342,11 @@ bool ReadBody(ByteReader& r, RpcMsg& m) {
   m.args.assign(bytes.begin(), bytes.end());
   return true;
 }
-bool ReadObjectState(ByteReader& r, ObjectState& o) {
+bool ReadObjectState(ByteReader& r, ObjectState& o, uint32_t packetTick) {
   o.object = ReadObjectId(r);
-  o.tick = r.U32();
+  const uint8_t offset = r.U8();
+  const auto near = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(offset)));
+  o.tick = offset == kFarTick ? r.U32() : packetTick + near;
   const size_t blocks = r.Count8(kMaxBlocksPerObject);
   o.blocks.reserve(blocks);
   uint32_t seen = 0;
@@ -359,7 +373,7 @@ bool ReadBody(ByteReader& r, StateMsg& m) {
   m.objects.reserve(count);
   for (size_t i = 0; i < count && r.Ok(); ++i) {
     ObjectState o;
-    ReadObjectState(r, o);
+    ReadObjectState(r, o, m.tick);
     m.objects.push_back(std::move(o));
   }
   return true;
@@ -455,6 +469,8 @@ bool ReadBody(ByteReader& r, StatusReplyMsg& m) {
       s.isOpen = r.Bool();
       s.players = r.U8();
       s.capacity = r.U8();
+      s.downBytesPerSecond = r.U32();
+      s.upBytesPerSecond = r.U32();
       region.sessions.push_back(std::move(s));
     }
     m.regions.push_back(std::move(region));
@@ -522,7 +538,7 @@ std::vector<uint8_t> MessageCodec::Encode(const Message& message) {
 }
 
 size_t MessageCodec::EncodedSize(const ObjectState& object) {
-  size_t n = 4 + 4 + 1;
+  size_t n = kObjectHeaderMaxBytes;
   for (const StateBlock& b : object.blocks) n += 2 + 4 * b.words.size();
   return n;
 }

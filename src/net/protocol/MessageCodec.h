@@ -27,6 +27,8 @@ class MessageCodec {
   // their budget.
   static size_t EncodedSize(const ObjectState& object);
   static constexpr size_t kStateHeaderBytes = 1 + 2 + 2 + 4 + 4 + 1;
+  // id, tick offset (and the whole tick when it is far), block count.
+  static constexpr size_t kObjectHeaderMaxBytes = 4 + 1 + 4 + 1;
 };
 
 }  // namespace soccer

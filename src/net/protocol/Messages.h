@@ -240,6 +240,10 @@ struct SessionStatus {
   bool isOpen = true;
   uint8_t players = 0;
   uint8_t capacity = 0;
+  // Message bytes a second, averaged over the session's players, in the last
+  // full second: down is what the server sent each, up what each sent it.
+  uint32_t downBytesPerSecond = 0;
+  uint32_t upBytesPerSecond = 0;
 };
 struct RegionStatus {
   std::string code;

@@ -114,7 +114,7 @@ StateMsg StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t 
     const BlockSnapshot& b = blocks[n.index];
     const bool newObject = std::find(objectsSeen.begin(), objectsSeen.end(), b.key.object) == objectsSeen.end();
     if (newObject && objectsSeen.size() >= netlimits::kMaxObjectsPerStatePacket) continue;
-    const size_t cost = 2 + 4 * b.words.size() + (newObject ? 9 : 0);
+    const size_t cost = 2 + 4 * b.words.size() + (newObject ? MessageCodec::kObjectHeaderMaxBytes : 0);
     if (bytes + cost > budgetBytes) continue;
     bytes += cost;
     if (newObject) objectsSeen.push_back(b.key.object);

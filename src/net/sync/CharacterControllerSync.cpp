@@ -7,6 +7,7 @@
 #include "engine/math/Mathf.h"
 #include "net/NetworkRunner.h"
 #include "physics/CharacterController.h"
+#include "net/sync/Quantize.h"
 
 namespace soccer {
 
@@ -25,19 +26,22 @@ CharacterControllerSync::MoverState CharacterControllerSync::MoverState::Extrapo
 }
 
 CharacterControllerSync::MoverState CharacterControllerSync::FromWords() {
-  const auto finite = [](const Vector3& x) { return std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z); };
-  const Vector3 p = position, v = realVelocity;
-  const float pi = pitch, ya = yaw;
-  return {finite(p) ? p : Vector3::Zero(), std::isfinite(pi) ? pi : 0.0f, std::isfinite(ya) ? ya : 0.0f,
-          finite(v) ? v : Vector3::Zero()};
+  using namespace quantize;
+  const int32_t xy = positionXY, zh = positionZYaw, pv = pitchVelocityX, vyz = velocityYZ;
+  return {Vector3(FromLength16(Low(xy)), FromLength16(High(xy)), FromLength16(Low(zh))),
+          FromFixed16(Low(pv), kPitchStep), FromHeading16(High(zh)),
+          Vector3(FromLength16(High(pv)), FromLength16(Low(vyz)), FromLength16(High(vyz)))};
 }
 
 void CharacterControllerSync::Capture() {
   if (!controller_) return;
-  position = controller_->Position();
-  pitch = controller_->LookRotation().x;
-  yaw = controller_->LookRotation().y;
-  realVelocity = controller_->RealVelocity();
+  using namespace quantize;
+  const Vector3 p = controller_->Position(), v = controller_->RealVelocity();
+  const Vector2 look = controller_->LookRotation();
+  positionXY = Word(Length16(p.x), Length16(p.y));
+  positionZYaw = Word(Length16(p.z), Heading16(look.y));
+  pitchVelocityX = Word(Fixed16(look.x, kPitchStep), Length16(v.x));
+  velocityYZ = Word(Length16(v.y), Length16(v.z));
 }
 
 void CharacterControllerSync::Place(const MoverState& s) {

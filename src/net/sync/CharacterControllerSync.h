@@ -16,12 +16,14 @@ class CharacterController;
 // (animation and the ball logic read it). Only the owner moves it.
 class CharacterControllerSync : public NetworkBehaviour {
  public:
-  int NetworkedWordCount() const override { return 8; }
+  int NetworkedWordCount() const override { return 4; }
 
-  Networked<Vector3> position{this, 0, "position"};
-  Networked<float> pitch{this, 3, "pitch"};
-  Networked<float> yaw{this, 4, "yaw"};
-  Networked<Vector3> realVelocity{this, 5, "realVelocity"};
+  // Quantised in 16-bit pairs (Quantize.h): feet position, heading, look
+  // pitch, velocity.
+  Networked<int32_t> positionXY{this, 0, "positionXY"};
+  Networked<int32_t> positionZYaw{this, 1, "positionZYaw"};
+  Networked<int32_t> pitchVelocityX{this, 2, "pitchVelocityX"};
+  Networked<int32_t> velocityYZ{this, 3, "velocityYZ"};
 
   CharacterController* Controller() const { return controller_; }
   double InterpolationDelay() const { return buffer_.Delay(); }

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "net/NetworkRunner.h"
+#include "net/sync/Quantize.h"
 #include "physics/Rigidbody.h"
 
 namespace soccer {
@@ -21,21 +22,21 @@ RigidbodySync::BodyState RigidbodySync::BodyState::Extrapolate(const BodyState& 
 }
 
 RigidbodySync::BodyState RigidbodySync::FromWords() {
-  const Quaternion q = rotation;
-  const float sq = Quaternion::Dot(q, q);
-  // Words from elsewhere are used only when they make sense.
-  const bool rotationOk = std::isfinite(sq) && sq > 0.5f && sq < 1.5f;
-  const Vector3 p = position, v = velocity;
-  const auto finite = [](const Vector3& x) { return std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z); };
-  return {finite(p) ? p : Vector3::Zero(), rotationOk ? q.Normalized() : Quaternion::Identity(),
-          finite(v) ? v : Vector3::Zero(), kinematic};
+  using namespace quantize;
+  const int32_t xy = positionXY, zv = positionZVelocityX, vyz = velocityYZ;
+  return {Vector3(FromLength16(Low(xy)), FromLength16(High(xy)), FromLength16(Low(zv))),
+          FromRotation32(static_cast<uint32_t>(rotation.Get())),
+          Vector3(FromLength16(High(zv)), FromLength16(Low(vyz)), FromLength16(High(vyz))), kinematic};
 }
 
 void RigidbodySync::Capture() {
   if (!body_) return;
-  position = body_->Position();
-  rotation = body_->Rotation();
-  velocity = body_->Velocity();
+  using namespace quantize;
+  const Vector3 p = body_->Position(), v = body_->Velocity();
+  positionXY = Word(Length16(p.x), Length16(p.y));
+  positionZVelocityX = Word(Length16(p.z), Length16(v.x));
+  velocityYZ = Word(Length16(v.y), Length16(v.z));
+  rotation = static_cast<int32_t>(Rotation32(body_->Rotation()));
   kinematic = body_->IsKinematic();
 }
 

@@ -19,12 +19,15 @@ class Rigidbody;
 // where the authority left it: pose, velocity and kinematic flag.
 class RigidbodySync : public NetworkBehaviour {
  public:
-  int NetworkedWordCount() const override { return 11; }
+  int NetworkedWordCount() const override { return 5; }
 
-  Networked<Vector3> position{this, 0, "position"};
-  Networked<Quaternion> rotation{this, 3, "rotation"};
-  Networked<Vector3> velocity{this, 7, "velocity"};
-  Networked<bool> kinematic{this, 10, "kinematic"};
+  // Quantised (Quantize.h): position and velocity in 16-bit pairs, the
+  // rotation in one word.
+  Networked<int32_t> positionXY{this, 0, "positionXY"};
+  Networked<int32_t> positionZVelocityX{this, 1, "positionZVelocityX"};
+  Networked<int32_t> velocityYZ{this, 2, "velocityYZ"};
+  Networked<int32_t> rotation{this, 3, "rotation"};
+  Networked<bool> kinematic{this, 4, "kinematic"};
 
   Rigidbody* Body() const { return body_; }
   // Ticks the playback runs behind this peer's clock.

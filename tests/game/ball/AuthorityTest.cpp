@@ -113,6 +113,26 @@ TEST_F(TwoPeers, AShotGraceHoldsTheRequestBackUntilItExpiresAfterASecond) {
   ASSERT_TRUE(net.StepUntil([&] { return ran == 1; }, 60));
 }
 
+// A round trip of 2.9 s, past the one-second wait: the request is sent
+// again while unanswered, and the take runs once the grant arrives.
+TEST_F(TwoPeers, AGrantSlowerThanTheOneSecondWaitStillRunsTheTake) {
+  LinkConditions slow;
+  slow.latency = 1.45;
+  net.network().SetConditions(slow);
+  net.StepSeconds(1.5);  // the slow stream is flowing both ways
+  int ran = 0;
+  {
+    World::Scope scope(net.world(1));
+    auth(1).RequestAuthority(false, [&] { ++ran; });
+  }
+  ASSERT_TRUE(net.StepUntil([&] { return ran > 0; }, 4 * 60));
+  EXPECT_EQ(ran, 1);
+  EXPECT_TRUE(net.ball(1).HasStateAuthority());
+  EXPECT_GE(net.runner(1)->AuthorityRequestsRetried(), 2u);
+  EXPECT_EQ(net.runner(1)->AuthorityRequestsGivenUp(), 0u);
+  EXPECT_TRUE(net.runner(1)->IsRunning()) << "a slow link is not a lost one";
+}
+
 TEST_F(TwoPeers, PossessionIsAcceptedAtZeroGraceAndAnnouncedEverywhere) {
   Ball& ball0 = net.ball(0);
   Player& mine = net.local(0);
