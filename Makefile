@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build test play bench soak clean
+.PHONY: setup configure build test play bench soak sanitize fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -25,6 +25,14 @@ bench: build
 
 soak: build
 	@bash scripts/soak.sh $(BUILD_DIR)
+
+# Own build folders (build-sanitize/, build-fuzz/): the sanitizers change
+# every object file.
+sanitize: setup
+	@bash scripts/sanitize.sh
+
+fuzz: setup
+	@bash scripts/fuzz.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -2,8 +2,15 @@
 // of them join one room properly first, so the fuzzer's messages reach the
 // session logic (spawns, authority, RPCs, state) and not only the door.
 //
-// Input: records of [u8 client][u8 channel][u16 length][bytes]; the network
-// and the server step once after every record.
+// Input: records of [u8 client][u8 flags][u16 length][bytes]. Flags bit 0:
+// the unreliable channel; bit 1: the next record goes in the same step (a
+// client sends several messages in one tick), else the network and the
+// server step once after this record.
+//
+// Every step costs a server tick, so the harness takes as few as it can:
+// the joins are queued before the connections are up (the transport sends
+// them once accepted), and the end needs only enough steps for the last
+// messages, their answers and their acknowledgements to arrive.
 
 #include <cstdint>
 #include <cstdlib>
@@ -45,29 +52,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clients.push_back(network.CreateClient());
     connections.push_back(clients.back()->Connect("server"));
   }
+  std::vector<soccer::TransportEvent> drained;
   const auto step = [&] {
     network.Advance(1.0 / 60.0);
     server.Update();
-    std::vector<soccer::TransportEvent> drained;
-    for (auto& c : clients) c->Poll(drained);
+    for (auto& c : clients) {
+      drained.clear();
+      c->Poll(drained);
+    }
   };
-  step();
-  step();
-  const std::vector<uint8_t> join = soccer::MessageCodec::Encode(Join());
+  static const std::vector<uint8_t> join = soccer::MessageCodec::Encode(Join());
   for (int i = 0; i < 2; ++i) clients[i]->Send(connections[i], soccer::Channel::Reliable, join);
-  step();
-  step();
+  step();  // connects and accepts; the clients send their joins
+  step();  // the server takes them in
+  // Without the room the fuzzer would only ever knock at the door.
+  if (server.SessionCount() != 1) std::abort();
 
   size_t pos = 0;
+  bool unstepped = false;
   while (pos + 4 <= size) {
     const size_t client = data[pos] % clients.size();
-    const auto channel = (data[pos + 1] & 1) ? soccer::Channel::Unreliable : soccer::Channel::Reliable;
+    const uint8_t flags = data[pos + 1];
+    const auto channel = (flags & 1) ? soccer::Channel::Unreliable : soccer::Channel::Reliable;
     const size_t length = std::min<size_t>(data[pos + 2] | (data[pos + 3] << 8), size - pos - 4);
     clients[client]->Send(connections[client], channel, std::span<const uint8_t>(data + pos + 4, length));
     pos += 4 + length;
-    step();
+    unstepped = flags & 2;
+    if (!unstepped) step();
   }
-  for (int i = 0; i < 10; ++i) step();
+  if (unstepped) step();
+  step();  // answers reach the clients, their acknowledgements the server
+  step();
 
   // What the server reports must still make sense.
   const soccer::StatusReplyMsg status = server.Status();

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  cmake g++ ninja-build pkg-config make clang
+  cmake g++ ninja-build pkg-config make clang libclang-rt-14-dev
   # engine, physics, network, stores, HTTP, data
   libbullet-dev libenet-dev libsqlite3-dev libsodium-dev libcurl4-openssl-dev
   libcli11-dev nlohmann-json3-dev

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# `make fuzz`: builds every libFuzzer target in fuzz/ with clang (address
+# and undefined-behaviour sanitizers on) and runs each for a set time, a few
+# at once, then prints executions and findings per target. Exits non-zero
+# when any target found something; what it found is kept under
+# <build>/artifacts/<target>/ until that target's next run (libFuzzer's
+# crash-*, leak-*, timeout-*, oom-* files: `<build>/fuzz_<target> FILE`
+# runs one again). A target stops at its first finding.
+#
+#   scripts/fuzz.sh [build-dir]     (default build-fuzz)
+#   FUZZ_SECONDS=60                 time per target
+#   FUZZ_JOBS=6                     targets run at once (one core each)
+#   FUZZ_TARGETS="data_file prefs_value"   only these
+#
+# Each target's corpus grows in <build>/corpus/<target>, seeded from
+# fuzz/corpus/<target>; a later run starts from what an earlier one found.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build-fuzz}
+seconds=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_JOBS:-6}
+build_jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
+
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  read -r -a targets <<<"$FUZZ_TARGETS"
+else
+  targets=()
+  for src in fuzz/*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+fi
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DSOCCER_FUZZ=ON >/dev/null
+cmake --build "$build_dir" -j "$build_jobs" --target "${targets[@]/#/fuzz_}"
+
+# Files a target writes (the preference stores' databases) go to a private
+# temporary folder, in memory where there is one.
+scratch_root=/dev/shm
+[ -d "$scratch_root" ] && [ -w "$scratch_root" ] || scratch_root=${TMPDIR:-/tmp}
+scratch=$(mktemp -d "$scratch_root/soccer-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# Inputs larger than libFuzzer's default of 4 KiB, where a whole file is
+# the input: a store's database has pages of 4 KiB.
+max_len_of() {
+  case "$1" in
+    prefs_file) echo 20000 ;;
+    animations|data_file|hud_layout) echo 12000 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+run_one() {
+  local target=$1 build_dir=$2 seconds=$3 scratch=$4 max_len=$5
+  local corpus="$build_dir/corpus/$target" artifacts="$build_dir/artifacts/$target/"
+  # What a run reports is what it found; an earlier run's findings go.
+  rm -rf "$artifacts"
+  mkdir -p "$corpus" "$artifacts" "$scratch/$target"
+  local seeds=()
+  [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
+  local dict=()
+  case "$target" in
+    animations|data_file|hud_layout|input_script) dict=("-dict=fuzz/json.dict") ;;
+  esac
+  TMPDIR="$scratch/$target" "$build_dir/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" "$corpus" "${seeds[@]}" \
+    >"$build_dir/fuzz-$target.log" 2>&1 || true
+}
+export -f run_one
+
+for t in "${targets[@]}"; do echo "$t $(max_len_of "$t")"; done |
+  xargs -P "$jobs" -L 1 bash -c 'run_one "$1" "'"$build_dir"'" "'"$seconds"'" "'"$scratch"'" "$2"' _
+
+status=0
+printf '%-16s %14s %10s %s\n' target executions 'exec/s' findings
+for t in "${targets[@]}"; do
+  log="$build_dir/fuzz-$t.log"
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || true)
+  speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || true)
+  shopt -s nullglob
+  found=("$build_dir/artifacts/$t/"*)
+  shopt -u nullglob
+  if [ ${#found[@]} -gt 0 ] || [ -z "$runs" ]; then
+    status=1
+    printf '%-16s %14s %10s %s\n' "$t" "${runs:-?}" "${speed:-?}" "${#found[@]} (see $log)"
+    for f in "${found[@]}"; do echo "    $f"; done
+  else
+    printf '%-16s %14s %10s %s\n' "$t" "$runs" "$speed" none
+  fi
+done
+exit "$status"
