@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   app.add_option("--enemies", enemies, "headless single-player: enemy bots, 0 to 3 (none unless given)");
   app.add_option("--skills", skills, "headless: up to two skills for the loadout, e.g. PowerShot,PerfectPass");
   app.add_option("--abilities", abilities, "headless: up to three abilities for the loadout, e.g. Finisher,Nimble");
+  app.add_option("--bot-level", run.botLevel, "headless single-player: how hard the enemy bots play (easy, normal, hard)");
   app.add_flag("--autopilot", run.autopilot, "headless: the bot controller plays the footballer");
   app.add_flag("--user-profile", run.userProfile,
                "headless: play on the player's own saved profile (without it and without --data-dir, a fresh "

@@ -165,6 +165,8 @@ void ArenaScenes::BuildArena(World& world, const ArenaData& a, int playersToStar
   spawnBots.gameManager = &gm;
   spawnBots.allyNumberDropDown = menu.allyNumberDropDown;
   spawnBots.enemyNumberDropDown = menu.enemyNumberDropDown;
+  spawnBots.botLevelDropDown = menu.botLevelDropDown;
+  spawnBots.levels = bots.levels;
 }
 
 }  // namespace soccer

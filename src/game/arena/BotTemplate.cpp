@@ -28,11 +28,7 @@ GameObject& BotTemplate::Build(World& world, const ArenaData& arena, const BotDa
 
     AIBot& bot = root.AddComponent<AIBot>();
     bot.player = &p;
-    bot.dribbleFreq = bots.dribbleFreq;
-    bot.passFreq = bots.passFreq;
-    bot.tackleFreq = bots.tackleFreq;
-    bot.shootAccuracyX = bots.shootAccuracyX;
-    bot.shootAccuracyY = bots.shootAccuracyY;
+    bots.Normal().ApplyTo(bot);  // the spawner sets the enemies' level
     return p;
   }, audio);
   built.GetComponent<AIBot>()->playerInput = built.GetComponent<PlayerInput>();

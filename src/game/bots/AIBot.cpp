@@ -14,6 +14,7 @@
 #include "game/input/PlayerInput.h"
 #include "game/match/GameManager.h"
 #include "game/player/Player.h"
+#include "game/skills/SkillPlayer.h"
 
 namespace soccer {
 
@@ -93,11 +94,12 @@ void AIBot::FrameStep(float dt) {
   CheckActionTimer -= dt;
   if (CheckMovementTimer < 0.0f) MovementDecision();
   if (CheckActionTimer < 0.0f) {
-    CheckActionTimer = Random(0.3f, 0.6f);
+    CheckActionTimer = Random(actionDelayMin, actionDelayMax);
     ActionDecision();
   }
   b = gm->currentBall;
   ShotStep(dt);
+  PendingPassStep(dt);
 }
 
 void AIBot::MoveOutput() {
@@ -127,14 +129,14 @@ void AIBot::MovementDecision() {
   const Player* p = b->curPossesor();
 
   if (player->switchedStance && Vector3::Distance(ball, PositionOf(OwnGoal())) < 35.0f) {
-    CheckMovementTimer = Random(0.0f, 0.6f);
+    CheckMovementTimer = Random(0.0f, 0.6f) * reactionScale;
     const float jx = Random(-0.2f, 0.2f);
     const float jz = Random(-0.2f, 0.2f);
     moveDir = PositionOf(OwnBox()) + Vector3(jx, 0.0f, jz) - S;  // not normalised: it slows near the point
     return;
   }
   if (p && p->TeamID.Get() == team) {
-    CheckMovementTimer = Random(0.0f, 2.0f);
+    CheckMovementTimer = Random(0.0f, 2.0f) * reactionScale;
     const float jx = Random(-20.0f, 20.0f);
     const float jz = Random(-20.0f, 20.0f);
     Vector3 target = PositionOf(OpponentBox()) + Vector3(jx, 0.0f, jz);
@@ -150,13 +152,13 @@ void AIBot::MovementDecision() {
   const float r = Random(0.0f, 1.0f);
   const bool fallBack = Vector3::Distance(P, S) < 10.0f ? r < 0.1f : r < 0.5f;
   if (fallBack) {
-    CheckMovementTimer = Random(0.0f, 2.0f);
+    CheckMovementTimer = Random(0.0f, 2.0f) * reactionScale;
     const float jx = Random(-15.0f, 15.0f);
     const float jz = Random(-15.0f, 15.0f);
     const Vector3 target = (PositionOf(OwnGoal()) + ball) * 0.5f + Vector3(jx, 0.0f, jz);
     moveDir = Unit(S, target);
   } else {
-    CheckMovementTimer = Random(0.0f, 1.0f);
+    CheckMovementTimer = Random(0.0f, 1.0f) * reactionScale;
     moveDir = Unit(S, P);
   }
 }
@@ -201,7 +203,7 @@ void AIBot::ActionDecision() {
       return;
     }
   }
-  if (player->switchedStance && g < 5.0f) {
+  if (player->switchedStance && g < keeperReach) {
     TackleInput();  // in the stance the keeper reads it as a save
     return;
   }
@@ -272,8 +274,42 @@ bool AIBot::PassInput() {
   Player* target = PassTarget();
   player->BotTargetPass = target;
   lookPos = target->transform().Position();
+  if (!player->isBot && !InAimingBox(*target)) {
+    // A human's pass needs the receiver in front: turn to it first.
+    pendingPass = target;
+    pendingPassTimer = kPassTurnSeconds;
+    moveDir = Unit(player->transform().Position(), lookPos);
+    return true;
+  }
   record->Shift = true;
   return true;
+}
+
+void AIBot::PendingPassStep(float dt) {
+  if (!pendingPass) return;
+  GameplayInput* record = Record();
+  GameManager* gm = Match();
+  pendingPassTimer -= dt;
+  const bool still = record && gm && pendingPass->IsSpawned() && b && b->curPossesor() == player &&
+                     !gm->GoalScored && shootCooldown <= 0.0f && pendingPassTimer > 0.0f;
+  if (!still) {
+    pendingPass = nullptr;
+    return;
+  }
+  lookPos = pendingPass->transform().Position();
+  moveDir = Unit(player->transform().Position(), lookPos);
+  if (!InAimingBox(*pendingPass)) return;
+  record->Shift = true;
+  pendingPass = nullptr;
+}
+
+bool AIBot::InAimingBox(const Player& target) const {
+  const GameObject* box = player && player->skill ? player->skill->detectPlayerBox : nullptr;
+  if (!box) return false;
+  const Transform& t = box->transform();
+  // The box's own space is a unit cube around its centre.
+  const Vector3 local = t.InverseTransformPoint(target.transform().Position());
+  return std::fabs(local.x) <= 0.5f && std::fabs(local.y) <= 0.5f && std::fabs(local.z) <= 0.5f;
 }
 
 void AIBot::TackleInput() {

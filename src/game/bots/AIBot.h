@@ -45,6 +45,23 @@ class AIBot : public NetworkBehaviour {
   bool shooting = false;
   Vector3 lookPos;
 
+  // The level's knobs (data/bots.json); the defaults are the normal level.
+  // reactionScale stretches every movement decision's hold time (a slow
+  // bot keeps chasing where the ball was); the action decision comes every
+  // actionDelayMin to actionDelayMax seconds; a keeper in stance dives at a
+  // ball within keeperReach metres.
+  float reactionScale = 1.0f;
+  float actionDelayMin = 0.3f;
+  float actionDelayMax = 0.6f;
+  float keeperReach = 5.0f;
+
+  // Driving a human, a pass is only allowed at a teammate in the aiming box
+  // in front of the footballer: the autopilot turns to its receiver first
+  // and presses once it is in front, or gives up when the turn takes too long.
+  Player* pendingPass = nullptr;
+  float pendingPassTimer = 0.0f;
+  static constexpr float kPassTurnSeconds = 0.6f;
+
   static constexpr float kPitchHalfLength = 45.0f;
   static constexpr float kPitchHalfWidth = 27.0f;
 
@@ -59,6 +76,10 @@ class AIBot : public NetworkBehaviour {
   void ActionDecision();
   void ShotStep(float dt);
   void AimCamera();
+  // Presses the turned-to pass once its receiver is in front; a human footballer only.
+  void PendingPassStep(float dt);
+  // The receiver stands where the footballer's pass finder looks.
+  bool InAimingBox(const Player& target) const;
 
   // --- input patterns ---
   void ShotInput();

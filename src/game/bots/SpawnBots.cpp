@@ -48,14 +48,35 @@ int SpawnBots::CountOf(const Dropdown* dropdown, const char* side) {
   return *n;
 }
 
+std::optional<BotLevel> SpawnBots::ParseLevel(std::string_view text) {
+  for (size_t i = 0; i < kLevelLabels.size(); ++i)
+    if (kLevelLabels[i] == text) return static_cast<BotLevel>(i);
+  return BotLevelFromName(text);
+}
+
+BotLevel SpawnBots::ChosenLevel() {
+  if (!botLevelDropDown) return BotLevel::Normal;
+  const auto& options = botLevelDropDown->Options();
+  const int i = botLevelDropDown->Value();
+  const std::string text = i >= 0 && static_cast<size_t>(i) < options.size() ? options[static_cast<size_t>(i)].text : "";
+  const std::optional<BotLevel> level = ParseLevel(text);
+  if (!level) {
+    world().log().Error("SpawnBots: the level choice \"" + text + "\" is not a level; the enemies play at normal");
+    return BotLevel::Normal;
+  }
+  return *level;
+}
+
 void SpawnBots::StartNormal() {
   const int allies = CountOf(allyNumberDropDown, "ally");
   for (int i = 0; i < allies; ++i) SpawnBot(i == 0, Team::Blue);
   const int enemies = CountOf(enemyNumberDropDown, "enemy");
-  for (int i = 0; i < enemies; ++i) SpawnBot(i == 0, Team::Red);
+  const BotLevel level = ChosenLevel();
+  world().log().Info("SpawnBots: enemies at " + std::string(BotLevelName(level)));
+  for (int i = 0; i < enemies; ++i) SpawnBot(i == 0, Team::Red, level);
 }
 
-void SpawnBots::SpawnBot(bool GK, Team team) {
+void SpawnBots::SpawnBot(bool GK, Team team, BotLevel level) {
   NetworkRunner& runner = *Runner();
   Random& random = world().random();
   const float radius = gameManager ? gameManager->SpawnRadius : 3.0f;
@@ -83,6 +104,7 @@ void SpawnBots::SpawnBot(bool GK, Team team) {
   p->hairColor2 = hair;
   if (looks) p->skinColor = looks->GetRandomSkinColor();
   p->Customize();
+  levels[static_cast<size_t>(level)].ApplyTo(*bot);
   bot->IsGK = GK;
   ++botIndex;
   const std::vector<Transform*>* spawns =

@@ -326,6 +326,8 @@ void HeadlessClient::ChooseBots() {
     for (size_t i = 0; i < list.size(); ++i)
       if (list[i].text == std::to_string(n)) dropdown->SetValue(static_cast<int>(i));
   }
+  if (const std::optional<BotLevel> level = BotLevelFromName(options_.botLevel); level && spawner->botLevelDropDown)
+    spawner->botLevelDropDown->SetValue(static_cast<int>(*level));  // the options are in level order
 }
 
 void HeadlessClient::StartAutopilot() {
@@ -338,11 +340,7 @@ void HeadlessClient::StartAutopilot() {
   AIBot& bot = pilot.AddComponent<AIBot>();
   bot.player = me;
   bot.playerInput = me->playerInput;
-  bot.dribbleFreq = bots_.dribbleFreq;
-  bot.passFreq = bots_.passFreq;
-  bot.tackleFreq = bots_.tackleFreq;
-  bot.shootAccuracyX = bots_.shootAccuracyX;
-  bot.shootAccuracyY = bots_.shootAccuracyY;
+  bots_.Normal().ApplyTo(bot);  // the player's stand-in plays as the allies do, whatever the enemies' level
   autopilotStarted_ = true;
 }
 

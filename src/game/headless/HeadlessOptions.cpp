@@ -109,6 +109,11 @@ bool HeadlessOptions::Validate(std::string& error) const {
     error = "--enemies must be 0, 1, 2 or 3";
     return false;
   }
+  if (!botLevel.empty() && (mode != HeadlessMode::Single || !BotLevelFromName(botLevel))) {
+    error = mode != HeadlessMode::Single ? "--bot-level chooses the enemy bots of a single-player run"
+                                         : "--bot-level must be easy, normal or hard";
+    return false;
+  }
   if (autopilot && !inputScript.empty()) {
     error = "--autopilot and --input-script both drive the footballer; choose one";
     return false;

@@ -18,7 +18,7 @@ enum class HeadlessMode { Single = 0, Quick = 1, Public = 2, Private = 3 };
 //   [--server HOST:PORT] [--name NICK] [--team blue|red] [--seconds S]
 //   [--seed N] [--data-dir DIR] [--input-script FILE] [--trace FILE|-] [--summary]
 //   [--allies 0..2] [--enemies 0..3] [--skills NAME,NAME] [--abilities NAME,NAME,NAME]
-//   [--autopilot] [--until-end]
+//   [--bot-level easy|normal|hard] [--autopilot] [--until-end]
 struct HeadlessOptions {
   HeadlessMode mode = HeadlessMode::Single;
   std::string room;      // public and private rooms
@@ -39,6 +39,7 @@ struct HeadlessOptions {
   // scripted runs play alone.
   std::optional<int> allies;
   std::optional<int> enemies;
+  std::string botLevel;  // "easy", "normal" or "hard" for the enemies; empty: the menu's default (normal)
   std::vector<std::string> skills;     // SkillFlags names, switched on in the loadout before the match
   std::vector<std::string> abilities;  // AbilityFlags names
   bool autopilot = false;  // the bot controller drives the human footballer

@@ -60,6 +60,7 @@ GameMenuScreen::Built GameMenuScreen::Build(World& world, GameObject& gameUI, co
   };
   Dropdown* allies = sizes("AllyNumberDropDown", "队友", -230, SpawnBots::kMaxAllies);
   Dropdown* enemies = sizes("EnemyNumberDropDown", "对手", 230, SpawnBots::kMaxEnemies);
+  Dropdown* level = &AddBotLevelDropDown(start.transform());
 
   // Online page.
   GameObject& onlinePage = UiBuilder::AddRect(p, "OnlineMenu", {0, 40}, {600, 420}).gameObject();
@@ -113,7 +114,18 @@ GameMenuScreen::Built GameMenuScreen::Build(World& world, GameObject& gameUI, co
   chat.onClick.AddListener(menu, [&menu] { menu.DiscordLink(); });
 
   root.gameObject().SetActive(true);
-  return {&menu, &root.gameObject(), allies, enemies};
+  return {&menu, &root.gameObject(), allies, enemies, level};
+}
+
+Dropdown& GameMenuScreen::AddBotLevelDropDown(Transform& startPage) {
+  const std::vector<std::string> options(SpawnBots::kLevelLabels.begin(), SpawnBots::kLevelLabels.end());
+  Text& caption = UiBuilder::AddText(startPage, "BotLevelDropDownLabel", "难度", {-230, -25}, {120, 30}, 20);
+  caption.alignment = TextAnchor::MiddleCenter;
+  caption.color = Color::White();
+  Dropdown& d = UiBuilder::AddDropdown(startPage, "BotLevelDropDown", options, {-230, -70}, {100, 50});
+  d.SetValueWithoutNotify(static_cast<int>(BotLevel::Normal));
+  d.RefreshShownValue();
+  return d;
 }
 
 void GameMenuScreen::AddScreenButtons(const Built& built, GameObject* customization, GameObject* options,

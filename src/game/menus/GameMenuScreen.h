@@ -5,6 +5,7 @@
 namespace soccer {
 
 class Dropdown;
+class Transform;
 class GameObject;
 class UIGameMenu;
 class World;
@@ -29,6 +30,7 @@ class GameMenuScreen {
     // The single-player team sizes: allied bots (0 … 2) and enemy bots (0 … 3).
     Dropdown* allyNumberDropDown = nullptr;
     Dropdown* enemyNumberDropDown = nullptr;
+    Dropdown* botLevelDropDown = nullptr;  // how hard the enemy bots play (SpawnBots::kLevelLabels)
   };
 
   // `gameUI` is the in-match HUD the menu shows once a session runs.
@@ -40,6 +42,10 @@ class GameMenuScreen {
   // The start page's button that opens the touch layout editor, which then
   // stands in for the menu panel until its own Back button hides it.
   static void AddLayoutEditorButton(const Built& menu, GameObject& editor);
+
+ private:
+  // Below the allies' choice on the start page; normal by default.
+  static Dropdown& AddBotLevelDropDown(Transform& startPage);
 };
 
 }  // namespace soccer

@@ -336,5 +336,50 @@ TEST_F(BotMatch, OnAHumanTheControllerWritesTheCameraRelativeRecordAndAimsTheLoo
   EXPECT_EQ(me().PerfectPassTimer, 0.0f);
 }
 
+// The human's pass goes only to a teammate inside the aiming box in front
+// of it: the autopilot must turn to a receiver behind it before it presses,
+// or it plays a human that never passes.
+TEST_F(BotMatch, TheAutopilotTurnsToAReceiverBehindItBeforeItPasses) {
+  Start(1, 0);
+  net.StepSeconds(5.0);
+  Player& ally = *bots()[0]->player;
+  GameObject& pilot = w().CreateObject("Autopilot");
+  AIBot& ai = pilot.AddComponent<AIBot>();
+  ai.player = &me();
+  ai.playerInput = me().playerInput;
+  ai.shootFreq = ai.dribbleFreq = ai.passFreq = ai.tackleFreq = 0.0f;  // no pass but the one asked for
+  Place(me(), {0, 0, 0});
+  me().moveController->SetLookRotation(0.0f, 90.0f);  // facing +x
+  Place(ally, {-12, 0, 0});
+  net.Step();
+  Give(me());
+  ball().IsPass = false;
+  {
+    World::Scope scope(w());
+    ASSERT_FALSE(ai.InAimingBox(ally));
+    ASSERT_TRUE(ai.PassInput());
+    EXPECT_FALSE(record(ai).Shift);  // not yet: the receiver is behind
+    EXPECT_EQ(ai.pendingPass, &ally);
+  }
+  const bool passed = net.StepUntil([&] { return ball().IsPass && ball().curPossesor() != &me(); }, 120);
+  EXPECT_TRUE(passed);
+  EXPECT_EQ(ai.pendingPass, nullptr);
+
+  // A receiver that cannot be faced in time is given up on: nothing is pressed after that.
+  net.StepSeconds(1.0);
+  Give(me());
+  Place(me(), {0, 0, 0});
+  me().moveController->SetLookRotation(0.0f, 90.0f);
+  Place(ally, {-12, 0, 0});
+  World::Scope scope(w());
+  ASSERT_TRUE(ai.PassInput());
+  ASSERT_EQ(ai.pendingPass, &ally);
+  ai.pendingPassTimer = 0.0f;
+  record(ai) = GameplayInput{};
+  ai.PendingPassStep(0.02f);
+  EXPECT_EQ(ai.pendingPass, nullptr);
+  EXPECT_FALSE(record(ai).Shift);
+}
+
 }  // namespace
 }  // namespace soccer::gametest
