@@ -51,7 +51,6 @@ int main(int argc, char** argv) {
                  "profile)");
   app.add_option("--assets", options.shippedDataDir, "folder of the shipped data files (built-in data/ unless given)");
   app.add_option("--seed", options.seed, "seed of the World's random generator");
-  app.add_option("--assets", options.shippedDataDir, "folder of the game's data files (the built-in data/ unless given)");
   app.add_option("--server", options.server, "room server address (host:port)");
   app.add_option("--region", options.region, "region code")->check(CLI::IsMember({"asia", "us", "eu", "sa"}));
   app.add_option("--width", options.window.width, "window width")->check(CLI::Range(320, 7680));
@@ -116,7 +115,6 @@ int main(int argc, char** argv) {
     run.dataDir = options.dataDir;
     run.assetsDir = options.shippedDataDir;
     run.clicks = options.clicks;
-    run.assetsDir = options.shippedDataDir;
     if (app.count("--allies")) run.allies = allies;
     if (app.count("--enemies")) run.enemies = enemies;
     if (!skills.empty()) run.skills = soccer::HeadlessOptions::SplitNames(skills);

@@ -45,7 +45,6 @@ struct HeadlessOptions {
   bool autopilot = false;  // the bot controller drives the human footballer
   bool untilEnd = false;   // play until the match has ended and the client has left
   std::vector<std::string> clicks;  // buttons pressed in turn from the main menu (ScriptedClicks)
-  std::string assetsDir;            // the game's data files; empty: the built-in data folder
 
   static constexpr size_t kMaxRoomName = 32;
   static constexpr size_t kMaxNickname = 16;
