@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   app.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
   app.add_option("--click", options.clicks,
                  "click these buttons (object names, or the ends of their paths) in turn with the mouse once they "
-                 "show (@S waits S simulated seconds); a headless run then starts at the main menu");
+                 "show (=TEXT types TEXT into the focused field, @S waits S seconds); a headless run then starts at the main "
+                 "menu");
   // Headless runs.
   app.add_option("--mode", mode, "headless: how to enter play")
       ->check(CLI::IsMember({"single", "quick", "public", "private"}));
