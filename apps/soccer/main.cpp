@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
   app.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
   app.add_option("--click", options.clicks,
                  "click these buttons (object names, or the ends of their paths) in turn with the mouse once they "
-                 "show (@S waits S simulated seconds; Name>dx,dy drags a finger from the button by dx, dy window "
-                 "points instead); a headless run then starts at the main menu");
+                 "show (=TEXT types TEXT into the focused field, @S waits S seconds, Name>dx,dy drags a finger from "
+                 "the button by dx, dy window points); a headless run then starts at the main menu");
   // Headless runs.
   app.add_option("--mode", mode, "headless: how to enter play")
       ->check(CLI::IsMember({"single", "quick", "public", "private"}));

@@ -22,8 +22,8 @@ TEST_F(JourneyTest, ASavedLayoutWithOneBadFieldLoadsThatFieldAsZeroAndKeepsTheRe
     const Launch l = Play(FirstVisit({"SinglePlayerButton"}), 3.0);
     ASSERT_EQ(l.code, 0) << l.err;
     PlayerPrefs& prefs = l.world().Service<PlayerPrefs>();
-    for (std::string_view f : LayoutText::Split(prefs.GetString(Settings::kLayoutKey)))
-      fields.emplace_back(f);
+    const std::string stored = prefs.GetString(Settings::kLayoutKey);
+    for (std::string_view f : LayoutText::Split(stored)) fields.emplace_back(f);
     ASSERT_GE(fields.size(), 6u);
     // The player's own layout: the first control moved, then one number damaged.
     fields[0] = "123.5";

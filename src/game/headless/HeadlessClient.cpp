@@ -337,6 +337,7 @@ void HeadlessClient::StartAutopilot() {
   if (!me || !me->IsSpawned() || !me->playerInput) return;
   // Its own object: the footballer stays a human one, and the controller goes with the scene.
   GameObject& pilot = w.CreateObject("Autopilot");
+  autopilot_ = pilot.Id();
   AIBot& bot = pilot.AddComponent<AIBot>();
   bot.player = me;
   bot.playerInput = me->playerInput;
@@ -381,7 +382,12 @@ void HeadlessClient::Frame() {
       break;
     case Phase::Playing:
       if ((!runner || !runner->IsRunning()) && clicks_ && !options_.untilEnd) {
-        phase_ = Phase::Joining;  // back at the menu: the presses go on until --seconds
+        // Back at the menu: the presses go on until --seconds. The autopilot
+        // goes with the footballer it drove; the next match gets its own.
+        if (GameObject* pilot = w.FindById(autopilot_)) w.Destroy(*pilot);
+        autopilot_ = 0;
+        autopilotStarted_ = false;
+        phase_ = Phase::Joining;
         break;
       }
       if (!runner || !runner->IsRunning()) {

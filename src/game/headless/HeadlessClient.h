@@ -90,6 +90,7 @@ class HeadlessClient {
   int exitCode_ = 0;
   std::string failure_;
   bool autopilotStarted_ = false;
+  uint32_t autopilot_ = 0;  // the ObjectId of the autopilot, 0 when none
   bool sawEnd_ = false;
   int advertCheck_ = 0;
   const std::atomic<bool>* leaveFlag_ = nullptr;

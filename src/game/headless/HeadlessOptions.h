@@ -18,7 +18,8 @@ enum class HeadlessMode { Single = 0, Quick = 1, Public = 2, Private = 3 };
 //   [--server HOST:PORT] [--name NICK] [--team blue|red] [--seconds S]
 //   [--seed N] [--data-dir DIR] [--input-script FILE] [--trace FILE|-] [--summary]
 //   [--allies 0..2] [--enemies 0..3] [--skills NAME,NAME] [--abilities NAME,NAME,NAME]
-//   [--bot-level easy|normal|hard] [--autopilot] [--until-end]
+//   [--bot-level easy|normal|hard] [--autopilot] [--until-end] [--user-profile] [--assets DIR]
+//   [--click NAME|=TEXT|@S ...]
 struct HeadlessOptions {
   HeadlessMode mode = HeadlessMode::Single;
   std::string room;      // public and private rooms
