@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -114,6 +115,8 @@ TEST(SavedProgress, KilledAtRandomMomentsLosesNoCoins) {
     stored = now;
   }
   // Most runs must really have been killed mid-match, or this tested nothing.
+  RecordProperty("killed", killed);
+  std::cout << killed << " of " << kRuns << " runs killed mid-match\n";
   EXPECT_GT(killed, kRuns / 2);
   EXPECT_GT(stored, kStartingCoins);
   fs::remove_all(dir);
