@@ -245,6 +245,32 @@ TEST(Screenshot, ChineseTextIsDrawnWithRealGlyphs) {
   KeepOnlyIfFailed(image);
 }
 
+// The window, started on a copy of data/ with one file damaged, stops before
+// its first frame with exit 2 and the file named, as headless runs do.
+TEST(Screenshot, ADamagedDataFileStopsTheWindowWithItsName) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  const fs::path dir = fs::temp_directory_path() / ("soccer-shot-" + std::to_string(::getpid()) + "-damaged");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy(fs::path(SOCCER_SOURCE_DIR) / "data", dir / "assets", fs::copy_options::recursive);
+  std::ofstream(dir / "assets" / "cosmetics.json", std::ios::trunc) << "{\"hair\": [";
+  const fs::path log = dir / "out.log";
+  const std::string command = "DISPLAY=" + display.Name() + " SDL_AUDIODRIVER=dummy timeout 120 '" +
+                              std::string(SOCCER_BINARY_DIR) + "/soccer' --assets '" + (dir / "assets").string() +
+                              "' --data-dir '" + (dir / "saves").string() + "' --screenshot '" +
+                              (dir / "shot.png").string() + "' --frames 2 >'" + log.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::stringstream output;
+  output << std::ifstream(log).rdbuf();
+  ASSERT_TRUE(WIFEXITED(status)) << output.str();
+  EXPECT_EQ(WEXITSTATUS(status), 2) << output.str();
+  EXPECT_NE(output.str().find("data/cosmetics.json: bad JSON"), std::string::npos) << output.str();
+  EXPECT_FALSE(fs::exists(dir / "shot.png"));
+  fs::remove_all(dir);
+}
+
 // The program with no scene flags opens the game's main menu.
 TEST(Screenshot, TheMainMenuShowsItsButtonsInChinese) {
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";

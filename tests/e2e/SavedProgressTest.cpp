@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -114,8 +115,49 @@ TEST(SavedProgress, KilledAtRandomMomentsLosesNoCoins) {
     stored = now;
   }
   // Most runs must really have been killed mid-match, or this tested nothing.
+  RecordProperty("killed", killed);
+  std::cout << killed << " of " << kRuns << " runs killed mid-match\n";
   EXPECT_GT(killed, kRuns / 2);
   EXPECT_GT(stored, kStartingCoins);
+  fs::remove_all(dir);
+}
+
+// Damaged saves met by the real program: a damaged key stops nothing, is
+// said, and costs no coins once it is put back; a 0-byte store is said.
+TEST(SavedProgress, DamagedSavesAreSaidAndTheBalanceComesBackWithTheKey) {
+  const fs::path dir = TempDir("damaged-saves");
+  const fs::path saves = dir / "saves";
+  {
+    Process game(Match(saves, dir / "trace.jsonl", 3), dir / "out.txt");
+    ASSERT_EQ(game.Wait(120.0), 0) << ReadFile(dir / "out.txt");
+  }
+  const long long earned = Profile(saves, dir)["coins"].get<long long>();
+  ASSERT_GT(earned, kStartingCoins);
+  const fs::path key = saves / "secure-prefs.key";
+  const fs::path store = saves / "secure-prefs.db";
+  const std::string goodKey = ReadFile(key);
+  const std::string storeBytes = ReadFile(store);
+
+  {
+    std::ofstream(key, std::ios::trunc) << "not a key";
+    // A match on the damaged saves plays; its coins live in memory only.
+    Process game(Match(saves, dir / "trace.jsonl", 4), dir / "out.txt");
+    EXPECT_EQ(game.Wait(120.0), 0);
+    const std::string log = ReadFile(dir / "out.txt");
+    EXPECT_NE(log.find("secure-prefs.key cannot be read"), std::string::npos) << log;
+    EXPECT_NE(log.find("no new key is made"), std::string::npos) << log;
+  }
+  EXPECT_TRUE(ReadFile(store) == storeBytes);
+  EXPECT_FALSE(fs::exists(key));
+  fs::rename(saves / "secure-prefs.key.damaged-1", key);  // the player puts the right key back
+  std::ofstream(key, std::ios::trunc) << goodKey;
+  EXPECT_EQ(Profile(saves, dir)["coins"].get<long long>(), earned);
+
+  std::ofstream(store, std::ios::trunc).flush();
+  Process profile({Binary("soccer"), "--profile", "--data-dir", saves.string()}, dir / "profile.txt");
+  EXPECT_EQ(profile.Wait(30.0), 0);
+  EXPECT_NE(ReadFile(dir / "profile.txt").find("the file is empty (0 bytes)"), std::string::npos)
+      << ReadFile(dir / "profile.txt");
   fs::remove_all(dir);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsSealer.h"
 #include "engine/prefs/SecurePlayerPrefs.h"
 
 namespace soccer {
@@ -432,6 +433,24 @@ TEST_F(SecureStoreTest, PlainStoreCannotReadIt) {
   EXPECT_TRUE(ReadBytes(copy.string() + ".damaged-1") == original);
 }
 
+// The row a key is filed under, as an SQL blob literal.
+std::string RowLiteral(const fs::path& keyFile, const char* key) {
+  Log quiet;
+  quiet.SetEcho(false);
+  PrefsSealer sealer;
+  EXPECT_TRUE(sealer.Load(keyFile, "test", quiet));
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string literal = "x'";
+  for (const unsigned char b : sealer.RowId(key)) literal += {kHex[b >> 4], kHex[b & 15]};
+  return literal + "'";
+}
+
+void FlipRow(const fs::path& file, const fs::path& keyFile, const char* key) {
+  RunSql(file, ("UPDATE prefs SET value = substr(value, 1, 30) || x'00' || substr(value, 32) WHERE key = " +
+                RowLiteral(keyFile, key))
+                   .c_str());
+}
+
 // Damage confined to what is damaged: each case with what must survive it.
 // A row that does not open costs that row; a damaged or missing key is never
 // replaced while sealed rows exist (the store then runs in memory and leaves
@@ -447,19 +466,17 @@ TEST_F(SecureStoreTest, EachDamageCostsOnlyWhatItHits) {
     int moneyWithKeyBack;  // after the damaged key is put back (-1: not a key case)
   };
   const Case cases[] = {
-      {"one row's byte flipped",
-       [](const fs::path& file, const fs::path&) {
-         RunSql(file, "UPDATE prefs SET value = substr(value, 1, 30) || x'00' || substr(value, 32) "
-                          "WHERE key = (SELECT min(key) FROM prefs)");
+      {"the coins row's byte flipped", [](const fs::path& file, const fs::path& key) { FlipRow(file, key, "PlayerMoney"); },
+       2000, 7, true, "1 of 3 rows", -1},
+      {"the goals row's byte flipped", [](const fs::path& file, const fs::path& key) { FlipRow(file, key, "Goals"); },
+       100, 0, true, "1 of 3 rows", -1},
+      {"the goals row given the coins row's value",
+       [](const fs::path& file, const fs::path& key) {
+         RunSql(file, ("UPDATE prefs SET value = (SELECT value FROM prefs WHERE key = " + RowLiteral(key, "PlayerMoney") +
+                       ") WHERE key = " + RowLiteral(key, "Goals"))
+                          .c_str());
        },
-       -1, -1, true, "1 of 3 rows", -1},
-      {"two rows swapped",
-       [](const fs::path& file, const fs::path&) {
-         RunSql(file,
-                "UPDATE prefs SET value = (SELECT value FROM prefs AS o WHERE o.key = (SELECT max(key) FROM prefs)) "
-                "WHERE key = (SELECT min(key) FROM prefs)");
-       },
-       -1, -1, true, "1 of 3 rows", -1},
+       100, 0, true, "1 of 3 rows", -1},
       {"key file garbage", [](const fs::path&, const fs::path& key) { WriteBytes(key, RandomBytes(36, 3)); }, 2000, 0, false,
        "no new key is made", 100},
       {"key file cut short",
@@ -485,15 +502,11 @@ TEST_F(SecureStoreTest, EachDamageCostsOnlyWhatItHits) {
       SecurePlayerPrefs store = Open();
       EXPECT_EQ(store.IsPersistent(), c.persistent);
       EXPECT_TRUE(log.Contains(LogLevel::Warning, c.said) || log.Contains(LogLevel::Error, c.said));
-      if (c.money >= 0) {
-        EXPECT_EQ(store.GetInt("PlayerMoney", 2000), c.money);
-        EXPECT_EQ(store.GetInt("Goals"), c.goals);
-      } else {
-        // Exactly one of the three rows is gone and the other two read as written.
-        EXPECT_EQ(store.Count(), 2u);
-        const int kept = (store.GetInt("PlayerMoney", 2000) == 100) + (store.GetInt("Goals") == 7) +
-                         (store.GetString("PlayerName") == "keeper");
-        EXPECT_EQ(kept, 2);
+      EXPECT_EQ(store.GetInt("PlayerMoney", 2000), c.money);
+      EXPECT_EQ(store.GetInt("Goals"), c.goals);
+      if (std::string_view(c.said) == "1 of 3 rows") {
+        // A lost row costs only itself: the untouched one is still there too.
+        EXPECT_EQ(store.GetString("PlayerName"), "keeper");
         EXPECT_FALSE(fs::exists(File().string() + ".damaged-1"));
       }
       // Play goes on in memory; nothing of it reaches a file it cannot read.

@@ -23,11 +23,17 @@ void PreferenceStore::Attach(const std::filesystem::path& file, uint32_t applica
   Load();
 }
 
-void PreferenceStore::Load() {
-  entries_.clear();
-  totalBytes_ = 0;
+void PreferenceStore::Load(bool again) {
   std::vector<PrefsFile::Row> rows;
   const PrefsFile::Status status = file_->ReadAll(rows);
+  if (again && status == PrefsFile::Status::Failed) {
+    // Locked for longer than the busy wait: what this copy holds is still
+    // whole, and the file is still good for the next write.
+    log_.Warning(storeName_ + ": could not read " + file_->Path().string() + " again; keeping the values read before");
+    return;
+  }
+  entries_.clear();
+  totalBytes_ = 0;
   if (status == PrefsFile::Status::Damaged) {
     if (!file_->MoveAsideAndRestart("cannot be read")) file_.reset();
     return;
@@ -74,8 +80,10 @@ void PreferenceStore::Load() {
 
 void PreferenceStore::Reload() {
   if (!file_) return;
-  if (!dirty_.empty() || !pendingDeltas_.empty()) Save();  // what only memory holds must not be dropped
-  Load();
+  // What only memory holds must reach the file first, or reading it would drop it.
+  if (!dirty_.empty() || !pendingDeltas_.empty() || eraseAllPending_) Save();
+  if (!file_ || !dirty_.empty() || !pendingDeltas_.empty() || eraseAllPending_) return;
+  Load(true);
 }
 
 size_t PreferenceStore::Bytes(std::string_view key, const PrefValue& value) {

@@ -109,7 +109,8 @@ class PreferenceStore {
   // change(stored value, or null for none or one that does not open) in one transaction.
   using ValueChange = std::function<std::optional<PrefValue>(const PrefValue* stored)>;
   PrefsFile::Status UpdateInFile(std::string_view key, const ValueChange& change, std::optional<PrefValue>& result);
-  void Load();
+  // `again`: a reload, which keeps what it holds when the file is busy.
+  void Load(bool again = false);
   void WriteFailed(bool damaged);
   void Rewrite();
   static size_t Bytes(std::string_view key, const PrefValue& value);

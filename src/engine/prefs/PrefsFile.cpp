@@ -60,7 +60,12 @@ void PrefsFile::Close() {
     sqlite3_finalize(*s);
     *s = nullptr;
   }
-  if (db_) sqlite3_close_v2(db_);
+  if (db_) {
+    // Closing folds the log into the file; that copy must be synced like the
+    // flusher's, or a power cut just after the game quits could tear the file.
+    Exec("PRAGMA synchronous = NORMAL");
+    sqlite3_close_v2(db_);
+  }
   db_ = nullptr;
 }
 
@@ -212,8 +217,13 @@ PrefsFile::OpenResult PrefsFile::TryOpen(std::string& why) {
   const auto useWal = [&] {
     // A file another process holds may refuse the switch, which is harmless.
     Exec("PRAGMA journal_mode = WAL");
-    Exec("PRAGMA synchronous = NORMAL");
-    // Checkpoints (the only step that waits for the disk) belong to the flusher.
+    // This connection never waits for the disk: a commit is a write into the
+    // log (safe from a kill), and even the log's header, rewritten when the
+    // log starts over, goes unsynced. The flusher's connection, at NORMAL,
+    // syncs the log before it copies it into the file and the file after, so
+    // a power cut costs at most the commits since the last flush, never the
+    // file. Checkpoints therefore belong to the flusher alone.
+    Exec("PRAGMA synchronous = OFF");
     sqlite3_wal_autocheckpoint(db_, 0);
   };
 

@@ -26,9 +26,11 @@ class PrefsFlusher;
 // Each write is one statement in autocommit mode, which SQLite makes one
 // transaction; Update reads and writes one row in one transaction, so two
 // copies of the game can change the same value. The file runs in WAL mode
-// with synchronous=NORMAL: a commit costs no disk flush, survives the process
-// being killed, and cannot corrupt the file; Flush() asks a PrefsFlusher to
-// make everything durable against a power cut, off the calling thread.
+// and this connection never syncs (synchronous=OFF, no automatic
+// checkpoints): a commit is one write into the log, survives the process
+// being killed, and costs no disk flush; Flush() asks a PrefsFlusher to make
+// everything durable against a power cut (a synced checkpoint), off the
+// calling thread. Closing syncs what it folds into the file.
 //
 // A missing file is made whole under another name and linked into place, so
 // no one ever sees a half-made store. A damaged file (not a database, corrupt,

@@ -53,6 +53,8 @@ void PrefsFlusher::Run() {
         db = nullptr;
       } else {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // Syncs the log before copying it and the file after: the durable half.
+        sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
         // A connection finds the file in WAL mode only at its first read;
         // until then a checkpoint is a no-op that reports success.
         sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);

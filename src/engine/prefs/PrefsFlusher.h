@@ -10,13 +10,14 @@ namespace soccer {
 
 // Makes a store file's committed changes durable away from the main thread.
 //
-// A commit in WAL mode with synchronous=NORMAL is one write into the log:
-// it survives the process being killed at any moment, and costs the frame no
-// disk flush. What remains is the flush that makes it survive a power cut
-// (the checkpoint, with its fsync calls), and on a busy disk that can take
-// longer than a frame. It runs here, on a thread of its own with its own
-// connection, as a passive checkpoint that never blocks a writer. Requests
-// that arrive while one runs are served by the next.
+// The store's own connection commits without syncing: a commit is one write
+// into the WAL log, which survives the process being killed at any moment
+// and costs the frame no disk flush. What remains is the flush that makes it
+// survive a power cut (the checkpoint, with its fsync calls), and on a busy
+// disk that can take longer than a frame. It runs here, on a thread of its
+// own with its own connection at synchronous=NORMAL, as a passive checkpoint
+// that never blocks a writer. Requests that arrive while one runs are served
+// by the next.
 class PrefsFlusher {
  public:
   explicit PrefsFlusher(std::filesystem::path path);

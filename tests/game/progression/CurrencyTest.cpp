@@ -159,3 +159,36 @@ TEST_F(Currency, CoinsEarnedWithNoManagerInTheSceneAreKept) {
 
 }  // namespace
 }  // namespace soccer::testing
+
+namespace soccer::testing {
+namespace {
+
+// Two copies of the game on the same saves, each with its own menu: what
+// either earns adds up, and a purchase is paid from the stored balance, not
+// from what the buying copy last read.
+TEST_F(Currency, TwoCopiesOnTheSameSavesEarnAndSpendFromOneBalance) {
+  StartMenu();
+  World other;
+  other.log().SetEcho(false);
+  other.Service<Application>().SetDataDirectory(dir());
+  Canvas& otherCanvas = UiBuilder::AddCanvas(other, "Menu");
+  const CurrencyScreen::Built second = CurrencyScreen::Build(other, otherCanvas.transform());
+  other.Step(kFrame);
+  CurrencyManager& b = *second.manager;
+  ASSERT_EQ(b.currentMoney, 2000);
+
+  money().AddMoney(40);
+  b.AddMoney(30);
+  EXPECT_EQ(b.currentMoney, 2070);
+  EXPECT_EQ(second.balance->text, "金币: 2070");
+  EXPECT_TRUE(money().SpendMoney(2070));  // this copy last saw 2040, the store holds 2070
+  EXPECT_EQ(money().currentMoney, 0);
+  EXPECT_FALSE(b.SpendMoney(1));  // that copy still shows 2070; the store has nothing left
+  EXPECT_EQ(b.currentMoney, 0);
+  EXPECT_EQ(second.balance->text, "金币: 0");
+  Restart();
+  EXPECT_EQ(money().currentMoney, 0);
+}
+
+}  // namespace
+}  // namespace soccer::testing
