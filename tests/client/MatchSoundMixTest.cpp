@@ -57,9 +57,10 @@ AudioClipPtr Tone() {
 
 // A single-player match with one bot: the player's own footballer stands in
 // front of the camera, the bot is moved far off to the camera's right. The
-// same kick sound played by each through its animation event: the far one is
-// heard much quieter and from the right, the near one loud and centred.
-TEST(MatchSoundMix, AFarFootballersKickIsQuieterAndPannedToItsSideInTheMixedOutput) {
+// same kick, and the same footstep, played by each through its animation
+// events: the far one is heard much quieter and from the right, the near one
+// loud and centred.
+TEST(MatchSoundMix, AFarFootballersKickAndFootstepAreQuieterAndPannedToItsSideInTheMixedOutput) {
   GameHarness net;
   net.botEnemies = 1;
   net.AddPeer(ArenaScenes::kSinglePlayerArena);
@@ -82,29 +83,50 @@ TEST(MatchSoundMix, AFarFootballersKickIsQuieterAndPannedToItsSideInTheMixedOutp
                                side.Normalized() * 40.0f);
 
   const AudioClipPtr tone = Tone();
-  // Whatever plays already (music, crowd) is silenced so only the kicks count.
+  // Whatever plays already (music, crowd) is silenced so only these sounds count.
   for (AudioSource* s : world.FindObjectsOfType<AudioSource>()) s->Stop();
   ASSERT_EQ(RenderSecond(world).Total(), 0.0);
 
-  auto kick = [&](Player& p) {
-    AnimEvents* events = p.playerGFX->GetComponent<AnimEvents>();
-    EXPECT_NE(events, nullptr);
-    if (!events) return Level{};
-    events->kickWoosh = tone;
-    events->KickWoosh();
-    const Level level = RenderSecond(world);
-    events->audio->Stop();
-    return level;
+  // A kick and a footstep, each played by its animation event on one footballer.
+  struct Sound {
+    const char* name;
+    void (*play)(AnimEvents&, const AudioClipPtr&);
   };
-  const Level nearLevel = kick(near);
-  const Level farLevel = kick(*far);
-  std::cout << "near L " << nearLevel.left << " R " << nearLevel.right << ", far L " << farLevel.left << " R "
-            << farLevel.right << "\n";
-  ASSERT_GT(nearLevel.Total(), 0.01);
-  EXPECT_LT(farLevel.Total(), 0.25 * nearLevel.Total()) << "40 m off is not much quieter than in front";
-  EXPECT_GT(farLevel.Total(), 0.0) << "still heard";
-  EXPECT_GT(farLevel.right, 2.0 * farLevel.left) << "a footballer to the right is heard from the right";
-  EXPECT_NEAR(nearLevel.left, nearLevel.right, 0.25 * nearLevel.Total()) << "in front is heard in the middle";
+  const Sound sounds[] = {
+      {"kick",
+       [](AnimEvents& e, const AudioClipPtr& clip) {
+         e.kickWoosh = clip;
+         e.KickWoosh();
+       }},
+      {"footstep",
+       [](AnimEvents& e, const AudioClipPtr& clip) {
+         e.FootstepAudioClips = {clip};
+         AnimationEvent step;
+         step.function = "OnFootstep";
+         e.OnFootstep(step);
+       }},
+  };
+  for (const Sound& sound : sounds) {
+    SCOPED_TRACE(sound.name);
+    auto heard = [&](Player& p) {
+      AnimEvents* events = p.playerGFX->GetComponent<AnimEvents>();
+      EXPECT_NE(events, nullptr);
+      if (!events) return Level{};
+      sound.play(*events, tone);
+      const Level level = RenderSecond(world);
+      events->audio->Stop();
+      return level;
+    };
+    const Level nearLevel = heard(near);
+    const Level farLevel = heard(*far);
+    std::cout << sound.name << ": near L " << nearLevel.left << " R " << nearLevel.right << ", far L "
+              << farLevel.left << " R " << farLevel.right << "\n";
+    ASSERT_GT(nearLevel.Total(), 0.01);
+    EXPECT_LT(farLevel.Total(), 0.25 * nearLevel.Total()) << "40 m off is not much quieter than in front";
+    EXPECT_GT(farLevel.Total(), 0.0) << "still heard";
+    EXPECT_GT(farLevel.right, 2.0 * farLevel.left) << "a footballer to the right is heard from the right";
+    EXPECT_NEAR(nearLevel.left, nearLevel.right, 0.25 * nearLevel.Total()) << "in front is heard in the middle";
+  }
 }
 
 }  // namespace
