@@ -111,6 +111,9 @@ class Ball : public NetworkBehaviour {
   void LateUpdate() override;
 
  private:
+  // The bot whose kick this peer is applying right now: the all-peers
+  // announcement names it as the shooter instead of this peer's own footballer.
+  Player* botKicker_ = nullptr;
   void RefuseClaim(const char* what, const RpcInfo& info);
   void PutBackInPlay();
   void PinToPossessor();
