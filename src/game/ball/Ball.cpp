@@ -187,10 +187,15 @@ void Ball::ShootBall(Vector3 startPos, Vector3 Force, Vector3 curve, int curveTy
         .Int("curveType", curveType)
         .Bool("pass", isPass);
   }
+  // A bot's kick is this peer's own, so the announcement would name this
+  // peer's footballer, the player, as the shooter: it names the bot instead.
+  const bool botKick = bot && bot->isBot && bot->IsSpawned();
+  botKicker_ = botKick ? bot : nullptr;
   RPC_ShootBall(startPos, Force, curve, curveType, isPass);
-  if (!bot || !bot->isBot || !bot->IsSpawned()) return;
-  // A bot's shot is applied by this peer, whose own footballer the
-  // bookkeeping has just recorded: the bot goes on top of it.
+  const bool announced = botKick && !botKicker_;
+  botKicker_ = nullptr;
+  if (!botKick || announced) return;
+  // Applied elsewhere: the bot is recorded here on top of what arrives.
   const Team team = bot->TeamID;
   if (team == Team::Red) {
     if (LastTouchedRed) SecondLastTouchedRed = LastTouchedRed;
@@ -232,6 +237,8 @@ void Ball::Rpc_ShootBallAll(int32_t particleNo, bool ispass, RpcInfo info) {
   IsPass = ispass;
   NetworkObject* sourceObject = Runner()->GetPlayerObject(info.Source);
   Player* shooter = sourceObject ? sourceObject->GetComponent<Player>() : nullptr;
+  if (botKicker_ && info.IsInvokeLocal) shooter = botKicker_;
+  botKicker_ = nullptr;
   if (shooter && shooter->IsSpawned()) {
     if (gameManager && (shooter == gameManager->curGKBLUE() || shooter == gameManager->curGKRED()))
       return;  // a goalkeeper's kick leaves the bookkeeping, the timers and the effects alone

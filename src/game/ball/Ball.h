@@ -125,6 +125,9 @@ class Ball : public NetworkBehaviour {
  private:
   // On the state authority: the touch record into the state.
   void WriteShotRecord();
+  // The bot whose kick this peer is applying right now: the all-peers
+  // announcement names it as the shooter instead of this peer's own footballer.
+  Player* botKicker_ = nullptr;
   void RefuseClaim(const char* what, const RpcInfo& info);
   void PutBackInPlay();
   // The master client claims a ball whose authority peer has gone.

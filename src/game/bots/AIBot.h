@@ -60,7 +60,7 @@ class AIBot : public NetworkBehaviour {
   // and presses once it is in front, or gives up when the turn takes too long.
   Player* pendingPass = nullptr;
   float pendingPassTimer = 0.0f;
-  static constexpr float kPassTurnSeconds = 0.6f;
+  static constexpr float kPassTurnSeconds = 1.2f;
 
   static constexpr float kPitchHalfLength = 45.0f;
   static constexpr float kPitchHalfWidth = 27.0f;

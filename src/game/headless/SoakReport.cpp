@@ -74,8 +74,25 @@ int SoakReport::InRange() const {
   }));
 }
 
+void SoakReport::ExpectBlueWins(std::optional<double> atLeast, std::optional<double> atMost) {
+  blueWinsAtLeast_ = atLeast;
+  blueWinsAtMost_ = atMost;
+}
+
+int SoakReport::BlueWins() const {
+  return static_cast<int>(std::count_if(matches_.begin(), matches_.end(),
+                                        [](const Match& m) { return m.ended && m.scoreBlue > m.scoreRed; }));
+}
+
+bool SoakReport::WinsMet() const {
+  // Out of every match played: one that never ended is no win.
+  const double n = static_cast<double>(matches_.size());
+  const double wins = BlueWins();
+  return (!blueWinsAtLeast_ || wins >= *blueWinsAtLeast_ * n) && (!blueWinsAtMost_ || wins <= *blueWinsAtMost_ * n);
+}
+
 bool SoakReport::GoalMet() const {
-  if (matches_.empty()) return false;
+  if (matches_.empty() || !WinsMet()) return false;
   const bool stalled = std::any_of(matches_.begin(), matches_.end(),
                                    [](const Match& m) { return !m.ended || m.longestUntouched > kStallSeconds; });
   return !stalled && InRange() >= kShareInRange * static_cast<double>(matches_.size());
@@ -129,8 +146,15 @@ std::string SoakReport::Text() const {
     out << "longest untouched ball: " << Fixed(longest->longestUntouched) << " s (" << longest->name << "); matches over "
         << Fixed(kStallSeconds, 0) << " s: " << overStall << "\n";
   out << "  (untouched: the ball free in live play, kick-off to goal, with no possession, kick, tackle or save)\n";
+  if (blueWinsAtLeast_ || blueWinsAtMost_) {
+    out << "Blue wins " << BlueWins() << " of " << n << ", goal";
+    if (blueWinsAtLeast_) out << " at least " << Fixed(*blueWinsAtLeast_ * 100.0, 0) << " %";
+    if (blueWinsAtMost_) out << (blueWinsAtLeast_ ? " and" : "") << " at most " << Fixed(*blueWinsAtMost_ * 100.0, 0) << " %";
+    out << ": " << (WinsMet() ? "met" : "missed") << "\n";
+  }
   out << "goal (" << Fixed(kShareInRange * 100.0, 0) << " % in range, none over " << Fixed(kStallSeconds, 0)
-      << " s untouched, all ended): " << (GoalMet() ? "met" : "missed") << "\n";
+      << " s untouched, all ended" << (blueWinsAtLeast_ || blueWinsAtMost_ ? ", wins in range" : "")
+      << "): " << (GoalMet() ? "met" : "missed") << "\n";
   return out.str();
 }
 

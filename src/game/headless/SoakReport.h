@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,13 +38,19 @@ class SoakReport {
   void Add(Match match) { matches_.push_back(std::move(match)); }
   const std::vector<Match>& Matches() const { return matches_; }
   int InRange() const;
-  // At least 95 % of the matches ended within 2 to 8 minutes and in none did
-  // the ball lie untouched for more than 15 s.
+  // The share of all matches the player's side (Blue) should win, as a
+  // fraction 0 … 1 at either end; none: no goal at that end.
+  void ExpectBlueWins(std::optional<double> atLeast, std::optional<double> atMost);
+  int BlueWins() const;
+  bool WinsMet() const;
+  // At least 95 % of the matches ended within 2 to 8 minutes, in none did
+  // the ball lie untouched for more than 15 s, and Blue's wins are in range.
   bool GoalMet() const;
   std::string Text() const;
 
  private:
   std::vector<Match> matches_;
+  std::optional<double> blueWinsAtLeast_, blueWinsAtMost_;
 };
 
 }  // namespace soccer

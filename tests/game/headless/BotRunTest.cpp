@@ -45,6 +45,9 @@ TEST(BotRunOptions, TeamSizesLoadoutNamesAndTheAutopilotAreChecked) {
       {"names are case-sensitive", with([](auto& o) { o.abilities = {"finisher"}; }), false},
       {"autopilot with a script", with([](auto& o) { o.autopilot = true, o.inputScript = "s.jsonl"; }), false},
       {"until the end", with([](auto& o) { o.untilEnd = true, o.seconds = HeadlessOptions::kUntilEndCap; }), true},
+      {"a bot level", with([](auto& o) { o.enemies = 3, o.botLevel = "hard"; }), true},
+      {"an unknown bot level", with([](auto& o) { o.botLevel = "brutal"; }), false},
+      {"a bot level online", with([](auto& o) { o.mode = HeadlessMode::Quick, o.botLevel = "easy"; }), false},
   };
   for (const Case& c : cases) {
     std::string error;
