@@ -334,6 +334,7 @@ TEST(AnimationDataLoader, FaultsNameTheFileAndTheKey) {
       {R"({"controllers": {"C": {"layers": [{"name": "B", "states": {"S": {"length": 1}, "S": {"length": 2}}}]}}})",
        R"(f.json: key "controllers.C.layers[0].states.S" appears twice in its object)"},
       {R"({"controllers": {)", "f.json: not valid JSON at byte"},
+      {R"({"controllers": 1e309})", "f.json: not valid JSON"},
   };
   for (const Case& c : cases) {
     try {

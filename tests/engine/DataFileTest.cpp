@@ -125,6 +125,8 @@ TEST(DataFile, BadJsonAndDuplicateKeys) {
   EXPECT_EQ(ErrorOf([] { DataFile::Parse("", "data/x.json"); }).rfind("data/x.json: bad JSON", 0), 0u);
   EXPECT_EQ(ErrorOf([] { DataFile::Parse(R"({"a": {"s": 1, "s": 2}})", "data/x.json"); }),
             "data/x.json: key \"s\" appears twice in one object");
+  // A number past what a double holds is bad data, not a crash.
+  EXPECT_EQ(ErrorOf([] { DataFile::Parse(R"({"a": 1e309})", "data/x.json"); }).rfind("data/x.json: bad JSON", 0), 0u);
   // The same key in two different objects is fine.
   EXPECT_EQ(ErrorOf([] { DataFile::Parse(R"({"a": {"s": 1}, "b": {"s": 2}, "s": 3})", "data/x.json"); }), "");
 }

@@ -251,6 +251,34 @@ TEST_P(StoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
   }
 }
 
+// A key overwritten inside the file leaves the pages readable but out of
+// order, which a quick check does not see: a later write could then miss the
+// row it replaces and be lost at the next start. The store rebuilds its table
+// instead, losing only the damaged row.
+TEST_P(StoreTest, AKeyOverwrittenInTheFileCostsOnlyThatRow) {
+  if (GetParam() != Kind::Plain) GTEST_SKIP() << "sealed key names cannot be found in the file";
+  {
+    auto store = Open();
+    for (int i = 0; i < 10; ++i) store->SetInt("key" + std::to_string(i), i);
+  }
+  std::string bytes = ReadBytes(File());
+  const size_t at = bytes.find("key4");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 4, std::string(4, '\0'));
+  WriteBytes(File(), bytes);
+
+  {
+    auto store = Open();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "rebuilt"));
+    EXPECT_FALSE(store->HasKey("key4"));
+    for (int i = 0; i < 10; ++i)
+      if (i != 4) EXPECT_EQ(store->GetInt("key" + std::to_string(i)), i) << i;
+    for (int i = 0; i < 10; ++i) store->SetInt("key" + std::to_string(i), 100 + i);
+  }
+  auto store = Open();
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(store->GetInt("key" + std::to_string(i)), 100 + i) << i;
+}
+
 TEST_P(StoreTest, EachDamageGetsItsOwnName) {
   for (int round = 1; round <= 2; ++round) {
     Open()->SetInt("n", round);

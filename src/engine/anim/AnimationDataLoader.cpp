@@ -727,11 +727,11 @@ AnimationData AnimationDataLoader::Parse(std::string_view text, std::string_view
   try {
     doc = Json::parse(text.begin(), text.end(), DuplicateKeyWatch(duplicate));
   } catch (const nlohmann::json::parse_error& e) {
-    // The library's text says why; its "[json.exception...] " tag does not help a reader.
-    std::string what = e.what();
-    const size_t tag = what.find("] ");
-    if (what.rfind("[json.exception", 0) == 0 && tag != std::string::npos) what.erase(0, tag + 2);
-    throw DataError(std::string(fileLabel) + ": not valid JSON at byte " + std::to_string(e.byte) + ": " + what);
+    throw DataError(std::string(fileLabel) + ": not valid JSON at byte " + std::to_string(e.byte) + ": " +
+                    jsonlimits::ReasonOf(e));
+  } catch (const nlohmann::json::exception& e) {
+    // A number past what a double holds, say.
+    throw DataError(std::string(fileLabel) + ": not valid JSON: " + jsonlimits::ReasonOf(e));
   }
   // JSON would quietly keep the last of two equal keys; in a hand-edited file that is always a slip.
   if (!duplicate.empty()) r.Fail(duplicate, "appears twice in its object");

@@ -76,12 +76,9 @@ DataFile DataFile::Parse(std::string_view text, std::string displayName) {
   };
   try {
     doc->json = nlohmann::json::parse(text.begin(), text.end(), watch);
-  } catch (const nlohmann::json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    std::string what = e.what();
-    const size_t tag = what.find("] ");
-    if (what.rfind("[json.exception", 0) == 0 && tag != std::string::npos) what.erase(0, tag + 2);
-    throw DataError(doc->name + ": bad JSON: " + what);
+  } catch (const nlohmann::json::exception& e) {
+    // A syntax error, or a number past what a double holds: bad data either way.
+    throw DataError(doc->name + ": bad JSON: " + jsonlimits::ReasonOf(e));
   }
   if (!duplicate.empty()) throw DataError(doc->name + ": key \"" + duplicate + "\" appears twice in one object");
   return DataFile(std::move(doc));

@@ -82,4 +82,11 @@ std::string ReadDataText(const std::filesystem::path& path, const std::string& d
   return text;
 }
 
+std::string jsonlimits::ReasonOf(const std::exception& e) {
+  std::string what = e.what();
+  const size_t tag = what.find("] ");
+  if (what.rfind("[json.exception", 0) == 0 && tag != std::string::npos) what.erase(0, tag + 2);
+  return what;
+}
+
 }  // namespace soccer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ constexpr size_t kMaxDepth = 64;
 // The 1-based byte offset of the first bracket that opens level maxDepth + 1,
 // or 0 when the text stays within it. Brackets inside strings do not count.
 size_t DepthFaultAt(std::string_view text, size_t maxDepth = kMaxDepth);
+
+// The JSON library's message without its "[json.exception.parse_error.101] "
+// tag, which tells a reader nothing.
+std::string ReasonOf(const std::exception& e);
 
 }  // namespace jsonlimits
 

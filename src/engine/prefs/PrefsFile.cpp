@@ -248,6 +248,36 @@ PrefsFile::OpenResult PrefsFile::TryOpen(std::string& why) {
     return OpenResult::Damaged;
   } else {
     useWal();
+    // A key overwritten in place leaves every page readable, so the quick
+    // check passes, but the rows are out of key order: a lookup can then miss
+    // a row and a write add a second one, which the next start reads back
+    // stale. The full check sees it; the table is rebuilt from what it
+    // holds, so only the damaged row is lost.
+    if ((rc = query("PRAGMA integrity_check", number, text)) != SQLITE_OK) return fail(rc);
+    if (text != "ok") {
+      const std::string complaint = text;
+      std::string schema = kCreateSchema;
+      schema.replace(schema.find("prefs ("), 5, "prefs_rebuilt");
+      const std::string rebuild =
+          "BEGIN IMMEDIATE; " + schema + "; "
+          "INSERT OR REPLACE INTO prefs_rebuilt (key, value) SELECT key, value FROM prefs; "
+          "DROP TABLE prefs; ALTER TABLE prefs_rebuilt RENAME TO prefs; COMMIT";
+      rc = sqlite3_exec(db_, rebuild.c_str(), nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) {
+        Exec("ROLLBACK");
+        why = "integrity check failed (" + complaint + ") and the table could not be rebuilt: " + sqlite3_errmsg(db_);
+        Close();
+        return OpenResult::Damaged;
+      }
+      if ((rc = query("PRAGMA integrity_check", number, text)) != SQLITE_OK) return fail(rc);
+      if (text != "ok") {
+        why = "integrity check failed: " + text;
+        Close();
+        return OpenResult::Damaged;
+      }
+      log_.Warning(storeName_ + ": " + path_.string() + " had rows out of order (" + complaint +
+                   "); rebuilt its table from the rows it still holds");
+    }
   }
 
   // Preparing against the table also checks its shape: the upsert needs the
