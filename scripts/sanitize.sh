@@ -28,7 +28,11 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=86:detect_leaks=1
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=87:log_path=$reports/ubsan"
 
 status=0
-ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -LE client || status=1
+# The leave matrix plays forty autopilot rooms, fourteen at a time, against
+# wall-clock deadlines for the moments it leaves at; slowed down by the
+# sanitizers those moments do not come in time. Leaving is still checked
+# here by the in-process leave tests and the other real-server runs.
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -LE client -E '^LeaveMatrix\.' || status=1
 # The window's tests run SDL, D-Bus and Mesa's GL driver, which keep
 # allocations until exit; the driver is unloaded before the leak check runs,
 # so its leaks come without a stack that could tell them from ours. Those
