@@ -64,13 +64,17 @@ class JourneyTest : public ::testing::Test {
   // Launches the game, presses `clicks` in turn from the main menu, and
   // plays on until `seconds` of simulated time have passed.
   Launch Play(std::vector<std::string> clicks, double seconds = 4.0, bool autopilot = false) const {
+    return Run(Options(std::move(clicks), seconds, autopilot));
+  }
+  // The command line Play runs, for a launch that needs more of it.
+  HeadlessOptions Options(std::vector<std::string> clicks, double seconds = 4.0, bool autopilot = false) const {
     HeadlessOptions options;
     options.dataDir = dataDir_.string();
     options.clicks = std::move(clicks);
     options.seconds = seconds;
     options.autopilot = autopilot;
     options.trace = TracePath().string();
-    return Run(std::move(options));
+    return options;
   }
 
   // The trace of the last Play, one kind of event, in order.

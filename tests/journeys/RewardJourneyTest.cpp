@@ -54,5 +54,20 @@ TEST_F(JourneyTest, TheReviewRewardSurvivesAMatchAndARestart) {
   EXPECT_GT(kept, CurrencyManager::kStartingMoney + 1000);
 }
 
+// Every spawn into a match re-arms the interstitial, so each return to the
+// menu after a single-player match shows one and counts towards the review.
+TEST_F(JourneyTest, EverySinglePlayerMatchCountsTowardsTheReview) {
+  // Two whole matches in one run: the menu start after the first shows the
+  // interstitial that loaded meanwhile; the one after the second must too.
+  const Launch l = Play(FirstVisit({"SinglePlayerButton", "EarnedPrompt/OK", "SinglePlayerButton"}), 1900.0,
+                        /*autopilot=*/true);
+  ASSERT_EQ(l.code, 0) << l.err;
+  ASSERT_EQ(Events("end").size(), 2u) << "two matches were not played";
+  ASSERT_EQ(Events("left").size(), 2u);
+  // The run's first menu start, then one after each match: an advert that
+  // has played counts again only once a spawn has re-armed it.
+  EXPECT_EQ(l.world().Service<PlayerPrefs>().GetInt("Review", 0), 3);
+}
+
 }  // namespace
 }  // namespace soccer::journey

@@ -387,6 +387,7 @@ void HeadlessClient::Frame() {
         if (GameObject* pilot = w.FindById(autopilot_)) w.Destroy(*pilot);
         autopilot_ = 0;
         autopilotStarted_ = false;
+        clicks_->Settle();
         phase_ = Phase::Joining;
         break;
       }

@@ -90,6 +90,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& name) {
       if (key == "MoveDirection") r.MoveDirection = ReadVector(v, key, name, lineNo, 1.0f);
       else if (key == "LookRotation") r.LookRotation = ReadVector(v, key, name, lineNo, 100000.0f);
       else if (key == "LookRotationDelta") r.LookRotationDelta = ReadVector(v, key, name, lineNo, 3600.0f);
+      else if (key == "MouseMovement") r.MouseMovement = ReadVector(v, key, name, lineNo, 100000.0f);
       else if (key == "SpaceHold") r.SpaceHold = ReadBool(v, key, name, lineNo);
       else if (key == "RightClick") r.RightClick = ReadBool(v, key, name, lineNo);
       else if (key == "LeftClick") r.LeftClick = ReadBool(v, key, name, lineNo);
@@ -133,6 +134,7 @@ void InputScriptPlayer::Apply(const InputScriptRecord& r, InputService& in, Play
       record.LookRotation = PlayerInput::ClampLookRotation(record.LookRotation + *r.LookRotationDelta);
     }
   }
+  if (r.MouseMovement) in.AddMouseMovement(*r.MouseMovement);
   if (r.SpaceHold) in.SetButton("Jump", *r.SpaceHold);
   if (r.QHold) in.SetKey(KeyCode::Q, *r.QHold);
   if (r.EHold) in.SetKey(KeyCode::E, *r.EHold);

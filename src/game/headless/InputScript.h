@@ -28,13 +28,16 @@ class InputScriptError : public std::runtime_error {
 // RightClickUp) given as true are one press and release at `t`. The look
 // angles go straight into the footballer's record: LookRotation sets them,
 // LookRotationDelta turns them (the mouse path would scale them by the
-// player's stored sensitivity).
+// player's stored sensitivity). MouseMovement is the mouse moved by that many
+// pixels (y up) in the frame of `t`, as the window reports it: it turns the
+// view through the input service at the player's sensitivity.
 struct InputScriptRecord {
   double t = 0.0;
   int line = 0;
   std::optional<Vector2> MoveDirection;
   std::optional<Vector2> LookRotation;
   std::optional<Vector2> LookRotationDelta;
+  std::optional<Vector2> MouseMovement;
   std::optional<bool> SpaceHold, RightClick, LeftClick, QHold, EHold, XHold;
   bool CTRLPress = false, Shift = false, RPress = false, FPress = false, GPress = false;
   bool A1 = false, A2 = false, A3 = false, LeftClickUp = false, RightClickUp = false;

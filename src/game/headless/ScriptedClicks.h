@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ class ScriptedClicks {
 
   // Feeds this frame's mouse, before the input service latches it.
   void Feed(World& world, InputService& input);
+
+  // The screen changed under the presses (back at the menu after a match):
+  // the next press waits for it to settle, as after a scene start.
+  void Settle() { readyFrame_ = std::max(readyFrame_, frames_ + kSettleFrames); }
 
   bool Done() const { return next_ >= names_.size() && !releasePending_; }
   // The name still waited for; empty when every press has been made.

@@ -13,11 +13,6 @@ namespace {
 constexpr std::string_view kReviewKey = "Review";
 }  // namespace
 
-AdManager* AdManager::Instance() {
-  World* world = World::Current();
-  return world ? world->GetInstance<AdManager>() : nullptr;
-}
-
 AdManager& AdManager::Create(World& world, const GameSettings& settings) {
   if (AdManager* existing = world.GetInstance<AdManager>()) return *existing;
   GameObject& o = world.CreateObject("AdManager");

@@ -14,12 +14,13 @@ struct GameSettings;
 // at most one plays per run start and per match, since spawning the local
 // footballer re-arms it (adShowed = 0). The rewarded advert pays 200 coins
 // when the provider says it was watched to the end. Every interstitial
-// attempt counts towards the review request ("Review").
+// attempt counts towards the review request ("Review"). It is reached through
+// its own World (World::GetInstance), never through whichever World is
+// current: one process may run several.
 class AdManager : public Component {
  public:
   static constexpr int kRewardCoins = 200;
 
-  static AdManager* Instance();
   // The run's ad manager with our local provider timed by the settings; a
   // scene that calls this again gets the one that already exists.
   static AdManager& Create(World& world, const GameSettings& settings);

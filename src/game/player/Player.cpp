@@ -108,7 +108,7 @@ void Player::Spawned() {
   if (!HasStateAuthority()) return;
 
   world().Service<PlayerPrefs>().SetInt("Retry", 0);
-  if (AdManager* ads = AdManager::Instance()) ads->adShowed = 0;  // the next match may show one again
+  if (AdManager* ads = world().GetInstance<AdManager>()) ads->adShowed = 0;  // the next match may show one again
   SecurePlayerPrefs& secure = world().Service<SecurePlayerPrefs>();
   PlayerPrefs& prefs = world().Service<PlayerPrefs>();
   if (const CustomizationManager* c = world().GetInstance<CustomizationManager>()) {

@@ -622,21 +622,17 @@ void SkillPlayer::OneTwoAction(bool end) {
   const std::string suffix = end ? "_E" : "";
   const std::string right = "OneTwo_Right" + suffix;
   const std::string left = "OneTwo_Left" + suffix;
-  // The footballer turns to the receiver until the kick, so that the ball at its feet
-  // is played clear of its own body even when the receiver is behind it.
+  // The footballer plays it as it stands: no turn of its body or view (see OneTwoShoot).
   if (f < -0.7f) {
-    // Behind: the turn takes longer.
+    // Behind: the heel pass takes longer.
     Invoke("OneTwoShoot", 0.2f);
-    player->LookatcamCurrent(0.2f, d);
     if (r > 0.0f) player->PlayAnimation(right, 0.03f);
     if (r < 0.0f) player->PlayAnimation(left, 0.03f);
   } else if (r > 0.0f) {
     Invoke("OneTwoShoot", 0.1f);
-    player->LookatcamCurrent(0.1f, d);
     player->PlayAnimation(right, 0.03f);
   } else if (r < 0.0f) {
     Invoke("OneTwoShoot", 0.1f);
-    player->LookatcamCurrent(0.1f, d);
     player->PlayAnimation(left, 0.03f);
   }
 }
@@ -659,7 +655,26 @@ void SkillPlayer::OneTwoUpdate() {
 void SkillPlayer::OneTwoShoot() {
   if (!targetPlayer) return;
   if (Ball* ball = CurrentBall()) ball->TargetPos = targetPlayer;
-  Kick(UnitOrZero(targetPlayer->transform().Position() - transform().Position()) * 40.0f, Vector3::Zero(), 7);
+  const Vector3 d = UnitOrZero(targetPlayer->transform().Position() - transform().Position());
+  if (player) player->ShootBallCurve(OneTwoKickPoint(d), d * 40.0f, Vector3::Zero(), 7, {}, 0.0f, false);
+}
+
+GameObject* SkillPlayer::OneTwoKickPoint(const Vector3& towards) {
+  if (!player || !player->ballRefPos) return nullptr;
+  // The passer does not turn, so a ball played from in front of it to a
+  // receiver behind would run into its own body: the pass leaves from the
+  // foot on the receiver's side instead, as far out and as high as the ball
+  // is held.
+  const Vector3 held = player->ballRefPos->transform().LocalPosition();
+  const Vector3 side = UnitOrZero(transform().InverseTransformDirection(Vector3(towards.x, 0.0f, towards.z)));
+  if (side.SqrMagnitude() == 0.0f) return player->ballRefPos;
+  if (!oneTwoKickPos_) {
+    oneTwoKickPos_ = &world().CreateObject("OneTwoKickPos");
+    oneTwoKickPos_->transform().SetParent(&transform(), false);
+  }
+  const float out = Vector3(held.x, 0.0f, held.z).Magnitude();
+  oneTwoKickPos_->transform().SetLocalPosition(Vector3(side.x * out, held.y, side.z * out));
+  return oneTwoKickPos_;
 }
 
 }  // namespace soccer

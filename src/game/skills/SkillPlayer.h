@@ -130,7 +130,7 @@ class SkillPlayer : public NetworkBehaviour {
   void ElasticDash();
 
   // --- the One-Two ---
-  // Turns to pass to targetPlayer: the first pass, or (end) the return.
+  // Passes to targetPlayer without turning: the first pass, or (end) the return.
   void OneTwoAction(bool end);
   void OneTwoEnd(Player* initiator);
   // The receiver returns the ball as soon as it holds it.
@@ -146,6 +146,9 @@ class SkillPlayer : public NetworkBehaviour {
   void OnDestroy() override;
 
  private:
+  // Where the One-Two toward `towards` (a unit vector) leaves from.
+  GameObject* OneTwoKickPoint(const Vector3& towards);
+  GameObject* oneTwoKickPos_ = nullptr;  // a child of the footballer, made at the first One-Two
   // What a start operation sets once its conditions have passed.
   struct StartSettings {
     float lock, look, action;

@@ -26,9 +26,9 @@ class Advert : public MenuFixture {
   void LoadMenu(bool askForInterstitial = true) {
     world().LoadScene(0);
     world().Step(kFrame);
-    if (askForInterstitial) AdManager::Instance()->ShowAd();
+    if (askForInterstitial) world().GetInstance<AdManager>()->ShowAd();
   }
-  AdManager& ads() { return *AdManager::Instance(); }
+  AdManager& ads() { return *world().GetInstance<AdManager>(); }
   AdvertLocalProvider& local() { return *static_cast<AdvertLocalProvider*>(ads().provider); }
   bool Showing() { return local().Panel()->ActiveInHierarchy(); }
   bool Close() { return ui().Click(*local().CloseButton()); }
@@ -80,10 +80,10 @@ TEST_F(Advert, OneInterstitialPerMatch) {
 
 TEST_F(Advert, TheManagerSurvivesSceneLoadsAndCopiesRemoveThemselves) {
   LoadMenu(false);
-  AdManager* first = AdManager::Instance();
+  AdManager* first = world().GetInstance<AdManager>();
   LoadMenu(false);
   LoadMenu(false);
-  EXPECT_EQ(AdManager::Instance(), first);
+  EXPECT_EQ(world().GetInstance<AdManager>(), first);
   world().Step(kFrame);
   EXPECT_EQ(world().FindObjectsOfType<AdManager>(true).size(), 1u);
   EXPECT_EQ(world().FindObjectsOfType<AdvertLocalProvider>(true).size(), 1u);

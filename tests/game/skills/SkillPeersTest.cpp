@@ -72,7 +72,9 @@ class SkillPeers : public ::testing::Test {
   GameHarness net;
 };
 
-TEST_F(SkillPeers, AOneTwoGoesOffAfterItsTurnAndComesStraightBack) {
+// The passer plays it where it stands: neither its body nor its view turns to
+// the receiver, also when the receiver is behind it.
+TEST_F(SkillPeers, AOneTwoGoesOffOnTimeWithoutATurnAndComesStraightBack) {
   struct Case {
     const char* where;
     Vector3 offset;
@@ -91,13 +93,17 @@ TEST_F(SkillPeers, AOneTwoGoesOffAfterItsTurnAndComesStraightBack) {
     ASSERT_TRUE(Holds(0, A()));
     net.Step(5);
     Equip(A(), SkillFlags::OneTwoPass);
+    const float lookBefore = A().SetDirLookTimer;
+    const Vector3 facing = A().transform().Forward();
     const double t0 = Start();
     EXPECT_FALSE(A().IsUsingSkill);  // the footballer stays in play
+    EXPECT_EQ(A().SetDirLookTimer, lookBefore);
     EXPECT_EQ(std::string(A().anim->GetNextStateInfo(0).name), c.state);
     ASSERT_TRUE(net.StepUntil([&] { return ShotAfter(0, t0, A().Object()->Id()) >= 0; }, 60));
     const double pass = ShotAfter(0, t0, A().Object()->Id()) - t0;
     EXPECT_GE(pass, c.delay);
     EXPECT_LE(pass, c.delay + 2.5 * GameHarness::kFrame);
+    EXPECT_GT(Vector3::Dot(A().transform().Forward(), facing), 0.999f) << "the passer turned";
 
     // B picks it up on its peer and plays it back at once; A takes the return.
     ASSERT_TRUE(Holds(1, B(), 180));
