@@ -3,6 +3,7 @@
 // The room server in a process of its own for the networking benchmarks,
 // so its CPU time is the kernel's account of that process alone.
 
+#include <sched.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -23,6 +25,21 @@
 
 namespace soccer {
 
+// SOCCER_BENCH_SERVER_CPU=N pins the server process to core N, so its
+// figures are those of one core that the clients (pinned elsewhere with
+// taskset, or left to the scheduler) do not share. Unset: not pinned.
+inline void PinServerFromEnvironment() {
+  const char* cpu = std::getenv("SOCCER_BENCH_SERVER_CPU");
+  if (!cpu || !*cpu) return;
+  char* end = nullptr;
+  const long n = std::strtol(cpu, &end, 10);
+  if (*end != '\0' || n < 0 || n >= CPU_SETSIZE) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(static_cast<int>(n), &set);
+  ::sched_setaffinity(0, sizeof set, &set);
+}
+
 // Forks the server on the first free port from `firstPort` on; `port` is 0
 // when none was. `tickLoop` runs the loop soccer-server had before it
 // forwarded as packets arrive: one Update a tick. SIGTERM ends the child.
@@ -33,6 +50,7 @@ inline pid_t ForkRoomServer(bool tickLoop, const EnetServerLimits& limits, uint1
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(ready[0]);
+    PinServerFromEnvironment();
     std::string error;
     std::unique_ptr<EnetTransport> transport;
     uint16_t p = firstPort;

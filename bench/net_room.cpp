@@ -12,10 +12,14 @@
 //   server_us         CPU time of the room server (thread CPU clock around
 //                     its Update) per second of play
 //   rooms_per_core    1e6 / server_us
+//   play_speed        (over UDP) seconds played per wall second: below 1
+//                     when the clients, all in this process, fall behind
 // BM_RoomInMemory runs on the simulated network (30 ms each way), so its
 // server time is our code alone. BM_RoomOverUdp runs the same room over
 // ENet on loopback in real time, with the server in a process of its own,
-// so its server time includes ENet and the socket calls.
+// so its server time includes ENet and the socket calls and excludes the
+// clients'. SOCCER_BENCH_SERVER_CPU=N pins that process to core N; run the
+// clients elsewhere with `taskset -c` (RoomServerChild.h).
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -27,6 +31,7 @@
 #include <iterator>
 #include <sstream>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -311,7 +316,8 @@ void BM_RoomOverUdp(benchmark::State& state) {
     for (auto& r : rooms) r->SpawnPlayers();
     for (int f = 0; f < 120; ++f) frame(false);
     const double cpu0 = childCpu();
-    double seconds = 0.0;
+    const auto wall0 = std::chrono::steady_clock::now();
+    double played = 0.0;
     uint64_t down0 = 0, up0 = 0;
     for (auto& r : rooms) {
       down0 += r->Down();
@@ -319,15 +325,20 @@ void BM_RoomOverUdp(benchmark::State& state) {
     }
     for (auto _ : state) {
       for (int f = 0; f < 60; ++f) frame(true);
-      seconds += 1.0;
+      played += 1.0;
     }
+    // The server ticks by the wall clock whatever the clients manage, so its
+    // CPU is counted per wall second; clients that fell behind (play_speed
+    // below 1) sent less than a room does and flatter the figure.
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     uint64_t down = 0, up = 0;
     for (auto& r : rooms) {
       down += r->Down();
       up += r->Up();
     }
     // Per room: the figures of one room are the totals over the rooms.
-    Report(state, seconds * roomCount, childCpu() - cpu0, down - down0, up - up0);
+    Report(state, wall * roomCount, childCpu() - cpu0, down - down0, up - up0);
+    state.counters["play_speed"] = wall > 0.0 ? played / wall : 0.0;
   } else {
     state.SkipWithError("the peers did not join");
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -394,6 +395,82 @@ TEST(EnetTransportTest, ConnectionsPerAddressAreLimited) {
   for (auto& e : events) up += Count(e, TransportEvent::Type::Connected);
   EXPECT_EQ(up, 2u);
   EXPECT_EQ(Count(net.serverEvents, TransportEvent::Type::Connected), 2u);
+}
+
+// The server shows ENet only the start of its peer table and widens it as
+// connections come: more connections than the first window all come up and
+// carry, closed ones free their slots, and the slots are taken again.
+TEST(EnetTransportTest, ManyConnectionsComeUpGoAndComeBack) {
+  EnetServerLimits limits;
+  limits.maxConnections = 120;
+  limits.maxPerAddress = limits.maxHalfOpenPerAddress = limits.maxHalfOpen = 120;
+  Loopback net(limits);
+  ASSERT_TRUE(net.server);
+  constexpr size_t kClients = 80;
+  std::vector<std::unique_ptr<EnetTransport>> clients;
+  std::vector<std::vector<TransportEvent>> events(kClients);
+  const auto connect = [&](size_t i) {
+    clients[i] = net.NewClient();
+    events[i].clear();
+    clients[i]->Connect(net.Address());
+  };
+  const auto sides = [&] {
+    std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>> all = {{net.server.get(), &net.serverEvents}};
+    for (size_t i = 0; i < kClients; ++i)
+      if (clients[i]) all.emplace_back(clients[i].get(), &events[i]);
+    return all;
+  };
+  const auto connectedClients = [&] {
+    size_t up = 0;
+    for (size_t i = 0; i < kClients; ++i) up += clients[i] && Count(events[i], TransportEvent::Type::Connected) == 1;
+    return up;
+  };
+  // One message from the server to every connection it has; true when each
+  // client got it.
+  const auto serverReachesAll = [&](const std::vector<uint8_t>& message) {
+    for (const auto& e : net.serverEvents)
+      if (e.type == TransportEvent::Type::Connected) net.server->Send(e.connection, Channel::Reliable, message);
+    return PollUntil(sides(), [&] {
+      for (size_t i = 0; i < kClients; ++i) {
+        bool got = false;
+        for (const auto& e : events[i]) got = got || (e.type == TransportEvent::Type::Received && e.data == message);
+        if (clients[i] && !got) return false;
+      }
+      return true;
+    }, 5.0);
+  };
+
+  clients.resize(kClients);
+  for (size_t i = 0; i < kClients; ++i) connect(i);
+  ASSERT_TRUE(PollUntil(sides(), [&] {
+    return connectedClients() == kClients && Count(net.serverEvents, TransportEvent::Type::Connected) == kClients;
+  }, 10.0)) << connectedClients();
+  EXPECT_EQ(net.server->Stats().connectsRefused, 0u);
+  EXPECT_TRUE(serverReachesAll({7}));
+
+  // All but the first ten go; the server is told and, after more than a
+  // second, narrows its window over the freed slots.
+  for (size_t i = 10; i < kClients; ++i) clients[i].reset();
+  ASSERT_TRUE(PollUntil(sides(), [&] { return Count(net.serverEvents, TransportEvent::Type::Disconnected) == kClients - 10; }, 5.0));
+  PollUntil(sides(), [] { return false; }, 1.5);
+  std::vector<ConnectionId> gone;
+  for (const auto& e : net.serverEvents)
+    if (e.type == TransportEvent::Type::Disconnected) gone.push_back(e.connection);
+  std::erase_if(net.serverEvents, [&](const TransportEvent& e) {
+    return e.type != TransportEvent::Type::Connected || std::find(gone.begin(), gone.end(), e.connection) != gone.end();
+  });
+  ASSERT_EQ(net.serverEvents.size(), 10u);
+
+  // They come back: every slot is taken again and everyone is reached,
+  // the ten that stayed as well.
+  const size_t before = Count(net.serverEvents, TransportEvent::Type::Connected);
+  for (size_t i = 10; i < kClients; ++i) connect(i);
+  ASSERT_TRUE(PollUntil(sides(), [&] {
+    return connectedClients() == kClients &&
+           Count(net.serverEvents, TransportEvent::Type::Connected) == before + kClients - 10;
+  }, 10.0)) << connectedClients();
+  EXPECT_EQ(net.server->Stats().connectsRefused, 0u);
+  EXPECT_TRUE(serverReachesAll({8}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "net/replication/StateLink.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "net/protocol/Limits.h"
 #include "net/protocol/MessageCodec.h"
@@ -9,8 +10,27 @@ namespace soccer {
 
 bool StateLink::OnReceived(const StateMsg& packet) {
   // Acks of our packets first: they are valid even in a packet too old to apply.
-  for (int i = 0; i < 32; ++i)
-    if (packet.ackBits & (1u << i)) OnAcked(static_cast<uint16_t>(packet.ack - i));
+  // Each packet repeats the 32 acks before it; only those this header is the
+  // first to bring are looked up (taking an ack twice changes nothing).
+  uint32_t fresh = packet.ackBits;
+  if (acksHeard_) {
+    const uint16_t ahead = static_cast<uint16_t>(packet.ack - ackHeard_);
+    if (ahead == 0) {
+      fresh &= ~ackBitsHeard_;
+      ackBitsHeard_ |= packet.ackBits;
+    } else if (ahead < 0x8000) {
+      const uint32_t shifted = ahead >= 32 ? 0u : ackBitsHeard_ << ahead;
+      fresh &= ~shifted;
+      ackBitsHeard_ = shifted | packet.ackBits;
+      ackHeard_ = packet.ack;
+    }  // an older header: all of its acks are looked up, and it is not recorded
+  } else {
+    acksHeard_ = true;
+    ackHeard_ = packet.ack;
+    ackBitsHeard_ = packet.ackBits;
+  }
+  for (uint32_t bits = fresh; bits != 0; bits &= bits - 1)
+    OnAcked(static_cast<uint16_t>(packet.ack - std::countr_zero(bits)));
 
   if (!receivedAny_) {
     receivedAny_ = true;
@@ -79,12 +99,8 @@ StateMsg StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t 
 
   // Which blocks need sending, and how badly: a changed block first, then
   // the one whose last send is oldest.
-  struct Need {
-    size_t index;
-    int urgency;  // packets since last send; changed blocks rank above all
-  };
-  std::vector<Need> needs;
-  needs.reserve(blocks.size());
+  std::vector<Need>& needs = needs_;
+  needs.clear();
   allAcked_ = true;
   for (size_t i = 0; i < blocks.size(); ++i) {
     const BlockSnapshot& b = blocks[i];
@@ -93,23 +109,28 @@ StateMsg StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t 
       // Changed: above every resend, and the longer unsent the sooner, so
       // a tight budget starves no block.
       const uint64_t waited = it == sent_.end() ? (1u << 19) : std::min<uint64_t>(seq - it->second.seq, 1u << 19);
-      needs.push_back({i, static_cast<int>((1u << 20) + waited)});
+      needs.push_back({i, static_cast<int>((1u << 20) + waited), it == sent_.end() ? nullptr : &it->second});
       allAcked_ = false;
       continue;
     }
     if (it->second.acked) continue;
     allAcked_ = false;
     const uint64_t age = seq - it->second.seq;
-    if (age >= static_cast<uint64_t>(resendAfter_)) needs.push_back({i, static_cast<int>(std::min<uint64_t>(age, 1 << 19))});
+    if (age >= static_cast<uint64_t>(resendAfter_))
+      needs.push_back({i, static_cast<int>(std::min<uint64_t>(age, 1 << 19)), &it->second});
   }
-  // Stable: within one urgency, keep the order of `blocks`, so the blocks of
-  // one object stay together as often as possible.
-  std::stable_sort(needs.begin(), needs.end(), [](const Need& a, const Need& b) { return a.urgency > b.urgency; });
+  // Within one urgency, keep the order of `blocks`, so the blocks of one
+  // object stay together as often as possible.
+  std::sort(needs.begin(), needs.end(), [](const Need& a, const Need& b) {
+    return a.urgency != b.urgency ? a.urgency > b.urgency : a.index < b.index;
+  });
 
   // Take blocks in need order while they fit, then lay them out object by object.
-  std::vector<size_t> chosen;
+  std::vector<Need>& chosen = chosen_;
+  chosen.clear();
   size_t bytes = MessageCodec::kStateHeaderBytes;
-  std::vector<NetworkId> objectsSeen;
+  std::vector<NetworkId>& objectsSeen = objectsSeen_;
+  objectsSeen.clear();
   for (const Need& n : needs) {
     const BlockSnapshot& b = blocks[n.index];
     const bool newObject = std::find(objectsSeen.begin(), objectsSeen.end(), b.key.object) == objectsSeen.end();
@@ -118,12 +139,14 @@ StateMsg StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t 
     if (bytes + cost > budgetBytes) continue;
     bytes += cost;
     if (newObject) objectsSeen.push_back(b.key.object);
-    chosen.push_back(n.index);
+    chosen.push_back(n);
   }
-  std::sort(chosen.begin(), chosen.end());  // back to the caller's order: objects adjacent
+  // Back to the caller's order: objects adjacent.
+  std::sort(chosen.begin(), chosen.end(), [](const Need& a, const Need& b) { return a.index < b.index; });
 
-  for (size_t index : chosen) {
-    const BlockSnapshot& b = blocks[index];
+  msg.objects.reserve(objectsSeen.size());
+  for (const Need& n : chosen) {
+    const BlockSnapshot& b = blocks[n.index];
     ObjectState* obj = nullptr;
     for (auto& o : msg.objects)
       if (o.object == b.key.object) obj = &o;
@@ -133,7 +156,8 @@ StateMsg StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t 
     }
     obj->tick = std::max(obj->tick, b.tick);
     obj->blocks.push_back({b.key.block, std::vector<uint32_t>(b.words.begin(), b.words.end())});
-    SentBlock& s = sent_[b.key];
+    // Entries of an unordered_map stay where they are as others are added.
+    SentBlock& s = n.sent ? *n.sent : sent_[b.key];
     s.version = b.version;
     s.seq = seq;
     s.acked = false;

@@ -97,6 +97,17 @@ class StateLink {
 
   void OnAcked(uint16_t seq);
 
+  // Working space of BuildPacket, kept between calls so building a packet
+  // allocates only the packet.
+  struct Need {
+    size_t index;
+    int urgency;  // packets since last send; changed blocks rank above all
+    SentBlock* sent;  // what was sent of it before; null for a block never sent
+  };
+  std::vector<Need> needs_;
+  std::vector<Need> chosen_;
+  std::vector<NetworkId> objectsSeen_;
+
   // Sending side.
   uint64_t nextSeq_ = 0;
   int resendAfter_ = 6;
@@ -110,6 +121,11 @@ class StateLink {
   uint64_t newestReceived_ = 0;  // extended to 64 bits
   uint32_t receivedBits_ = 0;    // bit i: newestReceived_ - i arrived and was taken
   uint64_t current_ = 0;         // the packet last accepted
+  // The acks of our packets already taken in: the newest ack header heard
+  // and its bits, merged with those of earlier headers.
+  bool acksHeard_ = false;
+  uint16_t ackHeard_ = 0;
+  uint32_t ackBitsHeard_ = 0;
   std::unordered_map<BlockKey, uint64_t, BlockKeyHash> applied_;
 };
 

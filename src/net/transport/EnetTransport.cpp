@@ -40,6 +40,12 @@ constexpr enet_uint32 kGoodbye = 0x5343u;
 constexpr size_t kMaxPeerSlots = 4000;
 // ENet reads at most this many datagrams in one pass.
 constexpr int kEnetDatagramsPerPass = 256;
+// ENet walks its whole peer table on every service and flush, so a server
+// shows it only the slots in use (and a few): the table is allocated for the
+// connection limit, the window grows when a connect finds no free slot in
+// it and shrinks over free slots at its end.
+constexpr size_t kMinPeerWindow = 32;
+constexpr double kPeerWindowShrinkInterval = 1.0;
 
 // Our own datagrams, outside ENet: a client's hello and the server's cookie.
 // A hello is larger than the answer, so a forged source gains no amplification.
@@ -102,12 +108,14 @@ struct ServicingScope {
 EnetTransport::EnetTransport(ENetHost* host, bool server, const EnetServerLimits& limits)
     : host_(host), server_(server), limits_(limits) {
   host_->intercept = &EnetTransport::Intercept;
+  allocatedPeers_ = host_->peerCount;
   heardAt_.assign(host_->peerCount, 0.0);
   if (server_) {
     randombytes_buf(cookieKey_.data(), cookieKey_.size());
     halfOpenSince_.assign(host_->peerCount, 0.0);
     host_->duplicatePeers = std::max<size_t>(1, limits_.maxPerAddress);
     cookieTokens_ = limits_.cookieRepliesPerSecond;
+    host_->peerCount = std::min(allocatedPeers_, kMinPeerWindow);
   }
 }
 
@@ -155,6 +163,7 @@ std::unique_ptr<EnetTransport> EnetTransport::Client(std::string& error) {
 EnetTransport::~EnetTransport() {
   for (auto& [id, link] : peers_) enet_peer_disconnect_now(link.peer, kGoodbye);
   enet_host_flush(host_);
+  host_->peerCount = allocatedPeers_;  // ENet frees the table it allocated
   enet_host_destroy(host_);
 }
 
@@ -223,14 +232,40 @@ void EnetTransport::Poll(std::vector<TransportEvent>& events) {
   ENetEvent e;
   while (handled < kMaxEventsPerPoll) {
     datagramsThisPass_ = 0;
+    linkEventThisPass_ = false;
     int got = enet_host_service(host_, &e, 0);
-    const bool more = got > 0 || datagramsThisPass_ >= kEnetDatagramsPerPass;
     for (; got > 0 && handled < kMaxEventsPerPoll; ++handled, got = enet_host_check_events(host_, &e))
       Handle(e, events);
+    // A pass that read fewer than its most and was not cut short by a
+    // connect, disconnect or timeout emptied the socket: another would only
+    // walk the peers twice more to find nothing.
+    const bool more = linkEventThisPass_ || datagramsThisPass_ >= kEnetDatagramsPerPass;
     if (!more || Now() >= deadline) break;
   }
-  if (server_) SweepHandshakes();
+  if (server_) {
+    SweepHandshakes();
+    ShrinkPeerWindow();
+  }
   KeepLinks(events);
+}
+
+// Before ENet takes an admitted connect: a free slot within the window.
+void EnetTransport::OpenPeerSlot() {
+  for (size_t i = 0; i < host_->peerCount; ++i)
+    if (host_->peers[i].state == ENET_PEER_STATE_DISCONNECTED) return;
+  host_->peerCount = std::min(allocatedPeers_, std::max(host_->peerCount * 2, host_->peerCount + 1));
+}
+
+// ENet takes the lowest free slot, so links gather at the start of the
+// table; free slots past the last one in use leave the window.
+void EnetTransport::ShrinkPeerWindow() {
+  if (now_ - lastShrink_ < kPeerWindowShrinkInterval) return;
+  lastShrink_ = now_;
+  size_t window = host_->peerCount;
+  while (window > kMinPeerWindow && host_->peers[window - 1].state == ENET_PEER_STATE_DISCONNECTED) --window;
+  // Half the free tail stays, so a server whose players come and go does
+  // not grow and shrink the window every second.
+  host_->peerCount = std::min(host_->peerCount, window + (host_->peerCount - window) / 2);
 }
 
 void EnetTransport::ServiceConnecting(std::vector<TransportEvent>& events) {
@@ -268,7 +303,10 @@ int EnetTransport::Screen() {
   }
   const uint16_t peerId = static_cast<uint16_t>(((d[0] << 8) | d[1]) & 0x0FFF);
   if (peerId == ENET_PROTOCOL_MAXIMUM_PEER_ID) {  // a connect: servers only, with a cookie
-    if (server_ && AdmitConnect(d, n)) return 0;
+    if (server_ && AdmitConnect(d, n)) {
+      OpenPeerSlot();
+      return 0;
+    }
     ++stats_.junkDropped;
     return 1;
   }
@@ -446,6 +484,7 @@ void EnetTransport::KeepLinks(std::vector<TransportEvent>& events) {
 void EnetTransport::Handle(ENetEvent& e, std::vector<TransportEvent>& events) {
   switch (e.type) {
     case ENET_EVENT_TYPE_CONNECT: {
+      linkEventThisPass_ = true;
       ConnectionId id = FromData(e.peer->data);
       if (id == kNoConnection) {  // a new peer on a server
         if (!server_) {
@@ -487,6 +526,7 @@ void EnetTransport::Handle(ENetEvent& e, std::vector<TransportEvent>& events) {
       break;
     }
     case ENET_EVENT_TYPE_DISCONNECT: {
+      linkEventThisPass_ = true;
       const ConnectionId id = FromData(e.peer->data);
       e.peer->data = nullptr;
       auto it = id == kNoConnection ? peers_.end() : peers_.find(id);

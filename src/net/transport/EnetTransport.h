@@ -102,6 +102,8 @@ class EnetTransport final : public Transport {
   uint32_t CookieFor(uint32_t host, uint16_t port, uint64_t bucket) const;
   void SendHello(const Pending& pending);
   void SweepHandshakes();
+  void OpenPeerSlot();
+  void ShrinkPeerWindow();
   void KeepLinks(std::vector<TransportEvent>& events);
   void ServiceConnecting(std::vector<TransportEvent>& events);
 
@@ -127,6 +129,9 @@ class EnetTransport final : public Transport {
   double lastSweep_ = -1.0;
   double lastKeep_ = -1.0;
   int datagramsThisPass_ = 0;
+  bool linkEventThisPass_ = false;
+  size_t allocatedPeers_ = 0;  // the table ENet allocated; host_->peerCount is the window in use
+  double lastShrink_ = 0.0;
 };
 
 }  // namespace soccer
