@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,13 @@ struct Outcome {
   std::set<int> heldByLeaver;  // scene objects whose state authority the leaver held when it went
   std::map<int, int> playerOf;  // session player number → seat
 };
+
+// A killed peer is noticed from the silence of its link within this; a clean
+// leave says goodbye, and the objects it held change hands within
+// kHandOffSeconds of the notice.
+constexpr double kKillNoticeSeconds = 2.0;
+constexpr double kCleanNoticeSeconds = 1.0;
+constexpr double kHandOffSeconds = 1.0;
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -237,7 +245,8 @@ std::vector<Row> Matrix() {
 }
 
 // Every row is a room of its own with its own server; rooms run side by side
-// a few at a time, so the matrix takes minutes, not the sum of its rooms.
+// a few at a time, each next row starting as a room finishes, so the matrix
+// takes minutes, not the sum of its rooms.
 TEST(LeaveMatrix, WhoeverLeavesHowAndWheneverTheOthersPlayOnWithEveryGoalCountedOnce) {
   const std::vector<Row> rows = Matrix();
   const auto root = TempDir("leave");
@@ -250,18 +259,19 @@ TEST(LeaveMatrix, WhoeverLeavesHowAndWheneverTheOthersPlayOnWithEveryGoalCounted
   }
   constexpr size_t kTogether = 14;
   const auto began = Clock::now();
-  for (size_t first = 0; first < rows.size(); first += kTogether) {
-    std::vector<std::thread> rooms;
-    for (size_t r = first; r < std::min(rows.size(), first + kTogether); ++r) {
-      rooms.emplace_back([&, r] {
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> rooms;
+  for (size_t k = 0; k < kTogether; ++k) {
+    rooms.emplace_back([&] {
+      for (size_t r = next++; r < rows.size(); r = next++) {
         const auto dir = root / ("room" + std::to_string(r));
         std::filesystem::create_directories(dir);
         outcomes[r] = RunRoom(rows[r], portOf[r], dir);
-      });
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // spread the start-up load
-    }
-    for (std::thread& t : rooms) t.join();
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // spread the start-up load
   }
+  for (std::thread& t : rooms) t.join();
   std::cout << "the leave matrix (" << rows.size() << " rooms) ran in " << Since(began) << " s of wall time\n";
 
   std::vector<double> cleanNotices, killNotices, handOffs;
@@ -301,7 +311,10 @@ TEST(LeaveMatrix, WhoeverLeavesHowAndWheneverTheOthersPlayOnWithEveryGoalCounted
       for (const json& j : EventsOf(t, "peerLeft"))
         if (j["player"] == leaverPlayer) noticed = j["t"].get<double>();
       ASSERT_TRUE(noticed.has_value()) << "never told that seat " << o.leaver << " left";
-      (row.how == How::Kill ? killNotices : cleanNotices).push_back(o.starts[i] + *noticed - o.leftAt);
+      const double noticeAfter = o.starts[i] + *noticed - o.leftAt;
+      (row.how == How::Kill ? killNotices : cleanNotices).push_back(noticeAfter);
+      EXPECT_LE(noticeAfter, row.how == How::Kill ? kKillNoticeSeconds : kCleanNoticeSeconds)
+          << "the leave was noticed late";
       // What the leaver judged or moved is somebody else's within a second.
       for (int object : o.heldByLeaver) {
         // Its holder as this seat saw it at the notice, then the first change to somebody present.
@@ -320,7 +333,7 @@ TEST(LeaveMatrix, WhoeverLeavesHowAndWheneverTheOthersPlayOnWithEveryGoalCounted
           }
         }
         ASSERT_TRUE(moved.has_value()) << "object " << object << " kept no authority";
-        EXPECT_LE(*moved - *noticed, 1.0) << "object " << object;
+        EXPECT_LE(*moved - *noticed, kHandOffSeconds) << "object " << object;
         handOffs.push_back(*moved - *noticed);
       }
       // Each goal once: as many goal notices as goals on the board, and the

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,15 +30,6 @@ struct FaultCase {
   LinkFaults up, down;      // client to server, server to client
   std::optional<double> cut;  // seconds of outage for the plain peer (client 2), from its first kick-off
   bool cutPeerDrops = false;  // the outage outlasts the silence limit
-  // Whether the goal's scorer is checked on this link. Under heavy loss the
-  // match authority can see the ball in the net before the shot's RPC
-  // arrives and credit nobody while the other peers credit the shooter;
-  // until the credit travels with the ball's state, that case checks the
-  // goal and the score only.
-  bool creditsTheScorer = true;
-  // Whether the clients join over the bad link too, or over a clean one
-  // that turns bad once everyone is in.
-  bool joinsOverTheFaults = true;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -70,9 +62,12 @@ TEST_P(NetFault, MatchesStartGoalsRegisterOnceAndOnlyAnOutagePastTheLimitDropsAP
     ASSERT_TRUE(WaitForText(dir / "server.out", "serving", 10.0)) << ReadFile(dir / "server.out");
 
     {
-      FaultRelay relay(clientNet, serverNet, port, 11);
+      // A new loss pattern each run, printed so that a failing one can be replayed.
+      const uint64_t seed = std::random_device{}();
+      std::cout << c.name << ": relay seed " << seed << "\n";
+      FaultRelay relay(clientNet, serverNet, port, seed);
       ASSERT_NE(relay.Port(), 0);
-      if (c.joinsOverTheFaults) relay.SetFaults(c.up, c.down);
+      relay.SetFaults(c.up, c.down);  // the joins go over the bad link too
       const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
       const std::filesystem::path script = std::filesystem::path(SOCCER_SOURCE_DIR) / "tests/e2e/score_online.jsonl";
 
@@ -94,7 +89,6 @@ TEST_P(NetFault, MatchesStartGoalsRegisterOnceAndOnlyAnOutagePastTheLimitDropsAP
         ASSERT_TRUE(WaitForText(TraceOf(dir, i), "\"ev\":\"session\"", 30.0)) << ReadFile(dir / ("c" + n + ".out"));
       }
       ASSERT_EQ(relay.Clients(), static_cast<size_t>(kClients));
-      relay.SetFaults(c.up, c.down);
 
       double noticedAfter = -1.0;
       if (c.cut) {
@@ -167,9 +161,7 @@ TEST_P(NetFault, MatchesStartGoalsRegisterOnceAndOnlyAnOutagePastTheLimitDropsAP
         if (std::find(players.begin(), players.end(), d["obj"]) != players.end()) ++gone;
       EXPECT_EQ(gone, c.cutPeerDrops ? 1u : 0u);
       EXPECT_EQ(goals[0]["blueScored"], true);
-      if (c.creditsTheScorer) {
-        EXPECT_EQ(goals[0]["scorer"], scorer);
-      }
+      EXPECT_EQ(goals[0]["scorer"], scorer);
       const auto scores = EventsOf(trace, "score");
       ASSERT_FALSE(scores.empty());
       EXPECT_EQ(scores.back()["scoreBlue"], 1);
@@ -189,13 +181,13 @@ INSTANTIATE_TEST_SUITE_P(Links, NetFault,
                                            FaultCase{"outage3s", {5, 2, 0.0}, {5, 2, 0.0}, 3.0, true}),
                          kCaseName);
 
-// 20 % loss each way with 0-200 ms of delay. Off until the transport stops
-// throttling unreliable packets on such a link (state falls to a few packets
-// a second, and a live peer is dropped now and then) and the goal's credit
-// travels with the ball's state; joins happen over a clean link for now.
+// 20 % loss each way with 0-200 ms of delay, joins included. Off while live
+// peers are still dropped on such a link (ENet gives up on a reliable packet
+// its doubling resends have not got through in 10 s, and now and then a
+// link falls silent past the limit) and the judge of a goal can see the
+// ball in the net before the shot record that credits it.
 INSTANTIATE_TEST_SUITE_P(DISABLED_HeavyLoss, NetFault,
-                         ::testing::Values(FaultCase{"loss20jitter100", {100, 100, 0.20}, {100, 100, 0.20},
-                                                     std::nullopt, false, false, false}),
+                         ::testing::Values(FaultCase{"loss20jitter100", {100, 100, 0.20}, {100, 100, 0.20}}),
                          kCaseName);
 
 }  // namespace

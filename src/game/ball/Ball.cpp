@@ -96,6 +96,22 @@ void Ball::ReadShotRecord() {
   SecondLastTouchedBlue = FootballerOf(SecondLastTouchedBlueNO.Get());
 }
 
+void Ball::TakeGoalCredit(bool blueScored, NetworkObject* scorer, NetworkObject* assister) {
+  Player* const s = FootballerOf(scorer);
+  if (!s) return;
+  (blueScored ? LastTouchedBlue : LastTouchedRed) = s;
+  (blueScored ? SecondLastTouchedBlue : SecondLastTouchedRed) = FootballerOf(assister);
+  WriteShotRecord();
+}
+
+NetworkObject* Ball::ScorerObject(bool blueScored) const {
+  return ObjectOf(blueScored ? LastTouchedBlue : LastTouchedRed);
+}
+
+NetworkObject* Ball::AssisterObject(bool blueScored) const {
+  return ObjectOf(blueScored ? SecondLastTouchedBlue : SecondLastTouchedRed);
+}
+
 void Ball::Render() { ReadShotRecord(); }
 
 void Ball::ForgetPlayer(const Player* player) {

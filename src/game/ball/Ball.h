@@ -104,6 +104,12 @@ class Ball : public NetworkBehaviour {
   // Off the state authority: the touch record from the last state received
   // (a footballer that has gone reads as none). Nothing on the authority.
   void ReadShotRecord();
+  // The goal's credit as the peer that judged it saw the record, so every
+  // peer credits the same footballers however late its own record comes.
+  // Objects that are not footballers of this session leave the record as it is.
+  void TakeGoalCredit(bool blueScored, NetworkObject* scorer, NetworkObject* assister);
+  NetworkObject* ScorerObject(bool blueScored) const;
+  NetworkObject* AssisterObject(bool blueScored) const;
 
   void SimulatePhysics();
   void SpeedRingsUpdate();

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "game/ball/Ball.h"
 #include "game/match/GameManager.h"
 #include "net/NetworkObject.h"
 #include "net/NetworkRunner.h"
@@ -46,7 +47,11 @@ void GKBox::FixedUpdateNetwork() {
   if (gm.GameStarted && inGoalTimer > goalAfter && !gm.GoalScored && stopGoalScoreGKNearSave < 0 && !gm.GameEnded &&
       gm.goalScoredLocal < 0) {
     stopGoalScoreGKNearSave = 8.0f;  // the same ball never scores twice
-    gm.RPC_GoalScoredAuthority(!isBlue);  // a ball in Red's goal is Blue's goal
+    const bool blueScored = !isBlue;  // a ball in Red's goal is Blue's goal
+    Ball* const ball = gm.currentBall;
+    if (ball) ball->ReadShotRecord();
+    gm.RPC_GoalScoredAuthority(blueScored, ball ? ball->ScorerObject(blueScored) : nullptr,
+                               ball ? ball->AssisterObject(blueScored) : nullptr);
   }
 }
 

@@ -485,8 +485,9 @@ std::vector<uint32_t> GameManager::TeleportGameEnd() {
 
 // ------------------------------------------------------------------ goals
 
-void GameManager::RPC_GoalScoredAuthority(bool blueScored, RpcInfo info) {
-  if (SendRpc<&GameManager::RPC_GoalScoredAuthority>(info, blueScored)) return;
+void GameManager::RPC_GoalScoredAuthority(bool blueScored, NetworkObject* scorer, NetworkObject* assister,
+                                          RpcInfo info) {
+  if (SendRpc<&GameManager::RPC_GoalScoredAuthority>(info, blueScored, scorer, assister)) return;
   if (GameEnded || !IsSpawned()) return;
   // Only the peer judging the conceding side's goal box may report a goal in it.
   const GKBox* box = blueScored ? GKRedScript : GKBlueScript;
@@ -495,15 +496,15 @@ void GameManager::RPC_GoalScoredAuthority(bool blueScored, RpcInfo info) {
     return;
   }
   GoalScored = true;
-  RPC_GoalScored(blueScored);
+  RPC_GoalScored(blueScored, scorer, assister);
   RPC_TeleportAllPlayersToSpawns(4.0f, blueScored);
   RPC_KickOff(5.0f);
   CancelInvoke("RequestBallAndGKBox");
   InvokeRepeating("RequestBallAndGKBox", 0.0f, 0.5f);
 }
 
-void GameManager::RPC_GoalScored(bool BlueScored, RpcInfo info) {
-  if (SendRpc<&GameManager::RPC_GoalScored>(info, BlueScored)) return;
+void GameManager::RPC_GoalScored(bool BlueScored, NetworkObject* scorer, NetworkObject* assister, RpcInfo info) {
+  if (SendRpc<&GameManager::RPC_GoalScored>(info, BlueScored, scorer, assister)) return;
   resetMissed = kickOffMissed = false;
   Invoke("UpdateScores", 2.0f);
   if (kickOfftext) kickOfftext->text = "进球!";
@@ -512,6 +513,9 @@ void GameManager::RPC_GoalScored(bool BlueScored, RpcInfo info) {
   if (ball) {
     ball->IFramesPossess = 5.0f;
     ball->ReadShotRecord();  // the state that showed the goal may have come in this very frame
+    // Under loss the record's own update can come after this notice: the
+    // judge's record, carried with it, speaks for every peer.
+    ball->TakeGoalCredit(BlueScored, scorer, assister);
   }
   {
     Player* scorer = ball ? (BlueScored ? ball->LastTouchedBlue : ball->LastTouchedRed) : nullptr;

@@ -169,8 +169,12 @@ class GameManager : public NetworkBehaviour {
   std::vector<uint32_t> TeleportGameEnd();
 
   // --- goals and the kick-off reset ---
-  void RPC_GoalScoredAuthority(bool blueScored, RpcInfo info = {});
-  void RPC_GoalScored(bool BlueScored, RpcInfo info = {});
+  // The scorer and assister are the judge's shot record; none given: each
+  // peer's own record.
+  void RPC_GoalScoredAuthority(bool blueScored, NetworkObject* scorer = nullptr, NetworkObject* assister = nullptr,
+                               RpcInfo info = {});
+  void RPC_GoalScored(bool BlueScored, NetworkObject* scorer = nullptr, NetworkObject* assister = nullptr,
+                      RpcInfo info = {});
   void RPC_TeleportAllPlayersToSpawns(float delay, bool BlueScored, RpcInfo info = {});
   void TeleportAllPlayersToSpawns();
   void ResetBall(NetworkObject* playerNO);

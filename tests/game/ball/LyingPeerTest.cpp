@@ -129,8 +129,12 @@ TEST_F(LyingPeer, GoalsTeamsAndTeleportsFromAPeerWithoutTheRightAreDroppedAndCou
   GameManager& gm = net.gm(0);
   Player& target = net.local(1);
   const Vector3 before = target.transform().Position();
-  // A goal in Red's box, which peer 0 judges.
-  std::vector<uint8_t> blue{1};
+  // A goal in Red's box, which peer 0 judges, credited to nobody.
+  std::vector<uint8_t> blue;
+  ByteWriter goal(blue);
+  goal.Bool(true);
+  goal.U32(0);
+  goal.U32(0);
   Call(gm, 2, kToStateAuthority, blue);
   // Peer 1's footballer: put on Red, sent to the end-of-match spot, teleported.
   std::vector<uint8_t> team;
