@@ -132,13 +132,24 @@ Outcome RunRoom(const Row& row, int port, const std::filesystem::path& dir) {
   Outcome out;
   const std::vector<Seat> seats = row.role == Role::BotOwner ? Autopilot() : Scripted();
   const int n = static_cast<int>(seats.size());
-  const std::string address = "127.0.0.1:" + std::to_string(port);
   const auto t0 = Clock::now();
-  Process server({Binary("soccer-server"), "--port", std::to_string(port)}, dir / "server.out");
-  if (!WaitForText(dir / "server.out", "serving", 15.0)) {
+  // A port found free when the matrix began can be taken by another room's
+  // client before this room's server binds it: such a server says so and
+  // ends, and the room tries a port found free now.
+  std::unique_ptr<Process> server;
+  for (int attempt = 0; attempt < 3 && !server; ++attempt) {
+    if (attempt > 0) port = FreeUdpPort();
+    const auto log = dir / ("server" + std::to_string(attempt) + ".out");
+    auto started = std::make_unique<Process>(std::vector<std::string>{Binary("soccer-server"), "--port",
+                                                                      std::to_string(port)},
+                                             log);
+    if (WaitForText(log, "serving", 15.0)) server = std::move(started);
+  }
+  if (!server) {
     out.error = "the server did not start";
     return out;
   }
+  const std::string address = "127.0.0.1:" + std::to_string(port);
   auto tracePath = [&](int i) { return dir / ("p" + std::to_string(i) + ".jsonl"); };
   auto outPath = [&](int i) { return dir / ("p" + std::to_string(i) + ".out"); };
   std::vector<std::unique_ptr<Process>> clients;
@@ -230,7 +241,7 @@ Outcome RunRoom(const Row& row, int port, const std::filesystem::path& dir) {
 
   for (int i = 0; i < n; ++i) out.exitCodes.push_back(clients[i]->Wait(seconds + 40.0));
   for (int i = 0; i < n; ++i) out.traces.push_back(ReadTrace(tracePath(i)));
-  server.Stop();
+  server->Stop();
   return out;
 }
 
