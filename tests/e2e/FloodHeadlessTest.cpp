@@ -6,6 +6,7 @@
 
 #include "Flooder.h"
 #include "HeadlessProcess.h"
+#include "ScriptedRoom.h"
 
 namespace soccer::gamee2e {
 namespace {
@@ -40,21 +41,7 @@ TEST(FloodHeadless, FourHeadlessClientsPlayThroughAHundredThousandJunkDatagramsA
   } stopFlood{stop, flooder};
 
   std::vector<std::unique_ptr<Process>> players;
-  for (int i = 0; i < 4; ++i) {
-    const std::string n = std::to_string(i);
-    std::vector<std::string> args{Binary("soccer"), "--headless", "--mode",  "public", "--room", "e2e-flood",
-                                  "--region",       "eu",         "--server", address, "--name", "F" + n,
-                                  "--seconds",      "20",         "--trace", (dir / ("f" + n + ".jsonl")).string(),
-                                  "--data-dir",     (dir / ("data" + n)).string()};
-    if (i == kScorer) {
-      for (const char* a : {"--team", "blue", "--input-script"}) args.emplace_back(a);
-      args.push_back(script.string());
-    }
-    players.push_back(std::make_unique<Process>(args, dir / ("f" + n + ".out")));
-    ASSERT_TRUE(players.back()->Started());
-    ASSERT_TRUE(WaitForText(dir / ("f" + n + ".jsonl"), "\"ev\":\"session\"", 20.0))
-        << ReadFile(dir / ("f" + n + ".out"));
-  }
+  ASSERT_NO_FATAL_FAILURE(StartScriptedRoom(players, address, "e2e-flood", 'f', kScorer, script, dir));
   for (int i = 0; i < 4; ++i)
     ASSERT_EQ(players[i]->Wait(60.0), 0) << ReadFile(dir / ("f" + std::to_string(i) + ".out"));
   stop = true;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "HeadlessProcess.h"
+#include "ScriptedRoom.h"
 
 namespace soccer::gamee2e {
 namespace {
@@ -25,22 +26,7 @@ TEST(GoalFourPlayers, AScriptedNonMasterFootballerScoresAndEveryClientSeesTheSam
 
   const auto began = std::chrono::steady_clock::now();
   std::vector<std::unique_ptr<Process>> players;
-  for (int i = 0; i < 4; ++i) {
-    const std::string n = std::to_string(i);
-    std::vector<std::string> args{Binary("soccer"), "--headless", "--mode",  "public", "--room", "e2e-goal",
-                                  "--region",       "eu",         "--server", address, "--name", "G" + n,
-                                  "--seconds",      "20",         "--trace", (dir / ("g" + n + ".jsonl")).string(),
-                                  "--data-dir",     (dir / ("data" + n)).string()};
-    if (i == kScorer) {
-      for (const char* a : {"--team", "blue", "--input-script"}) args.emplace_back(a);
-      args.push_back(script.string());
-    }
-    players.push_back(std::make_unique<Process>(args, dir / ("g" + n + ".out")));
-    ASSERT_TRUE(players.back()->Started());
-    // In the room before the next starts: the join order decides the master client.
-    ASSERT_TRUE(WaitForText(dir / ("g" + n + ".jsonl"), "\"ev\":\"session\"", 20.0))
-        << ReadFile(dir / ("g" + n + ".out"));
-  }
+  ASSERT_NO_FATAL_FAILURE(StartScriptedRoom(players, address, "e2e-goal", 'g', kScorer, script, dir));
   for (int i = 0; i < 4; ++i)
     ASSERT_EQ(players[i]->Wait(60.0), 0) << ReadFile(dir / ("g" + std::to_string(i) + ".out"));
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

@@ -271,8 +271,11 @@ TEST_P(StoreTest, AKeyOverwrittenInTheFileCostsOnlyThatRow) {
     auto store = Open();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "rebuilt"));
     EXPECT_FALSE(store->HasKey("key4"));
-    for (int i = 0; i < 10; ++i)
-      if (i != 4) EXPECT_EQ(store->GetInt("key" + std::to_string(i)), i) << i;
+    for (int i = 0; i < 10; ++i) {
+      if (i != 4) {
+        EXPECT_EQ(store->GetInt("key" + std::to_string(i)), i) << i;
+      }
+    }
     for (int i = 0; i < 10; ++i) store->SetInt("key" + std::to_string(i), 100 + i);
   }
   auto store = Open();
