@@ -69,7 +69,8 @@ void SessionClient::Poll(std::vector<Message>& out) {
   }
   const double now = transport_->Now();
   if ((phase_ == Phase::Connecting || phase_ == Phase::Joining) && now - startedAt_ > timeout_) {
-    log_.Warning("Session: no answer from the server in time");
+    log_.Warning(std::string("Session: no answer from the server in time (") +
+                 (phase_ == Phase::Connecting ? "no connection" : "connected, not let in") + ")");
     Fail(ShutdownReason::ConnectionTimeout);
     return;
   }

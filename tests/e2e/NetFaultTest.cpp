@@ -181,12 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Links, NetFault,
                                            FaultCase{"outage3s", {5, 2, 0.0}, {5, 2, 0.0}, 3.0, true}),
                          kCaseName);
 
-// 20 % loss each way with 0-200 ms of delay, joins included. Off while live
-// peers are still dropped on such a link (ENet gives up on a reliable packet
-// its doubling resends have not got through in 10 s, and now and then a
-// link falls silent past the limit) and the judge of a goal can see the
-// ball in the net before the shot record that credits it.
-INSTANTIATE_TEST_SUITE_P(DISABLED_HeavyLoss, NetFault,
+// 20 % loss each way with 0-200 ms of delay, joins included.
+INSTANTIATE_TEST_SUITE_P(HeavyLoss, NetFault,
                          ::testing::Values(FaultCase{"loss20jitter100", {100, 100, 0.20}, {100, 100, 0.20}}),
                          kCaseName);
 

@@ -44,15 +44,34 @@ TEST(StateLink, AnAcknowledgedBlockStopsCostingUntilItChanges) {
   EXPECT_EQ(changed.objects[0].tick, 10u);
 }
 
-TEST(StateLink, ALostPacketIsMadeGoodAfterTheResendDelay) {
+TEST(StateLink, AnUnacknowledgedBlockGoesInEveryPacketUntilAcknowledged) {
   Pair p;
-  p.a.SetResendAfterPackets(4);
   (void)p.FromA();  // lost
-  for (int i = 1; i < 4; ++i) EXPECT_EQ(Blocks(p.FromA()), 0u) << "waiting for an ack, packet " << i;
-  const StateMsg again = p.FromA();
-  EXPECT_EQ(Blocks(again), 1u);
-  EXPECT_EQ(p.Deliver(again), 1u);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(Blocks(p.FromA()), 0u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Blocks(p.FromA()), 1u) << "no ack yet, packet " << i;
+  EXPECT_EQ(p.Deliver(p.FromA()), 1u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Blocks(p.FromA()), 0u) << "acknowledged, packet " << i;
+}
+
+TEST(StateLink, EveryPacketBringsTheSendersStateOfAllItsObjects) {
+  // A ball's possession changes once and that packet is lost; the
+  // footballer who had it moves on every packet. No packet may bring the
+  // footballer's newer steps without the ball's change.
+  StateLink a;
+  std::vector<uint32_t> possession = {1}, steps = {0, 0};
+  auto blocks = [&](uint32_t stepVersion) {
+    return std::vector<BlockSnapshot>{{{7, 0}, 2, 1, possession}, {{8, 0}, stepVersion, 1, steps}};
+  };
+  auto has = [](const StateMsg& m, NetworkId object) {
+    for (const auto& o : m.objects)
+      if (o.object == object && !o.blocks.empty()) return true;
+    return false;
+  };
+  (void)a.BuildPacket(blocks(1), 0, 1200);  // lost
+  for (uint32_t v = 2; v < 6; ++v) {
+    const StateMsg m = a.BuildPacket(blocks(v), 0, 1200);
+    EXPECT_TRUE(has(m, 8)) << "the footballer moved";
+    EXPECT_TRUE(has(m, 7)) << "the ball's change comes with it, packet " << v;
+  }
 }
 
 TEST(StateLink, LateAndRepeatedPacketsNeverRollABlockBack) {
@@ -67,13 +86,12 @@ TEST(StateLink, LateAndRepeatedPacketsNeverRollABlockBack) {
 
 TEST(StateLink, AWithheldAckBringsTheBlocksAgain) {
   Pair p;
-  p.a.SetResendAfterPackets(2);
   const StateMsg m = p.FromA();
   ASSERT_TRUE(p.b.OnReceived(m));
   p.b.WithholdAck();  // b could not place the object yet
   p.a.OnReceived(p.b.BuildPacket({}, 0, 1200));
-  (void)p.FromA();
-  EXPECT_EQ(Blocks(p.FromA()), 1u);
+  EXPECT_EQ(p.Deliver(p.FromA()), 1u) << "sent again, and taken this time";
+  EXPECT_EQ(Blocks(p.FromA()), 0u) << "then acknowledged";
 }
 
 TEST(StateLink, SequenceNumbersWrapWithoutLosingBlocks) {

@@ -233,21 +233,22 @@ void HeadlessClient::ChooseTeam() {
   GameManager* gm = w.GetInstance<GameManager>();
   if (!gm || !gm->TeamSelectionUI || !gm->TeamSelectionUI->ActiveInHierarchy()) return;
   if (w.time().time < nextTeamTry_) return;
+  // A player reads the team boards: a side that is full, or too far ahead,
+  // refuses, so the other one is asked for. Otherwise no answer yet is only
+  // a slow link, and the same side is asked for again: asking for the other
+  // could have both granted.
+  const GameManager::TeamCounts seen = gm->CountRegisteredTeams();
+  const auto refuses = [&seen](bool blue) {
+    return blue ? seen.blue >= GameManager::kTeamSizeLimit || seen.blue > seen.red + 1
+                : seen.red >= GameManager::kTeamSizeLimit || seen.red > seen.blue + 1;
+  };
   bool wantsBlue;
-  if (options_.team != Team::None) {
+  if (options_.team != Team::None)
     wantsBlue = options_.team == Team::Blue;
-  } else if (teamTries_ == 0) {
-    // A player picks the smaller side first …
-    int blue = 0, red = 0;
-    for (Player* p : w.FindObjectsOfType<Player>()) {
-      if (!p->IsSpawned()) continue;
-      blue += p->TeamID == Team::Blue;
-      red += p->TeamID == Team::Red;
-    }
-    wantsBlue = blue <= red;
-  } else {
-    wantsBlue = !lastWantsBlue_;  // … and the other one when that was refused
-  }
+  else if (teamTries_ == 0)
+    wantsBlue = seen.blue <= seen.red;  // the smaller side first
+  else
+    wantsBlue = refuses(lastWantsBlue_) ? !lastWantsBlue_ : lastWantsBlue_;
   lastWantsBlue_ = wantsBlue;
   ++teamTries_;
   if (Button* b = ButtonNamed(gm->TeamSelectionUI->transform(), wantsBlue ? "BlueButton" : "RedButton"))

@@ -98,7 +98,7 @@ StateMsg StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t 
   record.blocks.clear();
 
   // Which blocks need sending, and how badly: a changed block first, then
-  // the one whose last send is oldest.
+  // the unacknowledged one whose last send is oldest.
   std::vector<Need>& needs = needs_;
   needs.clear();
   allAcked_ = true;
@@ -115,9 +115,7 @@ StateMsg StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t 
     }
     if (it->second.acked) continue;
     allAcked_ = false;
-    const uint64_t age = seq - it->second.seq;
-    if (age >= static_cast<uint64_t>(resendAfter_))
-      needs.push_back({i, static_cast<int>(std::min<uint64_t>(age, 1 << 19)), &it->second});
+    needs.push_back({i, static_cast<int>(std::min<uint64_t>(seq - it->second.seq, 1 << 19)), &it->second});
   }
   // Within one urgency, keep the order of `blocks`, so the blocks of one
   // object stay together as often as possible.

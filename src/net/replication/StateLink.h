@@ -32,12 +32,15 @@ struct BlockSnapshot {
 // the server, or the server with one client), in both directions.
 //
 // Sending: state packets are unreliable, but the receiver must end up with
-// the newest words of every block. Each block is sent when its version
-// differs from the last one sent, and sent again while the packet that
-// carried the newest version is unacknowledged and older than the resend
-// delay. A block that stops changing therefore stops costing bandwidth once
-// it is acknowledged. Blocks are whole behaviours, so a receiver never mixes
-// words of two versions.
+// the newest words of every block. A block goes in every packet from the
+// one after it changed until the peer acknowledges a packet that carried
+// its newest version, so each packet that arrives brings the sender's state
+// as of its tick for every block, and a receiver never takes one object's
+// newer state without the others' that changed before it (the ball leaving
+// a footballer's feet arrives no later than the footballer's next steps).
+// A block that stops changing stops costing bandwidth once acknowledged.
+// Blocks are whole behaviours, so a receiver never mixes words of two
+// versions.
 //
 // Receiving: packets carry a sequence number; acks travel back in the
 // header of every packet (the newest sequence seen, and a bit field whose
@@ -46,10 +49,6 @@ struct BlockSnapshot {
 // same block, so a late or duplicated packet never rolls a block back.
 class StateLink {
  public:
-  // Resend an unacknowledged block after this many packets (about one round
-  // trip plus a little).
-  void SetResendAfterPackets(int packets) { resendAfter_ = packets < 1 ? 1 : packets; }
-
   // --- receiving ---
   // Call for every state packet that arrives, before applying its blocks.
   // Takes in its acks of what we sent; false for a packet that is a
@@ -110,7 +109,6 @@ class StateLink {
 
   // Sending side.
   uint64_t nextSeq_ = 0;
-  int resendAfter_ = 6;
   std::unordered_map<BlockKey, SentBlock, BlockKeyHash> sent_;
   std::array<SentPacket, kHistory> history_{};
   uint64_t blocksSent_ = 0;

@@ -426,6 +426,26 @@ bool EnetTransport::AdmitConnect(const uint8_t* d, size_t n) {
   return true;
 }
 
+namespace {
+// ENet doubles a reliable command's resend delay at each try and never
+// lowers it, so after an outage of a second a command waits seconds for its
+// next try (holding up every RPC behind it on the ordered channel), and ENet
+// gives the link up when two more of its tries are lost: its give-up test
+// runs from the first unanswered try, not from the last word heard. A game
+// wants the next try soon, so the delay is held to a couple of round trips;
+// a link that is really gone falls to the silence limit first.
+void CapResendDelays(ENetPeer& peer) {
+  constexpr enet_uint32 kFloorMs = 100, kCeilingMs = 400;
+  const enet_uint32 cap =
+      std::clamp<enet_uint32>(2 * (peer.roundTripTime + 4 * peer.roundTripTimeVariance), kFloorMs, kCeilingMs);
+  for (ENetListIterator c = enet_list_begin(&peer.sentReliableCommands); c != enet_list_end(&peer.sentReliableCommands);
+       c = enet_list_next(c)) {
+    auto& command = *reinterpret_cast<ENetOutgoingCommand*>(c);  // the list node is its first member
+    command.roundTripTimeout = std::min(command.roundTripTimeout, cap);
+  }
+}
+}  // namespace
+
 // Frees slots whose handshake has run too long (ENet would keep them for its
 // full timeout) and recounts the handshakes under way. The table is walked
 // at most every 20 ms, and only while handshakes may be under way.
@@ -448,13 +468,15 @@ void EnetTransport::SweepHandshakes() {
       ++stats_.handshakesExpired;
       continue;
     }
+    CapResendDelays(peer);  // its handshake reply, sent on ENet's first guess of the round trip
     ++halfOpenByAddress_[peer.address.host];
     ++halfOpenTotal_;
   }
 }
 
-// Heartbeats out on quiet links, and links gone quiet dropped. Walked at
-// most every 20 ms.
+
+// Heartbeats out on quiet links, resend delays held down, and links gone
+// quiet dropped. Walked at most every 20 ms.
 void EnetTransport::KeepLinks(std::vector<TransportEvent>& events) {
   if (now_ - lastKeep_ < 0.02) return;
   lastKeep_ = now_;
@@ -462,8 +484,13 @@ void EnetTransport::KeepLinks(std::vector<TransportEvent>& events) {
   for (auto it = peers_.begin(); it != peers_.end();) {
     Link& link = it->second;
     const double heard = std::max(link.lastHeard, heardAt_[static_cast<size_t>(link.peer - host_->peers)]);
-    // A handshake under loss may need ENet's resends, so it has longer.
-    if (now_ - heard > (link.connected ? kSilenceTimeout : kConnectTimeout)) {
+    // A handshake under loss may need ENet's resends, so it has longer. A
+    // client counts it done when the server's first packet comes: ENet
+    // connects the client as soon as the server's reply arrives, and the
+    // server sends nothing until the client's acknowledgement of it gets
+    // through.
+    const bool established = link.connected && (server_ || link.heardFromPeer);
+    if (now_ - heard > (established ? kSilenceTimeout : kConnectTimeout)) {
       link.peer->data = nullptr;
       enet_peer_disconnect_now(link.peer, kGoodbye);
       events.push_back({TransportEvent::Type::Disconnected, it->first, Channel::Reliable, {},
@@ -471,6 +498,7 @@ void EnetTransport::KeepLinks(std::vector<TransportEvent>& events) {
       it = peers_.erase(it);
       continue;
     }
+    CapResendDelays(*link.peer);
     if (link.connected && now_ - link.lastSent >= kHeartbeatInterval) {
       if (ENetPacket* beat = enet_packet_create(&kBeat, 1, ENET_PACKET_FLAG_UNSEQUENCED)) {
         if (enet_peer_send(link.peer, kHeartbeatChannel, beat) < 0) enet_packet_destroy(beat);
@@ -512,6 +540,7 @@ void EnetTransport::Handle(ENetEvent& e, std::vector<TransportEvent>& events) {
       auto it = id == kNoConnection ? peers_.end() : peers_.find(id);
       if (it != peers_.end()) {
         it->second.lastHeard = now_;
+        it->second.heardFromPeer = true;
         const bool reliableChannel = e.channelID == 0;
         const bool markedReliable = (e.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
         if (e.channelID < kHeartbeatChannel && reliableChannel == markedReliable) {

@@ -83,6 +83,7 @@ class EnetTransport final : public Transport {
   struct Link {
     _ENetPeer* peer = nullptr;
     bool connected = false;
+    bool heardFromPeer = false;  // a packet of the other side's came through ENet
     double lastHeard = 0.0;
     double lastSent = 0.0;
   };
