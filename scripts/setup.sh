@@ -16,6 +16,8 @@ packages=(
   # tests and benchmarks (the network fault suite needs no package: its
   # namespaces come from the kernel, its bad link from the test's own relay)
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri
+  # packaging: cpack's .deb takes its dependencies from dpkg-shlibdeps
+  dpkg-dev
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputService.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DataLocator.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneRegistry.h"
@@ -45,7 +46,7 @@ GlyphSet ClientApp::Glyphs() const {
   for (const std::string& text : options_.glyphTexts) glyphs.AddText(text);
   for (const std::string& text : DemoScene::Texts()) glyphs.AddText(text);
   std::vector<std::string> errors;
-  const std::string data = options_.shippedDataDir.empty() ? SOCCER_DATA_DIR : options_.shippedDataDir;
+  const std::string data = options_.shippedDataDir.empty() ? DataLocator::ForThisProgram().string() : options_.shippedDataDir;
   glyphs.AddJsonFolder(data, errors);
   for (const std::string& e : errors) std::fprintf(stderr, "soccer: glyphs: %s\n", e.c_str());
   return glyphs;

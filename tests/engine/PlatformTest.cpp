@@ -38,7 +38,8 @@ TEST_F(PlatformTest, OpenURLRecordsWebAddressesOnly) {
 TEST_F(PlatformTest, ApplicationDefaults) {
   Application& app = world.Service<Application>();
   EXPECT_TRUE(app.DataDirectory().empty());
-  EXPECT_EQ(app.AssetsDirectory(), std::filesystem::path(SOCCER_DATA_DIR));
+  // The build tree's data/ beside the test program is the source's own.
+  EXPECT_TRUE(std::filesystem::equivalent(app.AssetsDirectory(), SOCCER_DATA_DIR)) << app.AssetsDirectory();
   EXPECT_EQ(app.targetFrameRate, 60);
   EXPECT_FALSE(app.IsQuitRequested());
   app.Quit();

@@ -2,12 +2,13 @@
 
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DataLocator.h"
 
 namespace soccer {
 
 AnimationLibrary::AnimationLibrary(World& world) : world_(world) {}
 
-std::string AnimationLibrary::DefaultPath() { return std::string(SOCCER_DATA_DIR) + "/animations.json"; }
+std::string AnimationLibrary::DefaultPath() { return (DataLocator::ForThisProgram() / "animations.json").string(); }
 
 void AnimationLibrary::LoadFile(const std::string& path, std::string_view fileLabel) {
   data_ = AnimationDataLoader::LoadFile(path, fileLabel);

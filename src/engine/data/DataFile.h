@@ -22,7 +22,7 @@ class DataFile {
  public:
   static constexpr size_t kMaxBytes = 16u << 20;
 
-  // From the World's assets directory (Application; SOCCER_DATA_DIR unless --assets).
+  // From the World's assets directory (Application; found from the program unless --assets).
   static DataFile Load(World& world, std::string_view name);
   // From a directory; name is "arena" or "skins/default" (letters, digits,
   // '_', '-', '.', and '/' between parts; no "." or ".." parts).

@@ -4,14 +4,11 @@
 
 #include "engine/core/StringUtil.h"
 #include "engine/core/World.h"
-
-#ifndef SOCCER_DATA_DIR
-#define SOCCER_DATA_DIR "data"
-#endif
+#include "engine/platform/DataLocator.h"
 
 namespace soccer {
 
-Application::Application(World& world) : world_(world), assetsDirectory_(SOCCER_DATA_DIR) {}
+Application::Application(World& world) : world_(world), assetsDirectory_(DataLocator::ForThisProgram()) {}
 
 std::filesystem::path Application::UserDataDirectory(std::string_view game, const char* xdgDataHome,
                                                      const char* home) {

@@ -23,7 +23,7 @@ class Application {
   const std::filesystem::path& DataDirectory() const { return dataDirectory_; }
   void SetDataDirectory(std::filesystem::path dir) { dataDirectory_ = std::move(dir); }
 
-  // The shipped data/ folder (JSON); SOCCER_DATA_DIR unless --assets says otherwise.
+  // The shipped data/ folder (JSON); found from the program (DataLocator) unless --assets says otherwise.
   const std::filesystem::path& AssetsDirectory() const { return assetsDirectory_; }
   void SetAssetsDirectory(std::filesystem::path dir) { assetsDirectory_ = std::move(dir); }
 
