@@ -4,7 +4,10 @@
 //                   autopilot with two allied bots against three, seed 1,
 //                   from the menu to the end of the match and the leave;
 //                   sim_s_per_wall_s is simulated seconds per wall second
-//                   (one thread: the game's own)
+//                   (one thread: the game's own); allocs_per_frame is the
+//                   heap allocations of a frame of play (one 1/60 s tick),
+//                   the mean over simulated seconds 30 to 150, counted by
+//                   this program's own operator new
 //   BM_BarePhysics  the same stadium (data/arena.json's pitch, walls, goal
 //                   frames and nets), six footballer capsules moved by their
 //                   character controllers and the ball, stepped at 1/60 s,
@@ -19,8 +22,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -38,6 +44,25 @@
 
 #include "Runner.h"
 
+// Every heap allocation of this program is counted (the game's included).
+std::atomic<uint64_t> g_allocations{0};
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+// GCC sees the free() of what its own operator new gave and takes it for
+// a mismatch; here both are ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
 namespace soccer {
 namespace {
 
@@ -47,6 +72,7 @@ double g_matchSimPerWall = 0.0;
 void BM_WholeMatch(benchmark::State& state) {
   const std::filesystem::path data = std::filesystem::temp_directory_path() / "soccer-bench-match";
   double simulated = 0.0, wall = 0.0;
+  uint64_t windowAllocations = 0, windowFrames = 0;
   for (auto _ : state) {
     std::filesystem::remove_all(data);  // the same fresh stores each time: the same match
     HeadlessOptions options;
@@ -59,6 +85,17 @@ void BM_WholeMatch(benchmark::State& state) {
     options.seed = 1;
     options.dataDir = data.string();
     HeadlessClient client(options);
+    // Allocations of the frames whose end lies in the window of play.
+    uint64_t last = 0;
+    client.OnFrame([&](const World& w) {
+      const uint64_t now = g_allocations.load(std::memory_order_relaxed);
+      const double t = w.time().time;
+      if (t > 30.0 && t <= 150.0) {
+        windowAllocations += now - last;
+        ++windowFrames;
+      }
+      last = now;
+    });
     std::ostringstream out, err;
     const auto start = std::chrono::steady_clock::now();
     const int code = client.Run(out, err);
@@ -70,6 +107,8 @@ void BM_WholeMatch(benchmark::State& state) {
   g_matchSimPerWall = wall > 0.0 ? simulated / wall : 0.0;
   state.counters["sim_s"] = simulated / static_cast<double>(state.iterations());
   state.counters["sim_s_per_wall_s"] = g_matchSimPerWall;
+  if (windowFrames > 0)
+    state.counters["allocs_per_frame"] = static_cast<double>(windowAllocations) / static_cast<double>(windowFrames);
 }
 BENCHMARK(BM_WholeMatch)->Unit(benchmark::kSecond)->Iterations(2);
 

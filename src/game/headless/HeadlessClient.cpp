@@ -189,6 +189,7 @@ int HeadlessClient::Run(std::ostream& out, std::ostream& err) {
   const auto wallStart = std::chrono::steady_clock::now();
   while (phase_ != Phase::Done) {
     Frame();
+    if (frameProbe_) frameProbe_(*world_);
     if (realTime)
       std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                     std::chrono::duration<double>(world_->time().time)));

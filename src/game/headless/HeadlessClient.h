@@ -57,6 +57,8 @@ class HeadlessClient {
   double SimulatedSeconds() const;
   // The run's World (null before Run), for tests that look at what it left.
   World* GetWorld() const { return world_.get(); }
+  // Called after every frame, with the run's World (a benchmark's probe).
+  void OnFrame(std::function<void(const World&)> probe) { frameProbe_ = std::move(probe); }
 
  private:
   enum class Phase { Joining, Playing, Leaving, Done };
@@ -94,6 +96,7 @@ class HeadlessClient {
   bool sawEnd_ = false;
   int advertCheck_ = 0;
   const std::atomic<bool>* leaveFlag_ = nullptr;
+  std::function<void(const World&)> frameProbe_;
 };
 
 }  // namespace soccer
