@@ -63,6 +63,7 @@ bool InputFeeder::Poll(World& world, Window* window, UiDrawer* ui) {
     if (ui) ui->ProcessEvent(event);
     open = Feed(event, world, window) && open;
   }
+  pads_.Apply(world, window, pixelsPerPoint_);
   return open;
 }
 
@@ -113,6 +114,10 @@ bool InputFeeder::Feed(const SDL_Event& event, World& world, Window* window) {
       if (event.button.button == SDL_BUTTON_MIDDLE) input.SetKey(KeyCode::Mouse2, down);
       break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      pads_.Feed(event, world);
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/PadFeeder.h"
 #include "engine/input/KeyCode.h"
 
 union SDL_Event;
@@ -14,7 +15,8 @@ class World;
 // Mouse0-2 keys), pointer position and movement, fingers and typed text go
 // to the World's InputService, with y flipped to the engine's bottom-left
 // origin. Window events (close, focus, F11 for full screen) are handled
-// here. Also carries the game's cursor wishes (lock, confine, hide) out.
+// here, game pads by its PadFeeder. Also carries the game's cursor wishes
+// (lock, confine, hide) out.
 class InputFeeder {
  public:
   // Drains SDL's queue into the World. `window` (may be null in tests)
@@ -30,7 +32,10 @@ class InputFeeder {
   // The engine key for an SDL key code; KeyCode::None for keys the game does not know.
   static KeyCode MapKey(int sdlKeycode);
 
+  const PadFeeder& Pads() const { return pads_; }
+
  private:
+  PadFeeder pads_;
   float pixelsPerPoint_ = 1.0f;
   int lockedMode_ = -1;  // the CursorLockMode last applied
   int shownCursor_ = -1;
