@@ -71,5 +71,14 @@ TEST_F(JourneyTest, ShadowsAndResolutionLeftLastTimeHoldWithoutOpeningOptions) {
   EXPECT_EQ(l.world().Service<Screen>().Height(), 360);
 }
 
+TEST_F(JourneyTest, OpeningOptionsOrLaunchingLeavesTheWindowModeAlone) {
+  // A window the player keeps in a window stays one; only F11 or the
+  // window's own controls change that.
+  const Launch l = Play(FirstVisit({"OptionsButton"}));
+  ASSERT_EQ(l.code, 0) << l.err;
+  EXPECT_FALSE(l.world().Service<Screen>().FullScreen());
+  EXPECT_EQ(l.world().Service<Screen>().Width(), 1280) << "the stored size is still applied";
+}
+
 }  // namespace
 }  // namespace soccer::journey

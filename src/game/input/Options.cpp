@@ -119,7 +119,10 @@ void Options::SetResolution(int index) {
     index = last;
   }
   const Resolution& r = resolutionOptions[static_cast<size_t>(index)];
-  world().Service<Screen>().SetResolution(r.width, r.height, true, 0);
+  // The size is the option; full screen or a window stays the player's own
+  // choice (F11), so neither a launch nor opening Options switches it.
+  Screen& screen = world().Service<Screen>();
+  screen.SetResolution(r.width, r.height, screen.FullScreen(), 0);
   world().Service<PlayerPrefs>().SetInt(kResolutionKey, index);
   world().log().Info("Resolution " + std::to_string(r.width) + "x" + std::to_string(r.height));
 }
