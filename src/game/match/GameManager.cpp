@@ -111,7 +111,13 @@ void GameManager::Spawned() {
     world().log().Error("GameManager: the footballer template \"" + PlayerPrefab + "\" did not spawn a Player");
   }
   UpdateScores();
-  if (RoomCode) RoomCode->text = "房间号码: " + runner.SessionInfo().Name();
+  // A room code and a round trip mean something only online.
+  const bool online = !runner.IsSinglePlayer();
+  if (RoomCode) {
+    RoomCode->text = online ? "房间号码: " + runner.SessionInfo().Name() : "";
+    RoomCode->gameObject().SetActive(online);
+  }
+  if (pingText) pingText->gameObject().SetActive(online);
 }
 
 void GameManager::Despawned(NetworkRunner&, bool) { spawned = false; }
