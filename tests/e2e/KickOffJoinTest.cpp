@@ -53,6 +53,24 @@ TEST(KickOffJoin, APlayerJoiningBeforeTheFirstKickOffSeesItLikeEveryoneElse) {
     const auto kickoffs = EventsOf(trace, "kickoff");
     ASSERT_EQ(kickoffs.size(), 1u);
     EXPECT_EQ(kickoffs[0]["text"], "开球");
+    // Until the match starts each of the first four is told how many are in
+    // ("等待玩家 n/4"), the count only rising; the latecomer is never kept waiting.
+    const auto waiting = EventsOf(trace, "waiting");
+    if (i == 4) {
+      EXPECT_TRUE(waiting.empty()) << waiting.front().dump();
+      continue;
+    }
+    ASSERT_FALSE(waiting.empty());
+    if (i == 0) {
+      EXPECT_EQ(waiting.front()["players"], 1) << "the first in waits alone";
+    }
+    int last = 0;
+    for (const json& w : waiting) {
+      EXPECT_EQ(w["needed"], 4);
+      EXPECT_GT(w["players"].get<int>(), last);
+      last = w["players"].get<int>();
+      EXPECT_LT(w["t"].get<double>(), EventsOf(trace, "started").at(0)["t"].get<double>());
+    }
   }
 }
 

@@ -140,6 +140,7 @@ void GameManager::StateAuthorityChanged() {
 
 void GameManager::Update() {
   ShowBanners();
+  ShowWaiting();
   InputService& input = world().Service<InputService>();
   if (!input.GetKeyDown(KeyCode::Escape)) return;
   if (input.CursorLockState() == CursorLockMode::None)
@@ -299,6 +300,20 @@ void GameManager::TeamCheck() {
   }
   if (BlueTeamNumber) BlueTeamNumber->text = std::to_string(blue) + "/3";
   if (RedTeamNumber) RedTeamNumber->text = std::to_string(red) + "/3";
+}
+
+void GameManager::ShowWaiting() {
+  if (!waitingText) return;
+  NetworkRunner* runner = IsSpawned() ? Runner() : nullptr;
+  const bool waiting = runner && !runner->IsSinglePlayer() && !GameStarted;
+  const int players = waiting ? static_cast<int>(runner->ActivePlayers().size()) : 0;
+  waitingText->gameObject().SetActive(waiting);
+  if (waiting == shownWaiting_ && players == shownPlayers_) return;
+  shownWaiting_ = waiting;
+  shownPlayers_ = players;
+  if (!waiting) return;
+  waitingText->text = "等待玩家 " + std::to_string(players) + "/" + std::to_string(playersToStart);
+  Trace::Of(world()).Event("waiting").Int("players", players).Int("needed", playersToStart);
 }
 
 GameManager::TeamCounts GameManager::CountRegisteredTeams() const {

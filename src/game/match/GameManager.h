@@ -93,6 +93,8 @@ class GameManager : public NetworkBehaviour {
   Text* notifText = nullptr;
   Text* pingText = nullptr;
   Text* RoomCode = nullptr;
+  // "等待玩家 n/m" online until the match starts.
+  Text* waitingText = nullptr;
   GameObject* TeamSelectionUI = nullptr;
   Text* RedTeamNumber = nullptr;
   Text* BlueTeamNumber = nullptr;
@@ -187,6 +189,8 @@ class GameManager : public NetworkBehaviour {
     int red = 0;
   };
   TeamCounts CountRegisteredTeams() const;
+  // The waiting notice: shown online until the match starts, with the count.
+  void ShowWaiting();
 
   int NetworkedWordCount() const override { return 7; }
   std::span<const RpcMethod> Rpcs() const override;
@@ -205,6 +209,8 @@ class GameManager : public NetworkBehaviour {
   void StateAuthorityChanged() override;
 
  private:
+  bool shownWaiting_ = false;  // what the waiting notice last showed
+  int shownPlayers_ = -1;
   Player* PlayerOf(NetworkObject* object) const;
 
   // Teams this authority has granted whose owners' state has not come back

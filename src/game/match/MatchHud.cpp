@@ -77,6 +77,9 @@ GameObject& MatchHud::Build(World& world, GameManager& gm) {
   gm.RoomCode = &Label(root, "RoomCode", "", {-140, -70}, {240, 28}, 16, TextAnchor::MiddleRight);
   Pin(gm.RoomCode->rectTransform(), {1.0f, 1.0f});
 
+  gm.waitingText = &Label(root, "WaitingText", "", {0, 200}, {600, 50}, 30);
+  gm.waitingText->gameObject().SetActive(false);
+
   // The team panel: shown when the footballer spawns, hidden once a team is taken.
   Image& panel = UiBuilder::AddImage(root, "TeamSelectionUI", {0, 0}, {520, 260}, {0, 0, 0, 0.7f});
   Transform& p = panel.transform();
