@@ -57,7 +57,7 @@ TEST_F(OptionsTest, FirstLaunchDefaults) {
   EXPECT_EQ(options().inputfieldX->GetText(), "3");
   EXPECT_EQ(options().inputfieldY->GetText(), "3");
   EXPECT_EQ(display().CurrentResolution(), (Resolution{1280, 720, 0}));
-  EXPECT_TRUE(display().FullScreen());
+  EXPECT_FALSE(display().FullScreen()) << "the size is applied, the window keeps its mode";
   EXPECT_EQ(prefs().GetInt("ResolutionIndex", -1), 2);
   EXPECT_EQ(prefs().GetInt("ShadowsEnabled", -1), 0);
   EXPECT_TRUE(options().shadowsToggle->IsOn());
