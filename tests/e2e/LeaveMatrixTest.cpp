@@ -24,9 +24,12 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 // Who goes, how, and when: one row of the leave matrix.
-enum class Role { Master, BallAuthority, BoxAuthority, PlainPeer, BotOwner };
+// The scorer is a row of the end scene only, where the master client holds
+// the ball and both goal boxes, and the footballer whose goals made the
+// result is one the end scene still names.
+enum class Role { Master, BallAuthority, BoxAuthority, PlainPeer, BotOwner, Scorer };
 enum class How { Clean, Kill };
-enum class When { KickOff, Possession, ShotInFlight, GoalPause };
+enum class When { KickOff, Possession, ShotInFlight, GoalPause, EndScene };
 
 const char* NameOf(Role r) {
   switch (r) {
@@ -35,6 +38,7 @@ const char* NameOf(Role r) {
     case Role::BoxAuthority: return "box-authority";
     case Role::PlainPeer: return "plain-peer";
     case Role::BotOwner: return "bot-owner";
+    case Role::Scorer: return "scorer";
   }
   return "?";
 }
@@ -45,6 +49,7 @@ const char* NameOf(When w) {
     case When::Possession: return "possession";
     case When::ShotInFlight: return "shot";
     case When::GoalPause: return "goal-pause";
+    case When::EndScene: return "end-scene";
   }
   return "?";
 }
@@ -72,6 +77,12 @@ std::vector<Seat> Scripted() {
   const std::string dir = std::string(SOCCER_SOURCE_DIR) + "/tests/e2e/";
   return {{"red", {}, false}, {"blue", dir + "score_online.jsonl", false}, {"blue", dir + "keeper_blue.jsonl", false},
           {"red", {}, false}, {"red", {}, false}};
+}
+//   Whole match: peer 1 is Blue's only footballer and walks the ball into its
+//   own goal after every kick-off until Red has won 5-0; the others stand.
+std::vector<Seat> WholeMatch() {
+  const std::string script = std::string(SOCCER_SOURCE_DIR) + "/tests/e2e/own_goals_online.jsonl";
+  return {{"red", {}, false}, {"blue", script, false}, {"red", {}, false}, {"red", {}, false}, {"red", {}, false}};
 }
 std::vector<Seat> Autopilot() {
   return {{"red", {}, false}, {"blue", {}, true}, {"red", {}, false}, {"blue", {}, false}, {"red", {}, false}};
@@ -130,7 +141,8 @@ std::optional<int> SceneObject(const std::vector<json>& trace, const std::string
 
 Outcome RunRoom(const Row& row, int port, const std::filesystem::path& dir) {
   Outcome out;
-  const std::vector<Seat> seats = row.role == Role::BotOwner ? Autopilot() : Scripted();
+  const bool wholeMatch = row.when == When::EndScene;
+  const std::vector<Seat> seats = row.role == Role::BotOwner ? Autopilot() : wholeMatch ? WholeMatch() : Scripted();
   const int n = static_cast<int>(seats.size());
   const auto t0 = Clock::now();
   // A port found free when the matrix began can be taken by another room's
@@ -153,8 +165,9 @@ Outcome RunRoom(const Row& row, int port, const std::filesystem::path& dir) {
   auto tracePath = [&](int i) { return dir / ("p" + std::to_string(i) + ".jsonl"); };
   auto outPath = [&](int i) { return dir / ("p" + std::to_string(i) + ".out"); };
   std::vector<std::unique_ptr<Process>> clients;
-  // Everybody stays long enough for the goal, the pause and the kick-off after it.
-  const double seconds = row.role == Role::BotOwner ? 75.0 : 32.0;
+  // Everybody stays long enough for the goal, the pause and the kick-off
+  // after it; in a whole match, past the match's own end, which sends them home.
+  const double seconds = wholeMatch ? 130.0 : row.role == Role::BotOwner ? 75.0 : 32.0;
   for (int i = 0; i < n; ++i) {
     const std::string seat = std::to_string(i);
     std::vector<std::string> args{Binary("soccer"), "--headless", "--mode", "public", "--room", "leave", "--region",
@@ -178,7 +191,7 @@ Outcome RunRoom(const Row& row, int port, const std::filesystem::path& dir) {
   // Wait for the moment, reading the traces as they grow.
   const int actor = 1;  // the scorer, or the autopilot
   const int observer = 4;  // never leaves
-  const auto deadline = Clock::now() + std::chrono::seconds(row.role == Role::BotOwner ? 60 : 30);
+  const auto deadline = Clock::now() + std::chrono::seconds(wholeMatch ? 110 : row.role == Role::BotOwner ? 60 : 30);
   bool due = false;
   std::optional<Clock::time_point> goalSeen;
   while (!due && Clock::now() < deadline) {
@@ -198,6 +211,11 @@ Outcome RunRoom(const Row& row, int port, const std::filesystem::path& dir) {
       case When::GoalPause:
         if (!goalSeen && !EventsOf(ReadTrace(tracePath(observer)), "goal").empty()) goalSeen = Clock::now();
         due = goalSeen && Clock::now() - *goalSeen > std::chrono::milliseconds(1000);
+        break;
+      case When::EndScene:
+        // Well into the ten seconds of the end scene, which every peer has reached by then.
+        if (!goalSeen && !EventsOf(ReadTrace(tracePath(observer)), "end").empty()) goalSeen = Clock::now();
+        due = goalSeen && Clock::now() - *goalSeen > std::chrono::milliseconds(2500);
         break;
     }
   }
@@ -227,7 +245,8 @@ Outcome RunRoom(const Row& row, int port, const std::filesystem::path& dir) {
   switch (row.role) {
     case Role::Master: out.leaver = 0; break;
     case Role::PlainPeer: out.leaver = 3; break;
-    case Role::BotOwner: out.leaver = actor; break;
+    case Role::BotOwner:
+    case Role::Scorer: out.leaver = actor; break;
     case Role::BallAuthority: out.leaver = seatHolding(SceneObject(seen, "Ball")); break;
     case Role::BoxAuthority: out.leaver = seatHolding(SceneObject(seen, "GKBox", "GKBoxBlue")); break;
   }
@@ -247,7 +266,11 @@ Outcome RunRoom(const Row& row, int port, const std::filesystem::path& dir) {
 
 std::vector<Row> Matrix() {
   std::vector<Row> rows;
-  // The autopilot rooms run longest: they go first, beside the others.
+  // The whole matches and the autopilot rooms run longest: they go first,
+  // beside the others. An autopilot match scores too rarely to reach its end
+  // scene in a test's time, so the bot's owner is not a row of that moment.
+  for (Role role : {Role::Master, Role::BallAuthority, Role::BoxAuthority, Role::PlainPeer, Role::Scorer})
+    for (How how : {How::Clean, How::Kill}) rows.push_back({role, how, When::EndScene});
   for (Role role : {Role::BotOwner, Role::Master, Role::BallAuthority, Role::BoxAuthority, Role::PlainPeer})
     for (How how : {How::Clean, How::Kill})
       for (When when : {When::KickOff, When::Possession, When::ShotInFlight, When::GoalPause})
@@ -317,6 +340,15 @@ TEST(LeaveMatrix, WhoeverLeavesHowAndWheneverTheOthersPlayOnWithEveryGoalCounted
       ASSERT_EQ(left.size(), 1u);
       EXPECT_EQ(left[0]["reason"], "Ok");
       EXPECT_EQ(t.back()["ev"], "left");
+      if (row.when == When::EndScene) {
+        // It saw the match end as the others did and left when the end scene let it go.
+        const auto end = EventsOf(t, "end");
+        ASSERT_EQ(end.size(), 1u);
+        EXPECT_EQ(end[0]["winner"], "Red");
+        const double stayed = left[0]["t"].get<double>() - end[0]["t"].get<double>();
+        EXPECT_GE(stayed, 9.5) << "left before the end scene was over";
+        EXPECT_LE(stayed, 11.0) << "the match's own exit did not send it home";
+      }
       // It was told of the leave.
       std::optional<double> noticed;
       for (const json& j : EventsOf(t, "peerLeft"))
@@ -357,7 +389,9 @@ TEST(LeaveMatrix, WhoeverLeavesHowAndWheneverTheOthersPlayOnWithEveryGoalCounted
       EXPECT_EQ(static_cast<int>(goals.size()), board.first + board.second);
       // The scripted goal is the scorer's, whoever else went with the ball in flight;
       // a scorer that has itself gone is nobody.
-      if (row.role != Role::BotOwner) {
+      if (row.when == When::EndScene) {
+        for (const json& g : goals) EXPECT_EQ(g["blueScored"], false) << g.dump();
+      } else if (row.role != Role::BotOwner) {
         ASSERT_TRUE(scorer.has_value());
         const bool scorerGone = o.leaver == 1 && row.when == When::ShotInFlight;
         for (const json& g : goals) EXPECT_EQ(g["scorer"], scorerGone ? json() : json(*scorer)) << g.dump();
@@ -368,7 +402,10 @@ TEST(LeaveMatrix, WhoeverLeavesHowAndWheneverTheOthersPlayOnWithEveryGoalCounted
       finalScore = board;
     }
     // No goal lost: the scripted shot goes in unless its shooter went before it.
-    if (row.role != Role::BotOwner) {
+    if (row.when == When::EndScene) {
+      ASSERT_TRUE(finalScore.has_value());
+      EXPECT_EQ(*finalScore, (std::pair{0, 5}));
+    } else if (row.role != Role::BotOwner) {
       const bool shooterWentFirst = o.leaver == 1 && (row.when == When::KickOff || row.when == When::Possession);
       ASSERT_TRUE(finalScore.has_value());
       EXPECT_EQ(finalScore->first, shooterWentFirst ? 0 : 1);

@@ -28,6 +28,7 @@
 #include "game/input/PlayerInput.h"
 #include "game/match/GameManager.h"
 #include "game/menus/AdvertLocalProvider.h"
+#include "game/menus/MenuNotice.h"
 #include "game/menus/NicknameNumbers.h"
 #include "game/menus/ServerAddress.h"
 #include "game/menus/UIGameMenu.h"
@@ -394,7 +395,10 @@ void HeadlessClient::Frame() {
         break;
       }
       if (!runner || !runner->IsRunning()) {
-        phase_ = Phase::Done;  // the session ended by itself: the match was over, or the server went
+        // The session ended by itself: the match was over, or the server
+        // went. A lost link is told at the menu, so the run stays to see it.
+        phase_ = w.Service<MenuNotice>().Pending() ? Phase::Leaving : Phase::Done;
+        leaveAt_ = now;
         if (options_.untilEnd && !sawEnd_) Fail("the session ended before the match did", 1);
         break;
       }
@@ -404,7 +408,7 @@ void HeadlessClient::Frame() {
       if (options_.mode != HeadlessMode::Single) ChooseTeam();
       break;
     case Phase::Leaving:
-      if (!runner || now > leaveAt_ + kLeaveGrace) phase_ = Phase::Done;
+      if ((!runner && !w.Service<MenuNotice>().Pending()) || now > leaveAt_ + kLeaveGrace) phase_ = Phase::Done;
       break;
     case Phase::Done:
       break;

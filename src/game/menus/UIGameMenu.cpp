@@ -19,6 +19,7 @@
 #include "game/input/Settings.h"
 #include "game/match/GameManager.h"
 #include "game/menus/AdManager.h"
+#include "game/menus/MenuNotice.h"
 #include "game/menus/NicknameNumbers.h"
 #include "game/menus/PendingStart.h"
 #include "game/menus/SessionFacts.h"
@@ -46,6 +47,7 @@ const std::string& UIGameMenu::Status() const { return StatusText ? StatusText->
 
 void UIGameMenu::SetStatus(std::string text) {
   roomNotice_ = false;
+  noticeEnds_ = -1.0;
   if (StatusText) StatusText->text = std::move(text);
 }
 
@@ -82,6 +84,17 @@ void UIGameMenu::Start() {
   appSettingsNew.fixedRegion = std::string(RegionForIndex(stored));
   if (RegionDropdown) RegionDropdown->SetValueWithoutNotify(stored);
   if (singlePlayerScene < 0 && world().Service<PendingStart>().Take() == kSinglePlayer) StartGame(kSinglePlayer);
+  // Taken even when something else already speaks (a retry): a stale notice
+  // must not turn up in some later menu.
+  std::string notice = world().Service<MenuNotice>().Take();
+  if (!notice.empty() && Status().empty()) ShowNotice(std::move(notice));
+}
+
+void UIGameMenu::ShowNotice(std::string text) {
+  World& w = world();
+  Trace::Of(w).Event("menuNotice").Str("text", text).Num("seconds", kConnectionLostSeconds);
+  SetStatus(std::move(text));
+  noticeEnds_ = w.time().time + kConnectionLostSeconds;
 }
 
 void UIGameMenu::OnDestroy() {
@@ -96,7 +109,8 @@ NetworkRunner* UIGameMenu::LiveRunner() const {
 void UIGameMenu::Update() {
   const InputService& input = world().Service<InputService>();
   if (input.GetKeyDown(KeyCode::Return) || input.GetKeyDown(KeyCode::P)) TogglePanelVisibility();
-  const bool idle = Status().empty() || roomNotice_;
+  if (noticeEnds_ >= 0.0 && world().time().time >= noticeEnds_) SetStatus({});
+  const bool idle = Status().empty() || roomNotice_ || noticeEnds_ >= 0.0;
   for (Button* b : allJoinButtons)
     if (b) b->interactable = idle;
   if (CancelButton) CancelButton->SetActive(!idle);
@@ -294,9 +308,10 @@ void UIGameMenu::ForgetRunner() {
 void UIGameMenu::OnShutdown(NetworkRunner& runner, ShutdownReason reason) {
   if (&runner != _runnerInstance) return;
   // The session ended by itself (the server went away): back to the menu,
-  // the way every session ends.
+  // the way every session ends, and the fresh menu tells the player why.
   if (!disconnecting_ && reason != ShutdownReason::Ok && !Status().starts_with("Connecting") &&
       !Status().starts_with("Starting")) {
+    world().Service<MenuNotice>().Post(std::string(kConnectionLost));
     ForgetRunner();
     ReloadSoon();
   }

@@ -42,6 +42,11 @@ class UIGameMenu : public Component, public NetworkRunnerCallbacks {
   static constexpr size_t kMaxRoomNameChars = 32;
   static constexpr std::string_view kRoomNameTooLong = "房间名最多32个字";
   static constexpr std::string_view kPrivateRoomNeedsName = "私人房间需要房间名";
+  // Said at the menu after a session ended without the player asking (the
+  // server closed the link or went silent), for kConnectionLostSeconds or
+  // until the player starts again.
+  static constexpr std::string_view kConnectionLost = "Connection lost: you were disconnected from the match";
+  static constexpr double kConnectionLostSeconds = 5.0;
 
   // --- set by the scene builder ---
   Settings* settings = nullptr;  // the touch layout editor
@@ -124,6 +129,10 @@ class UIGameMenu : public Component, public NetworkRunnerCallbacks {
   ComponentRef runnerRef_;
   NetworkRunner* LiveRunner() const;
   bool roomNotice_ = false;  // the status is a room-name notice; the join buttons stay usable
+  // When the shown connection notice goes (World time); negative when none
+  // is shown. The join buttons stay usable under it too.
+  double noticeEnds_ = -1.0;
+  void ShowNotice(std::string text);
   AsyncResult<bool> disconnectDone_;
   std::string noStatus_;
 };

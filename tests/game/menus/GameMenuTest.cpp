@@ -214,3 +214,43 @@ TEST(GameMenu, LeavingBetweenFramesLetsGoOfTheRunnerBeforeItGoes) {
 
 }  // namespace
 }  // namespace soccer::gametest
+
+namespace soccer::gametest {
+namespace {
+
+// The link goes dead in a public room: the session ends by itself, and the
+// fresh menu tells the player, lets them start again at once, and clears the
+// word after a few seconds. A leave of the player's own says nothing.
+TEST(GameMenu, ALostSessionIsToldAtTheMenuForAFewSecondsAndAnOwnLeaveIsNot) {
+  GameHarness net;
+  net.AddPeer();
+  ASSERT_TRUE(net.Join(0, UIGameMenu::kPublicRoom, "lost"));
+  net.network().SetConditions({.loss = 1.0});
+  ASSERT_TRUE(net.StepUntil([&] { return net.runner(0) == nullptr && !net.Events(0, "menuNotice").empty(); }, 600));
+  EXPECT_EQ(net.Events(0, "left").size(), 1u);
+  UIGameMenu& menu = net.menu(0);
+  EXPECT_EQ(menu.Status(), UIGameMenu::kConnectionLost);
+  EXPECT_NE(menu.Status().find("disconnected"), std::string::npos);
+  net.Step();
+  for (const Button* b : menu.allJoinButtons) EXPECT_TRUE(b->interactable) << "the notice keeps no one out";
+  EXPECT_FALSE(menu.CancelButton->ActiveSelf());
+  net.StepSeconds(UIGameMenu::kConnectionLostSeconds - 0.5);
+  EXPECT_EQ(menu.Status(), UIGameMenu::kConnectionLost);
+  net.StepSeconds(1.0);
+  EXPECT_TRUE(menu.Status().empty());
+
+  // Back on a sound link, in and out by the player's own hand: no notice.
+  net.network().SetConditions({});
+  ASSERT_TRUE(net.Join(0, UIGameMenu::kPublicRoom, "lost"));
+  {
+    World::Scope scope(net.world(0));
+    net.menu(0).DisconnectClicked();
+  }
+  net.StepSeconds(1.0);
+  EXPECT_EQ(net.Events(0, "left").size(), 2u);
+  EXPECT_EQ(net.Events(0, "menuNotice").size(), 1u);
+  EXPECT_TRUE(net.menu(0).Status().empty());
+}
+
+}  // namespace
+}  // namespace soccer::gametest
