@@ -76,7 +76,12 @@ void RoomServer::Update() {
   }
 
   const double tickLength = 1.0 / settings_.tickRate;
-  if (now >= nextTick_) CheckJoinTimeouts(now);
+  // The timeout is seconds long: a walk over every connection ten times a
+  // second finds a late joiner soon enough.
+  if (now >= nextJoinCheck_) {
+    nextJoinCheck_ = now + 0.1;
+    CheckJoinTimeouts(now);
+  }
   for (int n = 0; n < 4 && now >= nextTick_; ++n) {
     Tick();
     nextTick_ += tickLength;
@@ -99,7 +104,6 @@ void RoomServer::Update() {
   sentSinceFlush_ = false;
 }
 
-// Once a tick, not on every wake-up: the walk is over every connection.
 void RoomServer::CheckJoinTimeouts(double now) {
   for (auto& [id, peer] : peers_)
     if (peer->state == ServerPeer::State::New && now - peer->connectedAt > settings_.joinTimeout)

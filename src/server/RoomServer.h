@@ -76,6 +76,7 @@ class RoomServer : private ServerOutbox {
   uint32_t nameCounter_ = 0;
   double nextTick_ = 0.0;
   double nextRtts_ = 0.0;
+  double nextJoinCheck_ = 0.0;
   bool started_ = false;
   bool sentSinceFlush_ = false;
   std::vector<TransportEvent> events_;
