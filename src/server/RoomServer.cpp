@@ -169,13 +169,15 @@ void RoomServer::OnReceived(ServerPeer& peer, Channel channel, std::span<const u
     Drop(peer, stats_.rateLimited);
     return;
   }
-  std::optional<Message> decoded = MessageCodec::Decode(bytes);
-  if (!decoded || MessageCodec::IsUnreliable(MessageCodec::TypeOf(*decoded)) != (channel == Channel::Unreliable)) {
+  // State packets, most of what comes in, decode into a message kept for
+  // them, so their vectors are reused.
+  Message& message = MessageCodec::IsStatePacket(bytes) ? stateIn_ : otherIn_;
+  if (!MessageCodec::Decode(bytes, message) ||
+      MessageCodec::IsUnreliable(MessageCodec::TypeOf(message)) != (channel == Channel::Unreliable)) {
     Drop(peer, stats_.malformed);
     return;
   }
   ++stats_.messages;
-  Message& message = *decoded;
 
   if (auto* join = std::get_if<JoinRequestMsg>(&message)) {
     if (peer.state != ServerPeer::State::New) {

@@ -81,6 +81,8 @@ class RoomServer : private ServerOutbox {
   bool sentSinceFlush_ = false;
   std::vector<TransportEvent> events_;
   std::vector<uint8_t> scratch_;
+  Message stateIn_ = StateMsg{};
+  Message otherIn_;
 };
 
 }  // namespace soccer
