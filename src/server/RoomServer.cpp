@@ -82,13 +82,16 @@ void RoomServer::Update() {
     nextJoinCheck_ = now + 0.1;
     CheckJoinTimeouts(now);
   }
+  bool relayed = false;
   for (int n = 0; n < 4 && now >= nextTick_; ++n) {
-    Tick();
+    relayed = Tick() || relayed;
     nextTick_ += tickLength;
   }
   if (now - nextTick_ > 1.0) nextTick_ = now;  // a stalled process does not try to catch up
 
-  if (now >= nextRtts_) {
+  // With a relay tick's state, so the round trips share its datagrams
+  // rather than costing one more to every player.
+  if (relayed && now >= nextRtts_) {
     nextRtts_ = now + settings_.rttBroadcastInterval;
     for (auto& [region, sessions] : regions_)
       for (auto& s : sessions) s->BroadcastRtts();
@@ -110,11 +113,12 @@ void RoomServer::CheckJoinTimeouts(double now) {
       closing_.emplace_back(id, "did not join in time");
 }
 
-void RoomServer::Tick() {
+bool RoomServer::Tick() {
   ++stats_.ticks;
   const bool relay = stats_.ticks % static_cast<uint64_t>(std::max(1, settings_.relayInterval)) == 0;
   for (auto& [region, sessions] : regions_)
     for (auto& s : sessions) s->Tick(relay);
+  return relay;
 }
 
 void RoomServer::OnConnected(ConnectionId id) {

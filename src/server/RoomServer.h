@@ -57,7 +57,8 @@ class RoomServer : private ServerOutbox {
   void Drop(ServerPeer& peer, uint64_t& counter);
   void Close(ServerPeer& peer, std::string_view reason);
   void CheckJoinTimeouts(double now);
-  void Tick();
+  // True on a relay tick.
+  bool Tick();
   // Any session of that name in the region (the names quick matches avoid).
   Session* FindByName(const std::string& region, const std::string& name) const;
   // The private or the public room of that name.
