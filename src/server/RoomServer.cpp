@@ -76,14 +76,22 @@ void RoomServer::Update() {
   }
 
   const double tickLength = 1.0 / settings_.tickRate;
-  if (now >= nextTick_) CheckJoinTimeouts(now);
+  // The timeout is seconds long: a walk over every connection ten times a
+  // second finds a late joiner soon enough.
+  if (now >= nextJoinCheck_) {
+    nextJoinCheck_ = now + 0.1;
+    CheckJoinTimeouts(now);
+  }
+  bool relayed = false;
   for (int n = 0; n < 4 && now >= nextTick_; ++n) {
-    Tick();
+    relayed = Tick() || relayed;
     nextTick_ += tickLength;
   }
   if (now - nextTick_ > 1.0) nextTick_ = now;  // a stalled process does not try to catch up
 
-  if (now >= nextRtts_) {
+  // With a relay tick's state, so the round trips share its datagrams
+  // rather than costing one more to every player.
+  if (relayed && now >= nextRtts_) {
     nextRtts_ = now + settings_.rttBroadcastInterval;
     for (auto& [region, sessions] : regions_)
       for (auto& s : sessions) s->BroadcastRtts();
@@ -99,18 +107,18 @@ void RoomServer::Update() {
   sentSinceFlush_ = false;
 }
 
-// Once a tick, not on every wake-up: the walk is over every connection.
 void RoomServer::CheckJoinTimeouts(double now) {
   for (auto& [id, peer] : peers_)
     if (peer->state == ServerPeer::State::New && now - peer->connectedAt > settings_.joinTimeout)
       closing_.emplace_back(id, "did not join in time");
 }
 
-void RoomServer::Tick() {
+bool RoomServer::Tick() {
   ++stats_.ticks;
   const bool relay = stats_.ticks % static_cast<uint64_t>(std::max(1, settings_.relayInterval)) == 0;
   for (auto& [region, sessions] : regions_)
     for (auto& s : sessions) s->Tick(relay);
+  return relay;
 }
 
 void RoomServer::OnConnected(ConnectionId id) {
@@ -165,13 +173,15 @@ void RoomServer::OnReceived(ServerPeer& peer, Channel channel, std::span<const u
     Drop(peer, stats_.rateLimited);
     return;
   }
-  std::optional<Message> decoded = MessageCodec::Decode(bytes);
-  if (!decoded || MessageCodec::IsUnreliable(MessageCodec::TypeOf(*decoded)) != (channel == Channel::Unreliable)) {
+  // State packets, most of what comes in, decode into a message kept for
+  // them, so their vectors are reused.
+  Message& message = MessageCodec::IsStatePacket(bytes) ? stateIn_ : otherIn_;
+  if (!MessageCodec::Decode(bytes, message) ||
+      MessageCodec::IsUnreliable(MessageCodec::TypeOf(message)) != (channel == Channel::Unreliable)) {
     Drop(peer, stats_.malformed);
     return;
   }
   ++stats_.messages;
-  Message& message = *decoded;
 
   if (auto* join = std::get_if<JoinRequestMsg>(&message)) {
     if (peer.state != ServerPeer::State::New) {

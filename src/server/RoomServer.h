@@ -57,7 +57,8 @@ class RoomServer : private ServerOutbox {
   void Drop(ServerPeer& peer, uint64_t& counter);
   void Close(ServerPeer& peer, std::string_view reason);
   void CheckJoinTimeouts(double now);
-  void Tick();
+  // True on a relay tick.
+  bool Tick();
   // Any session of that name in the region (the names quick matches avoid).
   Session* FindByName(const std::string& region, const std::string& name) const;
   // The private or the public room of that name.
@@ -76,10 +77,13 @@ class RoomServer : private ServerOutbox {
   uint32_t nameCounter_ = 0;
   double nextTick_ = 0.0;
   double nextRtts_ = 0.0;
+  double nextJoinCheck_ = 0.0;
   bool started_ = false;
   bool sentSinceFlush_ = false;
   std::vector<TransportEvent> events_;
   std::vector<uint8_t> scratch_;
+  Message stateIn_ = StateMsg{};
+  Message otherIn_;
 };
 
 }  // namespace soccer

@@ -333,25 +333,30 @@ bool Session::HandleSetSessionFlags(ServerPeer& peer, const SetSessionFlagsMsg& 
 void Session::Tick(bool relay) {
   ++tick_;
   if (!relay) return;
+  tickBlocks_.clear();
+  tickAuthorities_.clear();
+  for (const auto& [id, o] : objects_) {
+    for (size_t b = 0; b < o.layout.blockWords.size(); ++b) {
+      const size_t size = o.layout.blockWords[b];
+      if (size == 0) continue;
+      tickBlocks_.push_back({{id, static_cast<uint8_t>(b)},
+                             o.versions[b],
+                             o.ticks[b],
+                             std::span<const uint32_t>(o.words).subspan(o.offsets[b], size)});
+      tickAuthorities_.push_back(o.stateAuthority);
+    }
+  }
+  StateMsg& packet = std::get<StateMsg>(packet_);
   for (PlayerRef p : players_) {
     ServerPeer* peer = PeerOf(p);
     if (!peer) continue;
     scratch_.clear();
-    for (const auto& [id, o] : objects_) {
-      if (o.stateAuthority == p) continue;  // its own words are newest where it is
-      for (size_t b = 0; b < o.layout.blockWords.size(); ++b) {
-        const size_t size = o.layout.blockWords[b];
-        if (size == 0) continue;
-        scratch_.push_back({{id, static_cast<uint8_t>(b)},
-                            o.versions[b],
-                            o.ticks[b],
-                            std::span<const uint32_t>(o.words).subspan(o.offsets[b], size)});
-      }
-    }
-    StateMsg packet = peer->link.BuildPacket(scratch_, tick_, netlimits::kMaxStatePacketBytes);
+    for (size_t i = 0; i < tickBlocks_.size(); ++i)
+      if (tickAuthorities_[i] != p) scratch_.push_back(tickBlocks_[i]);  // its own words are newest where it is
+    peer->link.BuildPacket(scratch_, tick_, netlimits::kMaxStatePacketBytes, packet);
     if (packet.objects.empty() && !peer->ackOwed) continue;
     peer->ackOwed = false;
-    outbox_.Send(*peer, packet);
+    outbox_.Send(*peer, packet_);
   }
 }
 

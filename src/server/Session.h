@@ -106,7 +106,14 @@ class Session {
   std::map<NetworkId, Object> objects_;  // by id: blocks of one object lie together
   std::map<PlayerRef, NetworkId> playerObjects_;
   size_t sceneWords_ = 0;
+  // Working space of Tick, kept so a relay tick allocates nothing once warm:
+  // every block with its authority (gathered once a tick), the blocks one
+  // player is sent, and the packet itself, already a Message so sending it
+  // makes no copy.
+  std::vector<BlockSnapshot> tickBlocks_;
+  std::vector<PlayerRef> tickAuthorities_;
   std::vector<BlockSnapshot> scratch_;
+  Message packet_ = StateMsg{};
 };
 
 }  // namespace soccer

@@ -118,6 +118,42 @@ TEST(MessageCodec, EveryShortenedOrLengthenedMessageIsRefused) {
   }
 }
 
+// A receiver keeps one Message and decodes into it packet after packet: what
+// an earlier, larger state packet left in it must never show in a later one,
+// and what either decoder refuses the other refuses too.
+TEST(MessageCodec, DecodingIntoAKeptMessageLeavesNothingOfTheLastOne) {
+  StateMsg big;
+  for (const Message& m : Examples())
+    if (auto* state = std::get_if<StateMsg>(&m)) {
+      big = *state;
+    }
+  ASSERT_EQ(big.objects.size(), 4u);
+  StateMsg small;
+  small.seq = 3;
+  small.tick = 9;
+  small.objects = {{1, 9, {{1, {4}}}}};
+  StateMsg empty;
+  std::vector<std::vector<uint8_t>> inputs = {MessageCodec::Encode(big), MessageCodec::Encode(small),
+                                              MessageCodec::Encode(big), MessageCodec::Encode(empty)};
+  for (const Message& m : Examples()) inputs.push_back(MessageCodec::Encode(m));
+  std::vector<uint8_t> cut = MessageCodec::Encode(big);
+  cut.resize(cut.size() - 3);
+  inputs.push_back(cut);
+  inputs.push_back(MessageCodec::Encode(small));
+  std::vector<uint8_t> longer = MessageCodec::Encode(small);
+  longer.push_back(0);
+  inputs.push_back(longer);
+
+  Message kept = StateMsg{};
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::optional<Message> fresh = MessageCodec::Decode(inputs[i]);
+    ASSERT_EQ(MessageCodec::Decode(inputs[i], kept), fresh.has_value()) << "input " << i;
+    if (fresh) {
+      EXPECT_EQ(MessageCodec::Encode(kept), inputs[i]) << "input " << i;
+    }
+  }
+}
+
 // A message, a byte offset into its encoding, and a value that is out of range there.
 struct Corruption {
   const char* what;

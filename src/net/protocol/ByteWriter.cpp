@@ -7,20 +7,24 @@
 
 namespace soccer {
 
+// One insert per value rather than a push_back per byte: state packets are
+// mostly words, and each push_back checks the capacity again.
 void ByteWriter::U16(uint16_t v) {
+  const uint8_t bytes[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
   auto& b = buffer();
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
+  b.insert(b.end(), bytes, bytes + 2);
 }
 
 void ByteWriter::U32(uint32_t v) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 24)};
   auto& b = buffer();
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  b.insert(b.end(), bytes, bytes + 4);
 }
 
 void ByteWriter::U64(uint64_t v) {
-  auto& b = buffer();
-  for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  U32(static_cast<uint32_t>(v));
+  U32(static_cast<uint32_t>(v >> 32));
 }
 
 void ByteWriter::F32(float v) { U32(std::bit_cast<uint32_t>(v)); }

@@ -244,14 +244,19 @@ ObjectLayout ReadLayout(ByteReader& r) {
   return layout;
 }
 
-std::vector<uint32_t> ReadWords(ByteReader& r, size_t count) {
-  std::vector<uint32_t> words;
+void ReadWordsInto(ByteReader& r, size_t count, std::vector<uint32_t>& words) {
   if (r.Remaining() < count * 4) {
     r.Fail();
-    return words;
+    words.clear();
+    return;
   }
   words.resize(count);
   for (size_t i = 0; i < count; ++i) words[i] = r.U32();
+}
+
+std::vector<uint32_t> ReadWords(ByteReader& r, size_t count) {
+  std::vector<uint32_t> words;
+  ReadWordsInto(r, count, words);
   return words;
 }
 
@@ -342,16 +347,18 @@ bool ReadBody(ByteReader& r, RpcMsg& m) {
   m.args.assign(bytes.begin(), bytes.end());
   return true;
 }
+// Both read into what `o` and `m` already hold, reusing their vectors; the
+// counts are bounded before anything is sized by them.
 bool ReadObjectState(ByteReader& r, ObjectState& o, uint32_t packetTick) {
   o.object = ReadObjectId(r);
   const uint8_t offset = r.U8();
   const auto near = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(offset)));
   o.tick = offset == kFarTick ? r.U32() : packetTick + near;
   const size_t blocks = r.Count8(kMaxBlocksPerObject);
-  o.blocks.reserve(blocks);
+  o.blocks.resize(blocks);
   uint32_t seen = 0;
   for (size_t i = 0; i < blocks && r.Ok(); ++i) {
-    StateBlock b;
+    StateBlock& b = o.blocks[i];
     b.block = r.U8();
     if (b.block >= kMaxBlocksPerObject || (seen & (1u << b.block))) {
       r.Fail();  // out of range, or the same block twice
@@ -359,8 +366,7 @@ bool ReadObjectState(ByteReader& r, ObjectState& o, uint32_t packetTick) {
     }
     seen |= 1u << b.block;
     const size_t n = r.Count8(kMaxWordsPerBlock);
-    b.words = ReadWords(r, n);
-    o.blocks.push_back(std::move(b));
+    ReadWordsInto(r, n, b.words);
   }
   return true;
 }
@@ -370,12 +376,8 @@ bool ReadBody(ByteReader& r, StateMsg& m) {
   m.ackBits = r.U32();
   m.tick = r.U32();
   const size_t count = r.Count8(kMaxObjectsPerStatePacket);
-  m.objects.reserve(count);
-  for (size_t i = 0; i < count && r.Ok(); ++i) {
-    ObjectState o;
-    ReadObjectState(r, o, m.tick);
-    m.objects.push_back(std::move(o));
-  }
+  m.objects.resize(count);
+  for (size_t i = 0; i < count && r.Ok(); ++i) ReadObjectState(r, m.objects[i], m.tick);
   return true;
 }
 bool ReadBody(ByteReader& r, JoinAcceptedMsg& m) {
@@ -541,6 +543,20 @@ size_t MessageCodec::EncodedSize(const ObjectState& object) {
   size_t n = kObjectHeaderMaxBytes;
   for (const StateBlock& b : object.blocks) n += 2 + 4 * b.words.size();
   return n;
+}
+
+bool MessageCodec::Decode(std::span<const uint8_t> bytes, Message& out) {
+  if (IsStatePacket(bytes) && bytes.size() <= kMaxStatePacketBytes) {
+    StateMsg* m = std::get_if<StateMsg>(&out);
+    if (!m) m = &out.emplace<StateMsg>();
+    ByteReader r(bytes.subspan(1));
+    ReadBody(r, *m);
+    return r.Done();
+  }
+  std::optional<Message> decoded = Decode(bytes);
+  if (!decoded) return false;
+  out = std::move(*decoded);
+  return true;
 }
 
 std::optional<Message> MessageCodec::Decode(std::span<const uint8_t> bytes) {

@@ -19,6 +19,14 @@ class MessageCodec {
   static std::vector<uint8_t> Encode(const Message& message);
   static void Encode(const Message& message, std::vector<uint8_t>& out);
   static std::optional<Message> Decode(std::span<const uint8_t> bytes);
+  // The same into `out`; false, with `out` left in an unspecified state,
+  // where the other gives nothing. A state packet decoded into a Message
+  // that holds one reuses its vectors, so a receiver that keeps one for
+  // state packets allocates nothing for most of what it takes in.
+  static bool Decode(std::span<const uint8_t> bytes, Message& out);
+  static bool IsStatePacket(std::span<const uint8_t> bytes) {
+    return !bytes.empty() && static_cast<MessageType>(bytes[0]) == MessageType::State;
+  }
 
   static MessageType TypeOf(const Message& message);
   // State, Ping, Pong and PlayerRtts travel unreliably; the rest reliably.

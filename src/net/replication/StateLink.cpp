@@ -76,16 +76,19 @@ void StateLink::OnAcked(uint16_t seq16) {
   const uint64_t seq = nextSeq_ - back;
   SentPacket& p = history_[seq % kHistory];
   if (!p.valid || p.seq != seq) return;
-  for (const auto& [key, version] : p.blocks) {
-    auto it = sent_.find(key);
-    if (it != sent_.end() && it->second.version == version) it->second.acked = true;
-  }
+  for (const SentRecord& r : p.blocks)
+    if (r.sent->version == r.version) r.sent->acked = true;
   p.valid = false;
   p.blocks.clear();
 }
 
 StateMsg StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t tick, size_t budgetBytes) {
   StateMsg msg;
+  BuildPacket(blocks, tick, budgetBytes, msg);
+  return msg;
+}
+
+void StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t tick, size_t budgetBytes, StateMsg& msg) {
   const uint64_t seq = nextSeq_++;
   msg.seq = static_cast<uint16_t>(seq);
   msg.ack = static_cast<uint16_t>(newestReceived_);
@@ -102,20 +105,30 @@ StateMsg StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t 
   std::vector<Need>& needs = needs_;
   needs.clear();
   allAcked_ = true;
+  if (hintKeys_.size() < blocks.size()) {
+    hintKeys_.resize(blocks.size());
+    hints_.resize(blocks.size(), nullptr);
+  }
   for (size_t i = 0; i < blocks.size(); ++i) {
     const BlockSnapshot& b = blocks[i];
-    auto it = sent_.find(b.key);
-    if (it == sent_.end() || it->second.version != b.version) {
+    SentBlock* sent = hints_[i] && hintKeys_[i] == b.key ? hints_[i] : nullptr;
+    if (!sent) {
+      auto it = sent_.find(b.key);
+      sent = it == sent_.end() ? nullptr : &it->second;
+      hintKeys_[i] = b.key;
+      hints_[i] = sent;
+    }
+    if (!sent || sent->version != b.version) {
       // Changed: above every resend, and the longer unsent the sooner, so
       // a tight budget starves no block.
-      const uint64_t waited = it == sent_.end() ? (1u << 19) : std::min<uint64_t>(seq - it->second.seq, 1u << 19);
-      needs.push_back({i, static_cast<int>((1u << 20) + waited), it == sent_.end() ? nullptr : &it->second});
+      const uint64_t waited = !sent ? (1u << 19) : std::min<uint64_t>(seq - sent->seq, 1u << 19);
+      needs.push_back({i, static_cast<int>((1u << 20) + waited), sent});
       allAcked_ = false;
       continue;
     }
-    if (it->second.acked) continue;
+    if (sent->acked) continue;
     allAcked_ = false;
-    needs.push_back({i, static_cast<int>(std::min<uint64_t>(seq - it->second.seq, 1 << 19)), &it->second});
+    needs.push_back({i, static_cast<int>(std::min<uint64_t>(seq - sent->seq, 1 << 19)), sent});
   }
   // Within one urgency, keep the order of `blocks`, so the blocks of one
   // object stay together as often as possible.
@@ -142,30 +155,50 @@ StateMsg StateLink::BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t 
   // Back to the caller's order: objects adjacent.
   std::sort(chosen.begin(), chosen.end(), [](const Need& a, const Need& b) { return a.index < b.index; });
 
-  msg.objects.reserve(objectsSeen.size());
+  // Filled in place: entries past those used this time are dropped at the
+  // end, the rest keep their vectors' capacity.
+  size_t objects = 0;
+  ObjectState* obj = nullptr;
+  size_t blocksInObj = 0;
+  const auto closeObject = [&] {
+    if (obj) obj->blocks.resize(blocksInObj);
+  };
   for (const Need& n : chosen) {
     const BlockSnapshot& b = blocks[n.index];
-    ObjectState* obj = nullptr;
-    for (auto& o : msg.objects)
-      if (o.object == b.key.object) obj = &o;
-    if (!obj) {
-      msg.objects.push_back({b.key.object, b.tick, {}});
-      obj = &msg.objects.back();
+    if (!obj || obj->object != b.key.object) {
+      // Chosen blocks are in the caller's order, where one object's blocks
+      // are adjacent, so an object seen before is not met again.
+      closeObject();
+      if (objects == msg.objects.size()) msg.objects.emplace_back();
+      obj = &msg.objects[objects++];
+      obj->object = b.key.object;
+      obj->tick = b.tick;
+      blocksInObj = 0;
     }
     obj->tick = std::max(obj->tick, b.tick);
-    obj->blocks.push_back({b.key.block, std::vector<uint32_t>(b.words.begin(), b.words.end())});
-    // Entries of an unordered_map stay where they are as others are added.
-    SentBlock& s = n.sent ? *n.sent : sent_[b.key];
-    s.version = b.version;
-    s.seq = seq;
-    s.acked = false;
-    record.blocks.emplace_back(b.key, b.version);
+    if (blocksInObj == obj->blocks.size()) obj->blocks.emplace_back();
+    StateBlock& block = obj->blocks[blocksInObj++];
+    block.block = b.key.block;
+    block.words.assign(b.words.begin(), b.words.end());
+    SentBlock* s = n.sent;
+    if (!s) {
+      s = &sent_[b.key];
+      hints_[n.index] = s;
+    }
+    s->version = b.version;
+    s->seq = seq;
+    s->acked = false;
+    record.blocks.push_back({b.key, b.version, s});
     ++blocksSent_;
   }
-  return msg;
+  closeObject();
+  msg.objects.resize(objects);
 }
 
 void StateLink::ForgetObject(NetworkId object) {
+  for (SentPacket& p : history_)
+    std::erase_if(p.blocks, [&](const SentRecord& r) { return r.key.object == object; });
+  std::fill(hints_.begin(), hints_.end(), nullptr);
   for (auto it = sent_.begin(); it != sent_.end();)
     it = it->first.object == object ? sent_.erase(it) : std::next(it);
   for (auto it = applied_.begin(); it != applied_.end();)

@@ -67,6 +67,9 @@ class StateLink {
   // those that changed or are due for a resend, oldest need first, up to
   // budget bytes. Blocks of one object must be adjacent in `blocks`.
   StateMsg BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t tick, size_t budgetBytes);
+  // The same into `out`, whose vectors are reused: a sender that keeps one
+  // packet between calls allocates nothing once its packets have their size.
+  void BuildPacket(std::span<const BlockSnapshot> blocks, uint32_t tick, size_t budgetBytes, StateMsg& out);
   // The peer no longer has the object (despawned, authority moved): forget
   // what was sent of it, so it starts from scratch if it comes back.
   void ForgetObject(NetworkId object);
@@ -88,10 +91,18 @@ class StateLink {
     uint64_t seq = 0;
     bool acked = false;
   };
+  // Entries of sent_ are held by pointer here and in the hints below:
+  // nodes of an unordered_map stay put as others are added, and only
+  // ForgetObject and Reset remove any (they clear what points at them).
+  struct SentRecord {
+    BlockKey key;
+    uint32_t version = 0;
+    SentBlock* sent = nullptr;
+  };
   struct SentPacket {
     uint64_t seq = 0;
     bool valid = false;
-    std::vector<std::pair<BlockKey, uint32_t>> blocks;  // key, version
+    std::vector<SentRecord> blocks;
   };
 
   void OnAcked(uint16_t seq);
@@ -106,6 +117,11 @@ class StateLink {
   std::vector<Need> needs_;
   std::vector<Need> chosen_;
   std::vector<NetworkId> objectsSeen_;
+  // By index in the blocks of the last BuildPacket: the entry of sent_ for
+  // that key. Senders offer the same blocks in the same order packet after
+  // packet, so most lookups are a compare.
+  std::vector<BlockKey> hintKeys_;
+  std::vector<SentBlock*> hints_;
 
   // Sending side.
   uint64_t nextSeq_ = 0;
