@@ -76,6 +76,11 @@ int main(int argc, char** argv) {
   app.add_option("--skills", skills, "headless: up to two skills for the loadout, e.g. PowerShot,PerfectPass");
   app.add_option("--abilities", abilities, "headless: up to three abilities for the loadout, e.g. Finisher,Nimble");
   app.add_option("--bot-level", run.botLevel, "headless single-player: how hard the enemy bots play (easy, normal, hard)");
+  app.add_option("--record", run.record, "headless: write the match's replay to FILE");
+  std::string replayFile;
+  app.add_option("--replay", replayFile,
+                 "watch a recorded match in the window; headless: write its events (--trace, --summary) instead of "
+                 "playing");
   app.add_flag("--autopilot", run.autopilot, "headless: the bot controller plays the footballer");
   app.add_flag("--user-profile", run.userProfile,
                "headless: play on the player's own saved profile (without it and without --data-dir, a fresh "
@@ -115,6 +120,7 @@ int main(int argc, char** argv) {
     run.dataDir = options.dataDir;
     run.assetsDir = options.shippedDataDir;
     run.clicks = options.clicks;
+    run.replay = replayFile;
     if (app.count("--allies")) run.allies = allies;
     if (app.count("--enemies")) run.enemies = enemies;
     if (!skills.empty()) run.skills = soccer::HeadlessOptions::SplitNames(skills);

@@ -35,6 +35,9 @@
 #include "game/progression/AbilityFlags.h"
 #include "game/progression/CustomizationManager.h"
 #include "game/progression/SkillFlags.h"
+#include "game/replay/MatchRecorder.h"
+#include "game/replay/ReplayError.h"
+#include "game/replay/ReplayFile.h"
 #include "game/trace/Trace.h"
 #include "game/trace/TraceRecorder.h"
 #include "net/NetworkRunner.h"
@@ -142,10 +145,23 @@ bool HeadlessClient::Prepare(std::ostream& err) {
     }
     traceFile_ = std::move(file);
   }
-  if (traceFile_ || options_.summary) {
+  if (!options_.record.empty()) {
+    GameObject& holder = w.CreateObject("MatchRecorder");
+    recorder_ = &holder.AddComponent<MatchRecorder>();
+    w.DontDestroyOnLoad(holder);
+    recorder_->SetFinished([this](Replay&& replay) {
+      try {
+        ReplayFile::Save(replay, options_.record);
+      } catch (const ReplayError& e) {
+        Fail(e.what(), 2);  // a replay that was asked for and lost is a failed run
+      }
+    });
+  }
+  if (traceFile_ || options_.summary || recorder_) {
     Trace::Of(w).SetSink([this](const std::string& line) {
       if (traceFile_ && *traceFile_) *traceFile_ << line << '\n' << std::flush;
       if (summarySink_) summarySink_(line);
+      if (recorder_) recorder_->AddLine(line);
     });
   }
 
@@ -183,6 +199,7 @@ int HeadlessClient::Run(std::ostream& out, std::ostream& err) {
   }
   TraceSummary summary;
   if (options_.summary) summarySink_ = [&summary](const std::string& line) { summary.Add(line); };
+  if (!options_.replay.empty()) return RunReplay(out, err);
   if (!Prepare(err)) return 2;
 
   const bool realTime = options_.mode != HeadlessMode::Single;
@@ -192,6 +209,10 @@ int HeadlessClient::Run(std::ostream& out, std::ostream& err) {
     if (realTime)
       std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                     std::chrono::duration<double>(world_->time().time)));
+  }
+  if (recorder_) {
+    const World::Scope scope(*world_);
+    recorder_->Finish();  // a run cut short by --seconds still keeps what it played
   }
   if (clicks_ && !clicks_->Done())
     Fail("no button \"" + clicks_->Waiting() + "\" to click showed in " +
@@ -205,6 +226,39 @@ int HeadlessClient::Run(std::ostream& out, std::ostream& err) {
   if (options_.summary) out << summary.Text();
   if (!failure_.empty()) err << "soccer: " << failure_ << "\n";
   return exitCode_;
+}
+
+int HeadlessClient::RunReplay(std::ostream& out, std::ostream& err) {
+  Replay replay;
+  try {
+    replay = ReplayFile::Load(options_.replay);
+  } catch (const ReplayError& e) {
+    err << "soccer: " << e.what() << "\n";
+    return 2;
+  }
+  std::unique_ptr<std::ofstream> file;
+  std::ostream* trace = nullptr;
+  if (options_.trace == "-") {
+    trace = &out;
+  } else if (!options_.trace.empty()) {
+    file = std::make_unique<std::ofstream>(options_.trace, std::ios::binary | std::ios::trunc);
+    if (!*file) {
+      err << "soccer: cannot write the trace to " << options_.trace << "\n";
+      return 2;
+    }
+    trace = file.get();
+  }
+  TraceSummary summary;
+  for (const Replay::Event& e : replay.events) {
+    if (trace) *trace << e.line << '\n';
+    summary.Add(e.line);
+  }
+  if (trace && !trace->flush()) {
+    err << "soccer: cannot write the trace to " << options_.trace << "\n";
+    return 2;
+  }
+  if (options_.summary) out << summary.Text();
+  return 0;
 }
 
 void HeadlessClient::DriveMenu(UIGameMenu& menu) {
