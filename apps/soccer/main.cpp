@@ -20,6 +20,12 @@
 #include "game/menus/ServerAddress.h"
 #include "game/menus/UIGameMenu.h"
 #include "game/progression/ProfileReport.h"
+#include "game/replay/MatchRecorder.h"
+#include "game/replay/ReplayChoice.h"
+#include "game/replay/ReplayError.h"
+#include "game/replay/ReplayFile.h"
+#include "game/replay/ReplayScene.h"
+#include "game/replay/ReplayViewer.h"
 
 namespace {
 // A headless run asked to stop (SIGTERM, SIGINT) leaves its session first.
@@ -139,15 +145,30 @@ int main(int argc, char** argv) {
   options.window.vsync = !noVsync && options.screenshotPath.empty();
   options.window.allowOffscreen = !options.screenshotPath.empty();
 
+  // --replay opens the viewer on that recording instead of the main menu.
+  std::shared_ptr<const soccer::Replay> replay;
+  if (!replayFile.empty()) {
+    try {
+      replay = std::make_shared<const soccer::Replay>(soccer::ReplayFile::Load(replayFile));
+    } catch (const soccer::ReplayError& e) {
+      std::cerr << "soccer: " << e.what() << "\n";
+      return 2;
+    }
+    options.scene = soccer::ReplayScene::kBuildIndex;
+  }
+  for (const std::string& text : soccer::ReplayViewer::Texts()) options.glyphTexts.push_back(text);
+
   // The game's scenes, and what the general flags set before the first one opens.
   std::string setupError;
   auto setup = [&](soccer::World& world) {
     try {
-      soccer::ArenaScenes::Register(world);
+      soccer::ReplayScene::Register(world, soccer::ArenaScenes::Register(world));
     } catch (const soccer::DataError& e) {
       setupError = e.what();
       return false;
     }
+    world.Service<soccer::ReplayChoice>().replay = replay;
+    soccer::MatchRecorder::KeepMatches(world, options.dataDir);
     if (!options.server.empty() && !soccer::UseServerAddress(world, options.server, setupError)) return false;
     const auto& regions = soccer::UIGameMenu::kRegions;
     for (size_t i = 0; i < regions.size(); ++i)

@@ -146,10 +146,7 @@ bool HeadlessClient::Prepare(std::ostream& err) {
     traceFile_ = std::move(file);
   }
   if (!options_.record.empty()) {
-    GameObject& holder = w.CreateObject("MatchRecorder");
-    recorder_ = &holder.AddComponent<MatchRecorder>();
-    w.DontDestroyOnLoad(holder);
-    recorder_->SetFinished([this](Replay&& replay) {
+    recorder_ = &MatchRecorder::Attach(w, [this](Replay&& replay) {
       try {
         ReplayFile::Save(replay, options_.record);
       } catch (const ReplayError& e) {

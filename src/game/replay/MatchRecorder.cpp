@@ -9,6 +9,9 @@
 #include "game/ball/Ball.h"
 #include "game/match/GameManager.h"
 #include "game/player/Player.h"
+#include "game/replay/ReplayError.h"
+#include "game/replay/ReplayStore.h"
+#include "game/trace/Trace.h"
 #include "net/NetworkObject.h"
 #include "net/NetworkRunner.h"
 #include "net/sync/Quantize.h"
@@ -27,6 +30,27 @@ uint8_t Clamp8(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 }  // namespace
+
+MatchRecorder& MatchRecorder::Attach(World& world, Finished finished) {
+  GameObject& holder = world.CreateObject("MatchRecorder");
+  MatchRecorder& recorder = holder.AddComponent<MatchRecorder>();
+  world.DontDestroyOnLoad(holder);
+  recorder.SetFinished(std::move(finished));
+  return recorder;
+}
+
+MatchRecorder& MatchRecorder::KeepMatches(World& world, const std::filesystem::path& dataDir) {
+  MatchRecorder& recorder = Attach(world, [&world, dataDir](Replay&& replay) {
+    try {
+      ReplayStore(dataDir).Save(replay);
+    } catch (const ReplayError& e) {
+      world.log().Warning(std::string("replay not kept: ") + e.what());  // the match itself went fine
+    }
+  });
+  MatchRecorder* r = &recorder;
+  Trace::Of(world).SetSink([r](const std::string& line) { r->AddLine(line); });
+  return recorder;
+}
 
 void MatchRecorder::AddLine(const std::string& line) {
   if (replay_.events.size() >= Replay::kMaxEvents || line.size() > Replay::kMaxLineBytes) return;

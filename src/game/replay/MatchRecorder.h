@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -9,6 +10,8 @@
 #include "game/replay/Replay.h"
 
 namespace soccer {
+
+class World;
 
 // Records the matches this peer plays: once a frame after the game's own
 // updates it samples the footballers, the ball and the score while a match
@@ -20,6 +23,11 @@ namespace soccer {
 class MatchRecorder : public Component {
  public:
   using Finished = std::function<void(Replay&& replay)>;
+
+  // A recorder on its own object kept across scene loads, handed the trace's lines.
+  static MatchRecorder& Attach(World& world, Finished finished);
+  // The window's way: every match is saved to the data folder's replays/ (the newest few kept).
+  static MatchRecorder& KeepMatches(World& world, const std::filesystem::path& dataDir);
 
   void SetFinished(Finished finished) { finished_ = std::move(finished); }
   // A trace line as the trace writes it (the trace's sink hands it on).
