@@ -38,6 +38,7 @@
 #include "game/replay/MatchRecorder.h"
 #include "game/replay/ReplayError.h"
 #include "game/replay/ReplayFile.h"
+#include "game/replay/ReplayScene.h"
 #include "game/trace/Trace.h"
 #include "game/trace/TraceRecorder.h"
 #include "net/NetworkRunner.h"
@@ -145,28 +146,27 @@ bool HeadlessClient::Prepare(std::ostream& err) {
     }
     traceFile_ = std::move(file);
   }
-  if (!options_.record.empty()) {
-    recorder_ = &MatchRecorder::Attach(w, [this](Replay&& replay) {
-      try {
-        ReplayFile::Save(replay, options_.record);
-      } catch (const ReplayError& e) {
-        Fail(e.what(), 2);  // a replay that was asked for and lost is a failed run
-      }
-    });
-  }
-  if (traceFile_ || options_.summary || recorder_) {
-    Trace::Of(w).SetSink([this](const std::string& line) {
-      if (traceFile_ && *traceFile_) *traceFile_ << line << '\n' << std::flush;
-      if (summarySink_) summarySink_(line);
-      if (recorder_) recorder_->AddLine(line);
-    });
-  }
+  // Every match is recorded, as in the window, so the end of a match can
+  // offer its goals; --record keeps the recording in a file too.
+  recorder_ = &MatchRecorder::Attach(w, [this](Replay&& replay) {
+    if (options_.record.empty()) return;
+    try {
+      ReplayFile::Save(replay, options_.record);
+    } catch (const ReplayError& e) {
+      Fail(e.what(), 2);  // a replay that was asked for and lost is a failed run
+    }
+  });
+  Trace::Of(w).SetSink([this](const std::string& line) {
+    if (traceFile_ && *traceFile_) *traceFile_ << line << '\n' << std::flush;
+    if (summarySink_) summarySink_(line);
+    if (recorder_) recorder_->AddLine(line);
+  });
 
   try {
     bots_ = BotData::Load(w);
     ArenaScenes::Options scenes;
     scenes.bots = std::make_shared<const BotData>(bots_);
-    ArenaScenes::Register(w, std::move(scenes));
+    ReplayScene::Register(w, ArenaScenes::Register(w, std::move(scenes)));
   } catch (const DataError& e) {
     err << "soccer: " << e.what() << "\n";
     return false;

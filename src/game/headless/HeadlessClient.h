@@ -99,7 +99,7 @@ class HeadlessClient {
   bool sawEnd_ = false;
   int advertCheck_ = 0;
   const std::atomic<bool>* leaveFlag_ = nullptr;
-  MatchRecorder* recorder_ = nullptr;  // owned by the World; null without --record
+  MatchRecorder* recorder_ = nullptr;  // owned by the World
 };
 
 }  // namespace soccer

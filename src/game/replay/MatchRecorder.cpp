@@ -11,6 +11,7 @@
 #include "game/player/Player.h"
 #include "game/replay/ReplayError.h"
 #include "game/replay/ReplayStore.h"
+#include "game/replay/WatchGoalsOffer.h"
 #include "game/trace/Trace.h"
 #include "net/NetworkObject.h"
 #include "net/NetworkRunner.h"
@@ -36,6 +37,7 @@ MatchRecorder& MatchRecorder::Attach(World& world, Finished finished) {
   MatchRecorder& recorder = holder.AddComponent<MatchRecorder>();
   world.DontDestroyOnLoad(holder);
   recorder.SetFinished(std::move(finished));
+  holder.AddComponent<WatchGoalsOffer>().recorder = &recorder;
   return recorder;
 }
 

@@ -17,6 +17,9 @@ class ReplayChoice {
   std::shared_ptr<const Replay> replay;
   bool startAtFirstGoal = false;
   int backScene = 0;
+  // The next arena scene to load opens the viewer instead, once: the end of a
+  // match leaves the session and the menu's reload then lands here.
+  bool openOnNextArena = false;
 };
 
 }  // namespace soccer

@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/arena/ArenaData.h"
+#include "game/arena/ArenaScenes.h"
 #include "game/arena/FootballerTemplate.h"
 #include "game/arena/StadiumBuilder.h"
 #include "game/player/PlayerLooks.h"
@@ -118,10 +119,26 @@ ReplayViewer& ReplayScene::Build(World& world, const ArenaData& arena, std::shar
 }
 
 void ReplayScene::Register(World& world, std::shared_ptr<const ArenaData> arena) {
-  world.scenes().Register(kBuildIndex, "Replay", [arena](World& w) {
+  SceneRegistry& scenes = world.scenes();
+  scenes.Register(kBuildIndex, "Replay", [arena](World& w) {
     const ReplayChoice& choice = w.Service<ReplayChoice>();
     Build(w, *arena, choice.replay, choice.startAtFirstGoal, choice.backScene);
   });
+  // Leaving a match reloads its arena; after "watch the goals" that load opens the viewer.
+  for (const int index : {ArenaScenes::kOnlineArena, ArenaScenes::kSinglePlayerArena}) {
+    const SceneRegistry::Builder* found = scenes.Find(index);
+    if (!found) continue;
+    const std::string name = *scenes.Name(index);
+    scenes.Register(index, name, [arena, arenaBuilder = *found](World& w) {
+      ReplayChoice& choice = w.Service<ReplayChoice>();
+      if (!choice.openOnNextArena) {
+        arenaBuilder(w);
+        return;
+      }
+      choice.openOnNextArena = false;
+      Build(w, *arena, choice.replay, choice.startAtFirstGoal, choice.backScene);
+    });
+  }
 }
 
 }  // namespace soccer

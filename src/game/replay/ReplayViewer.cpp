@@ -26,7 +26,7 @@ Vector3 PositionOf(const Replay::Pose& p) {
 std::vector<std::string> ReplayViewer::Texts() {
   return {"比赛回放", "上一个进球", "慢放", "暂停", "播放", "快进", "下一个进球", "返回",
           "空格 暂停/播放 · ←→ 快退/快进 · ↑↓ 速度 · N/B 进球 · WASD QE 移动镜头 · 右键拖动转向 · C 跟随足球",
-          "红队", "蓝队", "倍速", "跟随足球", "自由镜头"};
+          "红队", "蓝队", "倍速", "跟随足球", "自由镜头", "观看进球回放"};
 }
 
 void ReplayViewer::Start() {
