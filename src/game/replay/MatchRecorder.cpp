@@ -83,8 +83,12 @@ void MatchRecorder::Sample() {
   NetworkRunner* runner = NetworkRunner::Find(world());
   if (!gm || !gm->IsSpawned() || !runner || !runner->IsRunning()) return;
   sawMatch_ = true;
+  // A fast display must not make the file bigger: samples keep to the nominal rate.
+  const auto now = static_cast<float>(world().time().time);
+  const float interval = 1.0f / static_cast<float>(replay_.frameRate);
+  if (!replay_.frames.empty() && now - replay_.frames.back().time < interval * 0.9f) return;
   Replay::Frame frame;
-  frame.time = static_cast<float>(world().time().time);
+  frame.time = now;
   frame.scoreBlue = Clamp8(gm->ScoreBlue);
   frame.scoreRed = Clamp8(gm->ScoreRed);
   if (Ball* ball = gm->currentBall; ball && ball->IsSpawned()) frame.ball = PoseOf(ball->transform());
