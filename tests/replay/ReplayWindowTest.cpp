@@ -53,6 +53,34 @@ TEST(ReplayWindow, TheViewerShowsTheMatchAndJumpsToTheFirstGoal) {
   std::filesystem::remove_all(dir);
 }
 
+// A match played in the window is kept in the data folder, with the session's own lines in it.
+TEST(ReplayWindow, AMatchPlayedInTheWindowIsKeptInTheDataFolder) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  const auto dir = TempDir("replay-window-keep");
+  const std::filesystem::path log = dir / "window.log";
+  {
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const std::string command = "DISPLAY=" + display.Name() + " SDL_AUDIODRIVER=dummy timeout 120 '" +
+                                Binary("soccer") + "' --data-dir '" + (dir / "profile").string() + "' --screenshot '" +
+                                (dir / "match.png").string() +
+                                "' --click SinglePlayerButton --click EarnedPrompt/OK --click SinglePlayerButton"
+                                " --frames 500 >'" + log.string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(log);
+  }
+  std::vector<std::filesystem::path> kept;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "profile" / "replays")) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].extension(), ".replay");
+  Process check({Binary("soccer"), "--headless", "--replay", kept[0].string(), "--summary"}, dir / "summary.txt");
+  ASSERT_EQ(check.Wait(30.0), 0) << ReadFile(dir / "summary.txt");
+  const std::string summary = ReadFile(dir / "summary.txt");
+  EXPECT_NE(summary.find("joined the single session"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("kick-off: 开球"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("is in Blue"), std::string::npos) << summary;
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ReplayWindow, ADamagedReplayStopsBeforeTheWindowWithTheReason) {
   const auto dir = TempDir("replay-window-bad");
   {

@@ -13,6 +13,7 @@
 #include "game/replay/ReplayStore.h"
 #include "game/replay/WatchGoalsOffer.h"
 #include "game/trace/Trace.h"
+#include "game/trace/TraceRecorder.h"
 #include "net/NetworkObject.h"
 #include "net/NetworkRunner.h"
 #include "net/sync/Quantize.h"
@@ -51,6 +52,14 @@ MatchRecorder& MatchRecorder::KeepMatches(World& world, const std::filesystem::p
   });
   MatchRecorder* r = &recorder;
   Trace::Of(world).SetSink([r](const std::string& line) { r->AddLine(line); });
+  // The session's state events (who played, on which team, the score) come
+  // from the trace's watcher, as in a headless run; without it a replay's
+  // goals would name nobody.
+  if (!world.FindObjectOfType<TraceRecorder>()) {
+    GameObject& watcher = world.CreateObject("TraceRecorder");
+    watcher.AddComponent<TraceRecorder>();
+    world.DontDestroyOnLoad(watcher);
+  }
   return recorder;
 }
 

@@ -26,7 +26,8 @@ class MatchRecorder : public Component {
 
   // A recorder on its own object kept across scene loads, handed the trace's lines.
   static MatchRecorder& Attach(World& world, Finished finished);
-  // The window's way: every match is saved to the data folder's replays/ (the newest few kept).
+  // The window's way: every match is saved to the data folder's replays/ (the newest few kept),
+  // with the trace's watcher of the session started if it is not there.
   static MatchRecorder& KeepMatches(World& world, const std::filesystem::path& dataDir);
 
   void SetFinished(Finished finished) { finished_ = std::move(finished); }
