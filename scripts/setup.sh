@@ -10,6 +10,8 @@ packages=(
   # engine, physics, network, stores, HTTP, data
   libbullet-dev libenet-dev libsqlite3-dev libsodium-dev libcurl4-openssl-dev
   libcli11-dev nlohmann-json3-dev
+  # replays: compressed match recordings
+  libzstd-dev
   # client: window, GL, UI, fonts, screenshots
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev libfreetype-dev libfontconfig-dev
   fonts-noto-cjk fonts-wqy-microhei

@@ -20,6 +20,12 @@
 #include "game/menus/ServerAddress.h"
 #include "game/menus/UIGameMenu.h"
 #include "game/progression/ProfileReport.h"
+#include "game/replay/MatchRecorder.h"
+#include "game/replay/ReplayChoice.h"
+#include "game/replay/ReplayError.h"
+#include "game/replay/ReplayFile.h"
+#include "game/replay/ReplayScene.h"
+#include "game/replay/ReplayViewer.h"
 
 namespace {
 // A headless run asked to stop (SIGTERM, SIGINT) leaves its session first.
@@ -76,6 +82,11 @@ int main(int argc, char** argv) {
   app.add_option("--skills", skills, "headless: up to two skills for the loadout, e.g. PowerShot,PerfectPass");
   app.add_option("--abilities", abilities, "headless: up to three abilities for the loadout, e.g. Finisher,Nimble");
   app.add_option("--bot-level", run.botLevel, "headless single-player: how hard the enemy bots play (easy, normal, hard)");
+  app.add_option("--record", run.record, "headless: write the match's replay to FILE");
+  std::string replayFile;
+  app.add_option("--replay", replayFile,
+                 "watch a recorded match in the window; headless: write its events (--trace, --summary) instead of "
+                 "playing");
   app.add_flag("--autopilot", run.autopilot, "headless: the bot controller plays the footballer");
   app.add_flag("--user-profile", run.userProfile,
                "headless: play on the player's own saved profile (without it and without --data-dir, a fresh "
@@ -115,6 +126,7 @@ int main(int argc, char** argv) {
     run.dataDir = options.dataDir;
     run.assetsDir = options.shippedDataDir;
     run.clicks = options.clicks;
+    run.replay = replayFile;
     if (app.count("--allies")) run.allies = allies;
     if (app.count("--enemies")) run.enemies = enemies;
     if (!skills.empty()) run.skills = soccer::HeadlessOptions::SplitNames(skills);
@@ -133,15 +145,30 @@ int main(int argc, char** argv) {
   options.window.vsync = !noVsync && options.screenshotPath.empty();
   options.window.allowOffscreen = !options.screenshotPath.empty();
 
+  // --replay opens the viewer on that recording instead of the main menu.
+  std::shared_ptr<const soccer::Replay> replay;
+  if (!replayFile.empty()) {
+    try {
+      replay = std::make_shared<const soccer::Replay>(soccer::ReplayFile::Load(replayFile));
+    } catch (const soccer::ReplayError& e) {
+      std::cerr << "soccer: " << e.what() << "\n";
+      return 2;
+    }
+    options.scene = soccer::ReplayScene::kBuildIndex;
+  }
+  for (const std::string& text : soccer::ReplayViewer::Texts()) options.glyphTexts.push_back(text);
+
   // The game's scenes, and what the general flags set before the first one opens.
   std::string setupError;
   auto setup = [&](soccer::World& world) {
     try {
-      soccer::ArenaScenes::Register(world);
+      soccer::ReplayScene::Register(world, soccer::ArenaScenes::Register(world));
     } catch (const soccer::DataError& e) {
       setupError = e.what();
       return false;
     }
+    world.Service<soccer::ReplayChoice>().replay = replay;
+    soccer::MatchRecorder::KeepMatches(world, options.dataDir);
     if (!options.server.empty() && !soccer::UseServerAddress(world, options.server, setupError)) return false;
     const auto& regions = soccer::UIGameMenu::kRegions;
     for (size_t i = 0; i < regions.size(); ++i)

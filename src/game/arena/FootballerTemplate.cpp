@@ -32,9 +32,11 @@ GameObject& Child(World& world, GameObject& parent, const char* name, const Vect
   return go;
 }
 
+}  // namespace
+
 // The body: one object per bone of the rig, each bone's box drawn in its
 // material slot, so Customize can colour the skin and the kit.
-void BuildBody(World& world, GameObject& model, PlayerLooks& looks) {
+void FootballerTemplate::BuildBody(World& world, GameObject& model, PlayerLooks& looks) {
   std::shared_ptr<const AnimationRig> rig = world.Service<AnimationLibrary>().Rig("Footballer");
   if (!rig) return;
   const std::vector<GameObject*> bones = rig->Build(world, model.transform());
@@ -53,8 +55,6 @@ void BuildBody(World& world, GameObject& model, PlayerLooks& looks) {
   if (auto controller = world.Service<AnimationLibrary>().Controller("Footballer"))
     model.AddComponent<Animator>(std::move(controller));
 }
-
-}  // namespace
 
 GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const AddPlayer& addPlayer,
                                       const AudioData* audio) {

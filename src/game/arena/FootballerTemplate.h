@@ -6,6 +6,7 @@ namespace soccer {
 
 class GameObject;
 class Player;
+class PlayerLooks;
 class World;
 struct ArenaData;
 struct AudioData;
@@ -24,6 +25,9 @@ class FootballerTemplate {
 
   static GameObject& Build(World& world, const ArenaData& arena, const AddPlayer& addPlayer = {},
                            const AudioData* audio = nullptr);
+  // The animated body alone under `model` (bones, boxes by material slot, the
+  // Animator): what a replay shows of a footballer.
+  static void BuildBody(World& world, GameObject& model, PlayerLooks& looks);
 };
 
 }  // namespace soccer

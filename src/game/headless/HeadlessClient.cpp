@@ -36,6 +36,10 @@
 #include "game/progression/AbilityFlags.h"
 #include "game/progression/CustomizationManager.h"
 #include "game/progression/SkillFlags.h"
+#include "game/replay/MatchRecorder.h"
+#include "game/replay/ReplayError.h"
+#include "game/replay/ReplayFile.h"
+#include "game/replay/ReplayScene.h"
 #include "game/trace/Trace.h"
 #include "game/trace/TraceRecorder.h"
 #include "net/NetworkRunner.h"
@@ -143,18 +147,27 @@ bool HeadlessClient::Prepare(std::ostream& err) {
     }
     traceFile_ = std::move(file);
   }
-  if (traceFile_ || options_.summary) {
-    Trace::Of(w).SetSink([this](const std::string& line) {
-      if (traceFile_ && *traceFile_) *traceFile_ << line << '\n' << std::flush;
-      if (summarySink_) summarySink_(line);
-    });
-  }
+  // Every match is recorded, as in the window, so the end of a match can
+  // offer its goals; --record keeps the recording in a file too.
+  recorder_ = &MatchRecorder::Attach(w, [this](Replay&& replay) {
+    if (options_.record.empty()) return;
+    try {
+      ReplayFile::Save(replay, options_.record);
+    } catch (const ReplayError& e) {
+      Fail(e.what(), 2);  // a replay that was asked for and lost is a failed run
+    }
+  });
+  Trace::Of(w).SetSink([this](const std::string& line) {
+    if (traceFile_ && *traceFile_) *traceFile_ << line << '\n' << std::flush;
+    if (summarySink_) summarySink_(line);
+    if (recorder_) recorder_->AddLine(line);
+  });
 
   try {
     bots_ = BotData::Load(w);
     ArenaScenes::Options scenes;
     scenes.bots = std::make_shared<const BotData>(bots_);
-    ArenaScenes::Register(w, std::move(scenes));
+    ReplayScene::Register(w, ArenaScenes::Register(w, std::move(scenes)));
   } catch (const DataError& e) {
     err << "soccer: " << e.what() << "\n";
     return false;
@@ -184,6 +197,7 @@ int HeadlessClient::Run(std::ostream& out, std::ostream& err) {
   }
   TraceSummary summary;
   if (options_.summary) summarySink_ = [&summary](const std::string& line) { summary.Add(line); };
+  if (!options_.replay.empty()) return RunReplay(out, err);
   if (!Prepare(err)) return 2;
 
   const bool realTime = options_.mode != HeadlessMode::Single;
@@ -194,6 +208,10 @@ int HeadlessClient::Run(std::ostream& out, std::ostream& err) {
     if (realTime)
       std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                     std::chrono::duration<double>(world_->time().time)));
+  }
+  if (recorder_) {
+    const World::Scope scope(*world_);
+    recorder_->Finish();  // a run cut short by --seconds still keeps what it played
   }
   if (clicks_ && !clicks_->Done())
     Fail("no button \"" + clicks_->Waiting() + "\" to click showed in " +
@@ -207,6 +225,39 @@ int HeadlessClient::Run(std::ostream& out, std::ostream& err) {
   if (options_.summary) out << summary.Text();
   if (!failure_.empty()) err << "soccer: " << failure_ << "\n";
   return exitCode_;
+}
+
+int HeadlessClient::RunReplay(std::ostream& out, std::ostream& err) {
+  Replay replay;
+  try {
+    replay = ReplayFile::Load(options_.replay);
+  } catch (const ReplayError& e) {
+    err << "soccer: " << e.what() << "\n";
+    return 2;
+  }
+  std::unique_ptr<std::ofstream> file;
+  std::ostream* trace = nullptr;
+  if (options_.trace == "-") {
+    trace = &out;
+  } else if (!options_.trace.empty()) {
+    file = std::make_unique<std::ofstream>(options_.trace, std::ios::binary | std::ios::trunc);
+    if (!*file) {
+      err << "soccer: cannot write the trace to " << options_.trace << "\n";
+      return 2;
+    }
+    trace = file.get();
+  }
+  TraceSummary summary;
+  for (const Replay::Event& e : replay.events) {
+    if (trace) *trace << e.line << '\n';
+    summary.Add(e.line);
+  }
+  if (trace && !trace->flush()) {
+    err << "soccer: cannot write the trace to " << options_.trace << "\n";
+    return 2;
+  }
+  if (options_.summary) out << summary.Text();
+  return 0;
 }
 
 void HeadlessClient::DriveMenu(UIGameMenu& menu) {

@@ -17,6 +17,7 @@
 namespace soccer {
 
 class Button;
+class MatchRecorder;
 class UIGameMenu;
 class World;
 
@@ -34,6 +35,8 @@ class World;
 // With --click it starts at the main menu instead and presses the named
 // buttons in turn, as a player would (see ScriptedClicks); the presses
 // decide where it goes, and the run fails when one never shows.
+// With --record the match's replay is written at the end; --replay FILE
+// plays nothing and writes a recorded match's events as its run did.
 // Single-player steps a fixed frame time as fast as it can; online runs
 // keep to the wall clock. The trace goes to --trace.
 class HeadlessClient {
@@ -64,6 +67,8 @@ class HeadlessClient {
   enum class Phase { Joining, Playing, Leaving, Done };
 
   bool Prepare(std::ostream& err);
+  // --replay: the recorded match's events to the trace and the summary, as its run wrote them.
+  int RunReplay(std::ostream& out, std::ostream& err);
   static std::filesystem::path MakeTempDataDir(std::ostream& err);
   void Frame();
   void DriveMenu(UIGameMenu& menu);
@@ -97,6 +102,7 @@ class HeadlessClient {
   int advertCheck_ = 0;
   const std::atomic<bool>* leaveFlag_ = nullptr;
   std::function<void(const World&)> frameProbe_;
+  MatchRecorder* recorder_ = nullptr;  // owned by the World
 };
 
 }  // namespace soccer

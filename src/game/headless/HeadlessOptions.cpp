@@ -64,6 +64,11 @@ bool HeadlessOptions::CheckNames(const std::vector<std::string>& names, const ch
 }
 
 bool HeadlessOptions::Validate(std::string& error) const {
+  if (!replay.empty() && !record.empty()) {
+    error = "--replay reads a recorded match and --record records one being played: not both";
+    return false;
+  }
+
   const bool named = mode == HeadlessMode::Public || mode == HeadlessMode::Private;
   if (named && room.empty()) {
     error = "--room is needed for a public or private room";

@@ -19,7 +19,8 @@ enum class HeadlessMode { Single = 0, Quick = 1, Public = 2, Private = 3 };
 //   [--seed N] [--data-dir DIR] [--input-script FILE] [--trace FILE|-] [--summary]
 //   [--allies 0..2] [--enemies 0..3] [--skills NAME,NAME] [--abilities NAME,NAME,NAME]
 //   [--bot-level easy|normal|hard] [--autopilot] [--until-end] [--user-profile] [--assets DIR]
-//   [--click NAME|=TEXT|@S ...]
+//   [--click NAME|=TEXT|@S ...] [--record FILE]
+// or, to check a recorded match instead of playing: --replay FILE [--summary] [--trace FILE|-]
 struct HeadlessOptions {
   HeadlessMode mode = HeadlessMode::Single;
   std::string room;      // public and private rooms
@@ -46,6 +47,8 @@ struct HeadlessOptions {
   bool autopilot = false;  // the bot controller drives the human footballer
   bool untilEnd = false;   // play until the match has ended and the client has left
   std::vector<std::string> clicks;  // buttons pressed in turn from the main menu (ScriptedClicks)
+  std::string record;  // the match's replay goes to this file
+  std::string replay;  // read this replay and write its events (trace, summary) instead of playing
 
   static constexpr size_t kMaxRoomName = 32;
   static constexpr size_t kMaxNickname = 16;

@@ -69,6 +69,17 @@ void TraceSummary::Add(std::string_view line) {
     scoreRed_ = j.value("scoreRed", 0);
     timeline_.push_back(At(t) + "score Red " + std::to_string(scoreRed_) + " - " + std::to_string(scoreBlue_) +
                         " Blue");
+  } else if (ev == "goal") {
+    // Scorers by name: ids mean nothing to a reader, and a replay's summary is checked against the match's.
+    const auto nameOf = [this, &j](const char* key) -> std::string {
+      if (!j.contains(key) || !j[key].is_number_integer()) return "nobody";
+      const int obj = j[key].get<int>();
+      for (const Footballer& f : footballers_)
+        if (f.obj == obj) return f.name;
+      return "#" + std::to_string(obj);
+    };
+    timeline_.push_back(At(t) + "goal for " + (j.value("blueScored", false) ? "Blue" : "Red") + " by " +
+                        nameOf("scorer") + ", assist " + nameOf("assister"));
   } else if (ev == "possession") {
     ++possessionChanges_;
   } else if (ev == "notice") {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace soccer {
+
+// One recorded match as this peer saw it: who played, every sampled frame of
+// the footballers and the ball, and the trace's event lines in the order they
+// were written. Poses stay in their quantised words (src/net/sync/Quantize.h):
+// that is what the file holds, and what a viewer needs is a few millimetres
+// and a fraction of a degree away from the match.
+struct Replay {
+  struct Footballer {
+    uint32_t obj = 0;  // the networking layer's object id, as the trace names it
+    std::string name;
+    uint8_t team = 0;  // Team as a number (0 none, 1 red, 2 blue)
+    bool bot = false;
+    int16_t hairIndex = 0;
+    int16_t glassesIndex = 0;
+    int16_t skinColor = 0;
+  };
+  struct Pose {
+    uint16_t x = 0, y = 0, z = 0;  // Length16
+    uint32_t rotation = 0;         // Rotation32
+  };
+  struct FootballerPose {
+    uint8_t footballer = 0;  // index into footballers
+    Pose pose;
+    uint8_t state = 0;     // index into states: the animator's current state on its first layer
+    uint16_t phase = 0;    // the state's normalised time, 0 … 1 in 1/65535 steps
+  };
+  struct Frame {
+    float time = 0.0f;  // the World's seconds, on the same clock as the events' "t"
+    uint8_t scoreBlue = 0, scoreRed = 0;
+    Pose ball;
+    std::vector<FootballerPose> footballers;
+  };
+  struct Event {
+    uint32_t frame = 0;  // frames recorded before it was written
+    std::string line;    // the trace line, exactly as written
+  };
+
+  uint16_t frameRate = 60;  // frames sampled a second, nominal
+  std::vector<Footballer> footballers;
+  std::vector<std::string> states;
+  std::vector<Frame> frames;
+  std::vector<Event> events;
+
+  // Limits the file reader holds a file to, so a damaged or hostile file
+  // cannot make it allocate without bound: an hour at 60 frames a second,
+  // more footballers than any room takes, a trace line well past the longest.
+  static constexpr size_t kMaxFootballers = 32;
+  static constexpr size_t kMaxStates = 255;
+  static constexpr size_t kMaxFrames = 60u * 60u * 60u;
+  static constexpr size_t kMaxEvents = 200000;
+  static constexpr size_t kMaxNameBytes = 64;
+  static constexpr size_t kMaxLineBytes = 4096;
+};
+
+}  // namespace soccer
