@@ -11,6 +11,11 @@
 // the joins are queued before the connections are up (the transport sends
 // them once accepted), and the end needs only enough steps for the last
 // messages, their answers and their acknowledgements to arrive.
+//
+// Nothing outlives an input but the encoded join (constant bytes): the
+// network, its clock, the server and the clients are made afresh each time,
+// so an input found here plays the same when run alone. What a fresh start
+// costs is mostly the server's own (a peer and its state link per join).
 
 #include <cstdint>
 #include <cstdlib>

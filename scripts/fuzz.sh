@@ -9,6 +9,7 @@
 #
 #   scripts/fuzz.sh [build-dir]     (default build-fuzz)
 #   FUZZ_SECONDS=60                 time per target
+#   FUZZ_RUNS=10000000              also stop a target after this many inputs
 #   FUZZ_JOBS=6                     targets run at once (one core each)
 #   FUZZ_TARGETS="data_file prefs_value"   only these
 #
@@ -19,6 +20,7 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-6}
+runs=${FUZZ_RUNS:--1}
 build_jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then
@@ -50,7 +52,7 @@ max_len_of() {
 }
 
 run_one() {
-  local target=$1 build_dir=$2 seconds=$3 scratch=$4 max_len=$5
+  local target=$1 build_dir=$2 seconds=$3 scratch=$4 max_len=$5 runs=$6
   local corpus="$build_dir/corpus/$target" artifacts="$build_dir/artifacts/$target/"
   # What a run reports is what it found; an earlier run's findings go.
   rm -rf "$artifacts"
@@ -61,14 +63,14 @@ run_one() {
   case "$target" in
     animations|data_file|hud_layout|input_script) dict=("-dict=fuzz/json.dict") ;;
   esac
-  TMPDIR="$scratch/$target" "$build_dir/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  TMPDIR="$scratch/$target" "$build_dir/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
     -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" "$corpus" "${seeds[@]}" \
     >"$build_dir/fuzz-$target.log" 2>&1 || true
 }
 export -f run_one
 
 for t in "${targets[@]}"; do echo "$t $(max_len_of "$t")"; done |
-  xargs -P "$jobs" -L 1 bash -c 'run_one "$1" "'"$build_dir"'" "'"$seconds"'" "'"$scratch"'" "$2"' _
+  xargs -P "$jobs" -L 1 bash -c 'run_one "$1" "'"$build_dir"'" "'"$seconds"'" "'"$scratch"'" "$2" "'"$runs"'"' _
 
 status=0
 printf '%-16s %14s %10s %s\n' target executions 'exec/s' findings

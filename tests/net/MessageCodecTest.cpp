@@ -189,6 +189,9 @@ TEST(MessageCodec, FieldsOutOfRangeAreRefused) {
       // type and header 14, object 1 (id, tick offset, count, block 0 of seven words) 36, then
       // object 2: id, tick offset, count, block 1 of no words, and its second block index at 58
       {"state block twice", Examples()[11], 58, {1}},
+      // object 3 (at 64) has its tick 128 before the packet's, so in full after its marker byte;
+      // one closer fits the short form, and the long one would read back as other bytes
+      {"a near tick in the long form", Examples()[11], 69, {0xC1, 0xE1, 0x01, 0x00}},
   };
   for (const Corruption& c : cases) {
     std::vector<uint8_t> bytes = MessageCodec::Encode(c.message);

@@ -353,7 +353,15 @@ bool ReadObjectState(ByteReader& r, ObjectState& o, uint32_t packetTick) {
   o.object = ReadObjectId(r);
   const uint8_t offset = r.U8();
   const auto near = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(offset)));
-  o.tick = offset == kFarTick ? r.U32() : packetTick + near;
+  if (offset == kFarTick) {
+    o.tick = r.U32();
+    // Only ticks the short form cannot reach come in full: a message has one
+    // encoding, so what is read is exactly what would be sent again.
+    const int32_t from = static_cast<int32_t>(o.tick - packetTick);
+    if (from >= -127 && from <= 127) r.Fail();
+  } else {
+    o.tick = packetTick + near;
+  }
   const size_t blocks = r.Count8(kMaxBlocksPerObject);
   o.blocks.resize(blocks);
   uint32_t seen = 0;

@@ -38,6 +38,13 @@ uint32_t MemoryNetwork::Lookup(const std::string& address) const {
   return it == addresses_.end() ? 0 : it->second;
 }
 
+std::vector<uint8_t> MemoryNetwork::TakeBuffer() {
+  if (spare_.empty()) return {};
+  std::vector<uint8_t> b = std::move(spare_.back());
+  spare_.pop_back();
+  return b;
+}
+
 void MemoryNetwork::Bind(const std::string& address, uint32_t endpoint) { addresses_[address] = endpoint; }
 
 void MemoryNetwork::SendDatagram(uint32_t to, std::vector<uint8_t> bytes) {
@@ -58,10 +65,18 @@ void MemoryNetwork::SendDatagram(uint32_t to, std::vector<uint8_t> bytes) {
 void MemoryNetwork::Advance(double seconds) {
   now_ += seconds;
   while (!queue_.empty() && queue_.top().deliverAt <= now_ + 1e-12) {
-    Datagram d = queue_.top();
+    // Moved, not copied, out of the queue: the heap orders by time and
+    // number only, so the emptied bytes do not disturb the pop.
+    Datagram d = std::move(const_cast<Datagram&>(queue_.top()));
     queue_.pop();
     auto it = endpoints_.find(d.to);
     if (it != endpoints_.end()) it->second->OnDatagram(d.bytes);
+    // A datagram the endpoint did not keep lends its buffer to the next one
+    // sent: a busy link then runs without an allocation per datagram.
+    if (d.bytes.capacity() != 0 && spare_.size() < kMaxSpare) {
+      d.bytes.clear();
+      spare_.push_back(std::move(d.bytes));
+    }
   }
   for (auto& [id, endpoint] : endpoints_) endpoint->Service();
 }

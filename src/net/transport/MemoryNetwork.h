@@ -69,6 +69,9 @@ class MemoryNetwork {
   uint32_t Lookup(const std::string& address) const;
   void Bind(const std::string& address, uint32_t endpoint);
   void SendDatagram(uint32_t to, std::vector<uint8_t> bytes);
+  // An empty buffer for a datagram, reused from one already delivered.
+  std::vector<uint8_t> TakeBuffer();
+  static constexpr size_t kMaxSpare = 64;
 
   LinkConditions conditions_;
   Random random_;
@@ -78,6 +81,7 @@ class MemoryNetwork {
   std::map<uint32_t, MemoryTransport*> endpoints_;
   std::map<std::string, uint32_t> addresses_;
   std::priority_queue<Datagram, std::vector<Datagram>, Later> queue_;
+  std::vector<std::vector<uint8_t>> spare_;
 };
 
 }  // namespace soccer

@@ -11,6 +11,7 @@ namespace soccer {
 // Datagram: u8 kind, u32 sender endpoint, u32 sender connection, u32
 // receiver connection (0 on Connect), u32 number (message id, sequence or
 // acked id), then the payload.
+constexpr size_t kHeaderSize = 17;
 
 MemoryTransport::MemoryTransport(MemoryNetwork& network) : network_(&network) {
   endpoint_ = network.Register(*this);
@@ -39,8 +40,8 @@ void MemoryTransport::SendRaw(Connection& c, Kind kind, uint32_t number, std::sp
   uint32_t to = c.peerEndpoint;
   if (kind == Kind::Connect) to = network_->Lookup(c.address);
   if (to == 0) return;  // nobody at that address: the datagram is lost
-  std::vector<uint8_t> bytes;
-  bytes.reserve(17 + payload.size());
+  std::vector<uint8_t> bytes = network_->TakeBuffer();
+  bytes.reserve(kHeaderSize + payload.size());
   ByteWriter w(bytes);
   w.U8(static_cast<uint8_t>(kind));
   w.U32(endpoint_);
@@ -112,7 +113,13 @@ void MemoryTransport::Deliver(Connection& c, Channel channel, std::vector<uint8_
   events_.push_back({TransportEvent::Type::Received, c.id, channel, std::move(data)});
 }
 
-void MemoryTransport::OnDatagram(std::span<const uint8_t> bytes) {
+std::vector<uint8_t> MemoryTransport::TakePayload(std::vector<uint8_t>& datagram) {
+  std::vector<uint8_t> payload = std::move(datagram);
+  payload.erase(payload.begin(), payload.begin() + kHeaderSize);
+  return payload;
+}
+
+void MemoryTransport::OnDatagram(std::vector<uint8_t>& bytes) {
   stats_.wireBytesReceived += bytes.size();
   ByteReader r(bytes);
   const uint8_t kindByte = r.U8();
@@ -121,7 +128,6 @@ void MemoryTransport::OnDatagram(std::span<const uint8_t> bytes) {
   const ConnectionId toConnection = r.U32();
   const uint32_t number = r.U32();
   if (!r.Ok() || kindByte < 1 || kindByte > static_cast<uint8_t>(Kind::KeepAlive)) return;
-  const auto payload = r.Bytes(r.Remaining());
   const Kind kind = static_cast<Kind>(kindByte);
   const double now = Now();
 
@@ -182,10 +188,10 @@ void MemoryTransport::OnDatagram(std::span<const uint8_t> bytes) {
       SendRaw(c, Kind::Ack, number, {});
       if (number < c.nextExpected || number >= c.nextExpected + kReceiveWindow) return;  // old, or far ahead
       if (number > c.nextExpected) {
-        c.early.try_emplace(number, payload.begin(), payload.end());
+        if (!c.early.contains(number)) c.early.emplace(number, TakePayload(bytes));
         return;
       }
-      Deliver(c, Channel::Reliable, std::vector<uint8_t>(payload.begin(), payload.end()));
+      Deliver(c, Channel::Reliable, TakePayload(bytes));
       ++c.nextExpected;
       for (auto e = c.early.find(c.nextExpected); e != c.early.end(); e = c.early.find(c.nextExpected)) {
         Deliver(c, Channel::Reliable, std::move(e->second));
@@ -204,7 +210,7 @@ void MemoryTransport::OnDatagram(std::span<const uint8_t> bytes) {
     case Kind::Unreliable:
       if (number <= c.newestUnreliable) return;  // late or duplicated
       c.newestUnreliable = number;
-      Deliver(c, Channel::Unreliable, std::vector<uint8_t>(payload.begin(), payload.end()));
+      Deliver(c, Channel::Unreliable, TakePayload(bytes));
       return;
     default:
       return;  // keep-alive: lastHeard is all it does

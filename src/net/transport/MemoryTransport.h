@@ -76,12 +76,16 @@ class MemoryTransport final : public Transport {
   };
 
   void Detach() { network_ = nullptr; }
-  void OnDatagram(std::span<const uint8_t> bytes);
+  // May take the datagram's buffer (a message delivered whole keeps it).
+  void OnDatagram(std::vector<uint8_t>& bytes);
   void Service();
   void SendRaw(Connection& c, Kind kind, uint32_t number, std::span<const uint8_t> payload);
   void SendReliable(Connection& c, uint32_t id, Pending& p);
   void Close(ConnectionId id, bool notifyPeer, bool raiseEvent, DisconnectReason reason = DisconnectReason::Closed);
   void Deliver(Connection& c, Channel channel, std::vector<uint8_t> data);
+  // The payload of `datagram` as a message of its own, in the datagram's
+  // buffer: no allocation and no second copy.
+  static std::vector<uint8_t> TakePayload(std::vector<uint8_t>& datagram);
 
   MemoryNetwork* network_;
   uint32_t endpoint_ = 0;
