@@ -107,6 +107,26 @@ TEST(StateLink, SequenceNumbersWrapWithoutLosingBlocks) {
   EXPECT_EQ(p.Deliver(p.FromA()), 1u) << "a block untouched since before the wrap still applies";
 }
 
+TEST(StateLink, AResetLinkIsANewOne) {
+  Pair p, fresh;
+  for (int i = 0; i < 40; ++i) {
+    ++p.version;
+    p.Deliver(p.FromA());
+  }
+  p.a.Reset();
+  p.b.Reset();
+  // Both ends start over: the same packets as a pair that never spoke.
+  for (int i = 0; i < 3; ++i) {
+    const StateMsg m = p.FromA(), n = fresh.FromA();
+    EXPECT_EQ(m.seq, n.seq);
+    EXPECT_EQ(m.ack, n.ack);
+    EXPECT_EQ(m.ackBits, n.ackBits);
+    EXPECT_EQ(Blocks(m), Blocks(n)) << "packet " << i;
+    EXPECT_EQ(p.Deliver(m), fresh.Deliver(n)) << "packet " << i;
+  }
+  EXPECT_EQ(p.a.BlocksSent(), fresh.a.BlocksSent());
+}
+
 TEST(StateLink, PacketsStayWithinTheirBudget) {
   StateLink link;
   std::vector<uint32_t> words(100, 5);

@@ -205,7 +205,32 @@ void StateLink::ForgetObject(NetworkId object) {
     it = it->first.object == object ? applied_.erase(it) : std::next(it);
 }
 
-void StateLink::Reset() { *this = StateLink(); }
+void StateLink::Reset() {
+  // In place: a fresh link's 256 history slots and maps would all be
+  // allocated again at every join.
+  needs_.clear();
+  chosen_.clear();
+  objectsSeen_.clear();
+  hintKeys_.clear();
+  hints_.clear();
+  nextSeq_ = 0;
+  sent_.clear();
+  for (SentPacket& p : history_) {
+    p.seq = 0;
+    p.valid = false;
+    p.blocks.clear();
+  }
+  blocksSent_ = 0;
+  allAcked_ = true;
+  receivedAny_ = false;
+  newestReceived_ = 0;
+  receivedBits_ = 0;
+  current_ = 0;
+  acksHeard_ = false;
+  ackHeard_ = 0;
+  ackBitsHeard_ = 0;
+  applied_.clear();
+}
 
 bool StateLink::AllAcked() const { return allAcked_; }
 
