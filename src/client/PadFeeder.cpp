@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "client/Window.h"
 #include "engine/core/World.h"
@@ -26,6 +27,8 @@ Vector2 Stick(SDL_GameController* pad, SDL_GameControllerAxis x, SDL_GameControl
 }
 
 bool Button(SDL_GameController* pad, SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; }
+
+constexpr const char* kStickAxes[] = {"Horizontal", "Vertical", "Mouse X", "Mouse Y"};
 bool Trigger(SDL_GameController* pad, SDL_GameControllerAxis a) {
   return SDL_GameControllerGetAxis(pad, a) > 16384;  // half way down
 }
@@ -92,12 +95,15 @@ void PadFeeder::Set(InputService& input, Control control, bool down) {
   }
 }
 
+void PadFeeder::ReleaseSticks(InputService& input) {
+  if (!sticksFed_) return;
+  for (const char* axis : kStickAxes) input.SetAxis(axis, 0.0f);
+  sticksFed_ = false;
+}
+
 void PadFeeder::ReleaseAll(InputService& input) {
   for (int c = 0; c < kControlCount; ++c) Set(input, static_cast<Control>(c), false);
-  if (sticksFed_) {
-    for (const char* axis : {"Horizontal", "Vertical", "Mouse X", "Mouse Y"}) input.SetAxis(axis, 0.0f);
-    sticksFed_ = false;
-  }
+  ReleaseSticks(input);
 }
 
 void PadFeeder::Apply(World& world, Window* window, float pixelsPerPoint) {
@@ -120,19 +126,21 @@ void PadFeeder::Apply(World& world, Window* window, float pixelsPerPoint) {
     input.SetAxis("Mouse X", right.x * kLookSpeed);
     input.SetAxis("Mouse Y", right.y * kLookSpeed);
     sticksFed_ = true;
-    Set(input, kPass, Button(pad, SDL_CONTROLLER_BUTTON_A));
-    Set(input, kShoot, Button(pad, SDL_CONTROLLER_BUTTON_B));
-    Set(input, kDribble, Button(pad, SDL_CONTROLLER_BUTTON_X));
-    Set(input, kLob, Button(pad, SDL_CONTROLLER_BUTTON_Y));
+    static constexpr std::pair<Control, SDL_GameControllerButton> kButtons[] = {
+        {kPass, SDL_CONTROLLER_BUTTON_A},
+        {kShoot, SDL_CONTROLLER_BUTTON_B},
+        {kDribble, SDL_CONTROLLER_BUTTON_X},
+        {kLob, SDL_CONTROLLER_BUTTON_Y},
+        {kCurlLeft, SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+        {kCurlRight, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+        {kSkill1, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+        {kSkill2, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+        {kReturn, SDL_CONTROLLER_BUTTON_DPAD_UP},
+        {kChat, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+        {kMenu, SDL_CONTROLLER_BUTTON_START}};
+    for (const auto& [control, button] : kButtons) Set(input, control, Button(pad, button));
     Set(input, kLow, Trigger(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-    Set(input, kCurlLeft, Button(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
-    Set(input, kCurlRight, Button(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
     Set(input, kSprint, Trigger(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-    Set(input, kSkill1, Button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
-    Set(input, kSkill2, Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT));
-    Set(input, kReturn, Button(pad, SDL_CONTROLLER_BUTTON_DPAD_UP));
-    Set(input, kChat, Button(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
-    Set(input, kMenu, Button(pad, SDL_CONTROLLER_BUTTON_START));
     return;
   }
 
@@ -140,10 +148,7 @@ void PadFeeder::Apply(World& world, Window* window, float pixelsPerPoint) {
   for (Control c : {kPass, kShoot, kDribble, kLob, kLow, kCurlLeft, kCurlRight, kSprint, kSkill1, kSkill2, kReturn,
                     kChat, kMenu})
     Set(input, c, false);
-  if (sticksFed_) {
-    for (const char* axis : {"Horizontal", "Vertical", "Mouse X", "Mouse Y"}) input.SetAxis(axis, 0.0f);
-    sticksFed_ = false;
-  }
+  ReleaseSticks(input);
   Vector2 push = left;
   push.x += (Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? 1.0f : 0.0f) -
             (Button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) ? 1.0f : 0.0f);

@@ -60,6 +60,7 @@ class PadFeeder {
   void Open(int deviceIndex);
   void Close();
   void Set(InputService& input, Control control, bool down);
+  void ReleaseSticks(InputService& input);
   void ReleaseAll(InputService& input);
 
   bool triedSubsystem_ = false;
