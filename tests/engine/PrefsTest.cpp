@@ -476,8 +476,11 @@ std::string RowLiteral(const fs::path& keyFile, const char* key) {
   return literal + "'";
 }
 
+// Byte 31 of the sealed value changed: to 0, or to 1 where it was 0 already
+// (a random byte of the seal is 0 once in 256 stores).
 void FlipRow(const fs::path& file, const fs::path& keyFile, const char* key) {
-  RunSql(file, ("UPDATE prefs SET value = substr(value, 1, 30) || x'00' || substr(value, 32) WHERE key = " +
+  RunSql(file, ("UPDATE prefs SET value = substr(value, 1, 30) || "
+                "CASE WHEN substr(value, 31, 1) = x'00' THEN x'01' ELSE x'00' END || substr(value, 32) WHERE key = " +
                 RowLiteral(keyFile, key))
                    .c_str());
 }
