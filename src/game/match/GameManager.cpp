@@ -307,9 +307,9 @@ void GameManager::ShowWaiting() {
   NetworkRunner* runner = IsSpawned() ? Runner() : nullptr;
   const bool waiting = runner && !runner->IsSinglePlayer() && !GameStarted;
   const int players = waiting ? static_cast<int>(runner->ActivePlayers().size()) : 0;
+  // The notice's own visibility is what it last showed.
+  if (waiting == waitingText->gameObject().ActiveSelf() && (!waiting || players == shownPlayers_)) return;
   waitingText->gameObject().SetActive(waiting);
-  if (waiting == shownWaiting_ && players == shownPlayers_) return;
-  shownWaiting_ = waiting;
   shownPlayers_ = players;
   if (!waiting) return;
   waitingText->text = "等待玩家 " + std::to_string(players) + "/" + std::to_string(playersToStart);

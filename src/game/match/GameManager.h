@@ -209,8 +209,7 @@ class GameManager : public NetworkBehaviour {
   void StateAuthorityChanged() override;
 
  private:
-  bool shownWaiting_ = false;  // what the waiting notice last showed
-  int shownPlayers_ = -1;
+  int shownPlayers_ = -1;  // the count the waiting notice last showed
   Player* PlayerOf(NetworkObject* object) const;
 
   // Teams this authority has granted whose owners' state has not come back
