@@ -291,17 +291,13 @@ void HeadlessClient::ChooseTeam() {
   // a slow link, and the same side is asked for again: asking for the other
   // could have both granted.
   const GameManager::TeamCounts seen = gm->CountRegisteredTeams();
-  const auto refuses = [&seen](bool blue) {
-    return blue ? seen.blue >= GameManager::kTeamSizeLimit || seen.blue > seen.red + 1
-                : seen.red >= GameManager::kTeamSizeLimit || seen.red > seen.blue + 1;
-  };
   bool wantsBlue;
   if (options_.team != Team::None)
     wantsBlue = options_.team == Team::Blue;
   else if (teamTries_ == 0)
     wantsBlue = seen.blue <= seen.red;  // the smaller side first
   else
-    wantsBlue = refuses(lastWantsBlue_) ? !lastWantsBlue_ : lastWantsBlue_;
+    wantsBlue = GameManager::TeamRefuses(seen, lastWantsBlue_) ? !lastWantsBlue_ : lastWantsBlue_;
   lastWantsBlue_ = wantsBlue;
   ++teamTries_;
   if (Button* b = ButtonNamed(gm->TeamSelectionUI->transform(), wantsBlue ? "BlueButton" : "RedButton"))

@@ -316,6 +316,10 @@ void GameManager::ShowWaiting() {
   Trace::Of(world()).Event("waiting").Int("players", players).Int("needed", playersToStart);
 }
 
+bool GameManager::TeamRefuses(const TeamCounts& c, bool wantsBlue) {
+  return wantsBlue ? (c.blue > c.red + 1 || c.blue >= kTeamSizeLimit) : (c.red >= kTeamSizeLimit || c.red > c.blue + 1);
+}
+
 GameManager::TeamCounts GameManager::CountRegisteredTeams() const {
   TeamCounts counts;
   NetworkRunner* runner = Runner();
@@ -353,9 +357,7 @@ void GameManager::RPC_SelectTeam(bool wantsBlue, RpcInfo info) {
     c.red += (pending.team == Team::Red) - (p->TeamID == Team::Red);
     return false;
   });
-  const int b = c.blue, r = c.red;
-  const bool refused = wantsBlue ? (b > r + 1 || b >= kTeamSizeLimit) : (r >= kTeamSizeLimit || r > b + 1);
-  if (refused) {
+  if (TeamRefuses(c, wantsBlue)) {
     requester->RPC_NotifyTooManyOnTeam();
     return;
   }

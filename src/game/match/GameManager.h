@@ -189,6 +189,8 @@ class GameManager : public NetworkBehaviour {
     int red = 0;
   };
   TeamCounts CountRegisteredTeams() const;
+  // The team rule: a side that is full, or would be two ahead, refuses.
+  static bool TeamRefuses(const TeamCounts& counts, bool wantsBlue);
   // The waiting notice: shown online until the match starts, with the count.
   void ShowWaiting();
 
