@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       replay.events.size() > soccer::Replay::kMaxEvents)
     std::abort();
   for (const soccer::Replay::Frame& f : replay.frames)
-    for (const soccer::Replay::FootballerPose& p : f.footballers)
+    for (const soccer::Replay::FootballerPose& p : replay.PosesOf(f))
       if (p.footballer >= replay.footballers.size()) std::abort();
   const soccer::Replay again = soccer::ReplayFile::Decode(soccer::ReplayFile::Encode(replay), "again");
   if (again.frames.size() != replay.frames.size() || again.events.size() != replay.events.size()) std::abort();

@@ -855,18 +855,21 @@ void NetworkRunner::NetworkStep(float frameDeltaTime) {
     accumulator_ -= dt;
     ++ticks;
     ++tick_;
-    const std::vector<NetworkObject*> snapshot(objects_);
-    for (NetworkObject* o : snapshot) {
+    stepObjects_.assign(objects_.begin(), objects_.end());
+    for (NetworkObject* o : stepObjects_) {
       if (!o->IsValid()) continue;
       const bool authority = o->HasStateAuthority();
-      for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(o->behaviours_)) {
+      stepBehaviours_.assign(o->behaviours_.begin(), o->behaviours_.end());
+      for (NetworkBehaviour* b : stepBehaviours_) {
         if (!o->IsValid()) break;
         if ((authority || b->TicksOnAllPeers()) && b->IsActiveAndEnabled()) b->FixedUpdateNetwork();
       }
     }
-    for (NetworkObject* o : std::vector<NetworkObject*>(objects_)) {
+    stepObjects_.assign(objects_.begin(), objects_.end());
+    for (NetworkObject* o : stepObjects_) {
       if (!o->IsValid() || !o->HasStateAuthority()) continue;
-      for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(o->behaviours_))
+      stepBehaviours_.assign(o->behaviours_.begin(), o->behaviours_.end());
+      for (NetworkBehaviour* b : stepBehaviours_)
         if (o->IsValid() && b->IsActiveAndEnabled()) b->AfterTick();
     }
   }
@@ -888,15 +891,17 @@ void NetworkRunner::NetworkStep(float frameDeltaTime) {
 void NetworkRunner::RenderStep(float /*frameDeltaTime*/) {
   if (phase_ != Phase::Running) return;
   const double now = LocalTime();
-  const std::vector<NetworkObject*> snapshot(objects_);
-  for (NetworkObject* o : snapshot)
+  stepObjects_.assign(objects_.begin(), objects_.end());
+  for (NetworkObject* o : stepObjects_)
     if (o->IsValid())
       for (NetworkBehaviour* b : o->behaviours_)
         if (b->IsActiveAndEnabled()) b->BeforeRender(now);
 
   // Change callbacks: a property whose words differ from the last frame's.
-  std::vector<std::function<void()>> changed;
-  for (NetworkObject* o : snapshot) {
+  // The properties stay alive to the end of the step: the world destroys
+  // objects only after it.
+  changedProperties_.clear();
+  for (NetworkObject* o : stepObjects_) {
     if (!o->IsValid()) continue;
     for (NetworkBehaviour* b : o->behaviours_) {
       if (b->renderedWords_.size() != b->words_.size()) b->renderedWords_.assign(b->words_.begin(), b->words_.end());
@@ -905,16 +910,18 @@ void NetworkRunner::RenderStep(float /*frameDeltaTime*/) {
         const auto first = static_cast<size_t>(p->FirstWord());
         const auto count = static_cast<size_t>(p->WordCount());
         if (!std::equal(b->words_.begin() + first, b->words_.begin() + first + count, b->renderedWords_.begin() + first))
-          changed.push_back(p->ChangeCallback());
+          changedProperties_.push_back(p);
       }
       std::copy(b->words_.begin(), b->words_.end(), b->renderedWords_.begin());
     }
   }
-  for (auto& callback : changed) callback();
+  for (const NetworkedProperty* p : changedProperties_) p->ChangeCallback()();
 
-  for (NetworkObject* o : std::vector<NetworkObject*>(objects_)) {
+  stepObjects_.assign(objects_.begin(), objects_.end());
+  for (NetworkObject* o : stepObjects_) {
     if (!o->IsValid()) continue;
-    for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(o->behaviours_))
+    stepBehaviours_.assign(o->behaviours_.begin(), o->behaviours_.end());
+    for (NetworkBehaviour* b : stepBehaviours_)
       if (o->IsValid() && b->IsActiveAndEnabled()) b->Render();
   }
 }

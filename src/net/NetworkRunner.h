@@ -25,6 +25,7 @@ namespace soccer {
 
 class NetworkBehaviour;
 class NetworkObject;
+class NetworkedProperty;
 class SessionClient;
 struct RpcMethod;
 
@@ -216,6 +217,11 @@ class NetworkRunner : public Component, public WorldSystem {
   soccer::SessionInfo sessionInfo_;
 
   std::vector<NetworkObject*> objects_;  // in the order they were spawned here
+  // The steps walk copies of the object and behaviour lists (a hook may
+  // spawn or despawn); kept between frames so a step allocates none.
+  std::vector<NetworkObject*> stepObjects_;
+  std::vector<NetworkBehaviour*> stepBehaviours_;
+  std::vector<const NetworkedProperty*> changedProperties_;
   std::unordered_map<NetworkId, NetworkObject*> byId_;
   // Ids this peer knows of but could not build (a template it lacks); kept
   // so that their state is acknowledged and their RPCs ignored quietly.

@@ -23,15 +23,18 @@ class NetworkString {
 
   const std::string& Value() const { return text_; }
   operator const std::string&() const { return text_; }  // NOLINT
-  size_t Length() const { return Utf8::Decode(text_, N).size(); }
+  size_t Length() const { return Utf8::Length(text_); }
   bool operator==(const NetworkString& o) const = default;
   bool operator==(std::string_view o) const { return text_ == o; }
   bool operator==(const char* o) const { return text_ == o; }
 
  private:
+  // Read every frame from the networked words, so it builds no list of code
+  // points: a malformed sequence becomes U+FFFD as it is met.
   static std::string Cut(std::string_view text) {
     std::string out;
-    for (uint32_t cp : Utf8::Decode(text, N)) Utf8::Append(out, cp);
+    size_t count = 0;
+    for (size_t pos = 0; pos < text.size() && count < N; ++count) Utf8::Append(out, Utf8::Next(text, pos).value_or(0xFFFD));
     return out;
   }
   std::string text_;

@@ -48,8 +48,8 @@ void Collider::SetTrigger(bool trigger) {
 Rigidbody* Collider::AttachedRigidbody() const {
   if (geometry_.shape == ColliderShape::Controller) return nullptr;
   for (const Transform* t = &transform(); t; t = t->Parent()) {
-    for (Rigidbody* rb : t->gameObject().GetComponents<Rigidbody>())
-      if (rb->IsActiveAndEnabled()) return rb;
+    for (const auto& c : t->gameObject().Components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->IsActiveAndEnabled()) return rb;
   }
   return nullptr;
 }

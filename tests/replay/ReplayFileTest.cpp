@@ -24,9 +24,8 @@ Replay SmallMatch() {
     f.time = 4.0f + static_cast<float>(i) / 60.0f;
     f.scoreBlue = i >= 60 ? 1 : 0;
     f.ball = {static_cast<uint16_t>(i), 20, static_cast<uint16_t>(65535 - i), 0x40000000u + static_cast<uint32_t>(i)};
-    f.footballers.push_back({0, {1, 2, 3, 4}, 1, static_cast<uint16_t>(i * 500)});
-    if (i % 2) f.footballers.push_back({1, {5, 6, 7, 8}, 0, 0});
-    r.frames.push_back(f);
+    const Replay::FootballerPose poses[] = {{0, {1, 2, 3, 4}, 1, static_cast<uint16_t>(i * 500)}, {1, {5, 6, 7, 8}, 0, 0}};
+    r.AddFrame(f, std::span(poses, i % 2 ? 2 : 1));
   }
   r.events.push_back({0, R"({"t":0.033,"peer":1,"ev":"session"})"});
   r.events.push_back({60, R"({"t":5.000,"peer":1,"ev":"goal","blueScored":true,"scorer":12,"assister":null})"});
@@ -49,8 +48,8 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(out.frames[i].scoreBlue, in.frames[i].scoreBlue);
     EXPECT_EQ(out.frames[i].ball.z, in.frames[i].ball.z);
     EXPECT_EQ(out.frames[i].ball.rotation, in.frames[i].ball.rotation);
-    ASSERT_EQ(out.frames[i].footballers.size(), in.frames[i].footballers.size());
-    EXPECT_EQ(out.frames[i].footballers[0].phase, in.frames[i].footballers[0].phase);
+    ASSERT_EQ(out.PosesOf(out.frames[i]).size(), in.PosesOf(in.frames[i]).size());
+    EXPECT_EQ(out.PosesOf(out.frames[i])[0].phase, in.PosesOf(in.frames[i])[0].phase);
   }
   ASSERT_EQ(out.events.size(), 2u);
   EXPECT_EQ(out.events[1].frame, 60u);

@@ -195,11 +195,10 @@ void Animator::CrossFadeInFixedTime(std::string_view state, float fixedDuration,
 
 AnimatorStateInfo Animator::Info(int layer, const Instance& instance) const {
   const AnimatorState& s = controller_->layers[layer].states[instance.state];
-  std::vector<float> weights;
   AnimatorStateInfo info;
   info.name = s.name;
   info.normalizedTime = instance.time;
-  info.length = StateLength(s, weights);
+  info.length = StateLength(s, infoWeights_);
   info.loop = s.Loops();
   info.speed = s.speed;
   return info;

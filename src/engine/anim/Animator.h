@@ -169,6 +169,7 @@ class Animator : public Component {
   };
   std::vector<Accum> accum_;
   std::vector<float> blendWeights_;
+  mutable std::vector<float> infoWeights_;  // scratch of the const state queries, so they allocate nothing
   std::vector<PendingEvent> events_;
   Vector3 rootLocal_;
 

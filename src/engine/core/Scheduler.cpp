@@ -86,7 +86,8 @@ void Scheduler::RunDue(double now) {
     if (best == invokes_.size()) break;
     PendingInvoke& p = invokes_[best];
     Component* target = p.target;
-    const std::string method = p.method;
+    // Looked up before the call, which may schedule more and move this entry.
+    const NamedMethod* method = target->IsDestroyed() ? nullptr : FindNamedMethod(target->Methods(), p.method);
     if (p.rate >= 0.0f) {
       // Repeats keep their own rhythm; the next one waits for a later pass.
       p.due += p.rate;
@@ -94,8 +95,7 @@ void Scheduler::RunDue(double now) {
     } else {
       p.cancelled = true;
     }
-    if (target->IsDestroyed()) continue;
-    if (const NamedMethod* m = FindNamedMethod(target->Methods(), method)) m->call(*target);
+    if (method) method->call(*target);
   }
   invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                 [](const PendingInvoke& p) { return p.cancelled; }),

@@ -87,6 +87,16 @@ class World {
     }
     return out;
   }
+  // The same into a list the caller keeps, for a search made every frame.
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
+    for (const TypeMatch& m : MatchesOf<T>()) {
+      if (m.component->IsDestroyed()) continue;
+      if (!includeInactive && !m.component->IsActiveAndEnabled()) continue;
+      out.push_back(static_cast<T*>(m.cast));
+    }
+  }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (const TypeMatch& m : MatchesOf<T>()) {

@@ -266,8 +266,9 @@ bool GameManager::BallSlowdownHelper(GameObject* inGoal) {
       (GKBlueScript && GKBlueScript->stopGoalScoreGKNearSave > 0.0f))
     return false;
   const Transform& t = inGoal->transform();
-  const std::vector<Collider*> found =
-      world().Service<PhysicsWorld>().OverlapBox(t.Position(), t.LossyScale() * 0.5f, t.Rotation(), ballLayer);
+  std::vector<Collider*>& found = overlapScratch_;
+  world().Service<PhysicsWorld>().OverlapBoxNonAlloc(t.Position(), t.LossyScale() * 0.5f, t.Rotation(), found,
+                                                     ballLayer);
   if (found.empty()) return false;
   if (Rigidbody* body = found.front()->AttachedRigidbody()) body->SetVelocity(body->Velocity() * 0.8f);
   return true;
@@ -292,7 +293,8 @@ void GameManager::RoomCheck() {
 
 void GameManager::TeamCheck() {
   int blue = 0, red = 0;
-  for (Player* p : world().FindObjectsOfType<Player>()) {
+  world().FindObjectsOfType(playersScratch_);
+  for (Player* p : playersScratch_) {
     if (!p->IsSpawned()) continue;
     const Team team = p->TeamID;
     blue += team == Team::Blue;
@@ -371,8 +373,8 @@ NetworkObject* GameManager::CheckGKHelper(NetworkObject* GKNO, GameObject* box, 
   if (!box) return GKNO;
   const Transform& t = box->transform();
   PhysicsWorld& physics = world().Service<PhysicsWorld>();
-  const std::vector<Collider*> found =
-      physics.OverlapBox(t.Position(), t.LossyScale() * 0.5f, t.Rotation(), playerCheckLayer);
+  std::vector<Collider*>& found = overlapScratch_;
+  physics.OverlapBoxNonAlloc(t.Position(), t.LossyScale() * 0.5f, t.Rotation(), found, playerCheckLayer);
   if (GKNO) {
     bool stillInside = false;
     for (Collider* c : found) stillInside = stillInside || c->gameObject().GetComponentInParent<NetworkObject>() == GKNO;

@@ -19,6 +19,7 @@ namespace soccer {
 class Animator;
 class Ball;
 class Button;
+class Collider;
 class GKBox;
 class GameObject;
 class Image;
@@ -212,6 +213,8 @@ class GameManager : public NetworkBehaviour {
 
  private:
   int shownPlayers_ = -1;  // the count the waiting notice last showed
+  std::vector<Collider*> overlapScratch_;
+  std::vector<Player*> playersScratch_;  // the team count's footballers, kept for the same reason  // the keeper areas' query results, kept so a tick allocates none
   Player* PlayerOf(NetworkObject* object) const;
 
   // Teams this authority has granted whose owners' state has not come back

@@ -535,7 +535,8 @@ void Player::PredictionCheckUpdate() {
   PhysicsWorld& physics = world().Service<PhysicsWorld>();
   const Vector3 at = transform().Position();
   auto touchesBall = [&](const Vector3& centre, float radius) {
-    for (Collider* c : physics.OverlapSphere(centre, radius, gameManager->ballPredictLayer))
+    physics.OverlapSphereNonAlloc(centre, radius, overlapScratch_, gameManager->ballPredictLayer);
+    for (Collider* c : overlapScratch_)
       if (c->gameObject().GetComponentInParent<Ball>()) return true;
     return false;
   };
@@ -566,9 +567,11 @@ void Player::CountDownTimers(float fdt) {
 
 void Player::PlayAnimation(std::string_view name, float transition) {
   // In single-player the bots hear of it as remote peers would (the autopilot drives a human: not a bot).
-  if (IsSpawned() && Runner()->IsSinglePlayer())
-    for (AIBot* bot : world().FindObjectsOfType<AIBot>())
+  if (IsSpawned() && Runner()->IsSinglePlayer()) {
+    world().FindObjectsOfType(botsScratch_);  // a bot's reaction plays no animation: the list is not reentered
+    for (AIBot* bot : botsScratch_)
       if (bot->player && bot->player->isBot) bot->PlayerAnimation(name);
+  }
   if (anim) anim->CrossFadeInFixedTime(name, transition);
   if (!name.empty() && gameManager && IsSpawned()) RPC_SyncAnim(gameManager->FindAnimationIndex(name));
 }

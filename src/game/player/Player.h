@@ -19,10 +19,12 @@
 
 namespace soccer {
 
+class AIBot;
 class Animator;
 class Camera;
 class CameraShaker;
 class CharacterController;
+class Collider;
 class GameManager;
 class GameObject;
 class MeshRenderer;
@@ -247,6 +249,8 @@ class Player : public NetworkBehaviour {
   void RequestKick();
   bool SkillBusy() const;
   void SetKit(Team team);
+  std::vector<Collider*> overlapScratch_;  // the reach tests' results, kept so a frame allocates none
+  std::vector<AIBot*> botsScratch_;        // the bots told of an animation, kept likewise
 };
 
 }  // namespace soccer

@@ -5,6 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/World.h"
 #include "game/ball/Ball.h"
 #include "game/match/GameManager.h"
@@ -98,6 +99,7 @@ void MatchRecorder::Sample() {
   if (!replay_.frames.empty() && now - replay_.frames.back().time < interval * 0.9f) return;
   Replay::Frame frame;
   frame.time = now;
+  frame.firstPose = static_cast<uint32_t>(replay_.poses.size());
   frame.scoreBlue = Clamp8(gm->ScoreBlue);
   frame.scoreRed = Clamp8(gm->ScoreRed);
   if (Ball* ball = gm->currentBall; ball && ball->IsSpawned()) frame.ball = PoseOf(ball->transform());
@@ -108,8 +110,14 @@ void MatchRecorder::Sample() {
     const uint8_t index = FootballerIndex(o->Id());
     if (index == 0xFF) continue;
     Replay::Footballer& f = replay_.footballers[index];
-    // Names and teams arrive a few frames after the spawn: the latest is what the match showed.
-    f.name = std::string(p->Nickname.Get().Value()).substr(0, Replay::kMaxNameBytes);
+    // Names and teams arrive a few frames after the spawn: the latest is what
+    // the match showed. A name is text to decode, so it is read at first
+    // sight and then twice a second, not every frame.
+    if (f.name.empty() || replay_.frames.size() % 30 == 0) {
+      const NetworkString<16> name = p->Nickname;
+      const std::string_view kept = Utf8::Truncate(name.Value(), Replay::kMaxNameBytes);
+      if (f.name != kept) f.name.assign(kept);
+    }
     f.team = static_cast<uint8_t>(static_cast<Team>(p->TeamID));
     f.bot = p->isBot;
     f.hairIndex = Clamp16(p->hairIndex);
@@ -128,9 +136,10 @@ void MatchRecorder::Sample() {
         pose.phase = static_cast<uint16_t>(std::lround(phase * 65535.0f));
       }
     }
-    frame.footballers.push_back(pose);
+    replay_.poses.push_back(pose);
   }
-  replay_.frames.push_back(std::move(frame));
+  frame.poseCount = static_cast<uint8_t>(replay_.poses.size() - frame.firstPose);
+  replay_.frames.push_back(frame);
 }
 
 void MatchRecorder::LateUpdate() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ struct Replay {
     float time = 0.0f;  // the World's seconds, on the same clock as the events' "t"
     uint8_t scoreBlue = 0, scoreRed = 0;
     Pose ball;
-    std::vector<FootballerPose> footballers;
+    uint32_t firstPose = 0;  // its footballers' poses: poses[firstPose ...]
+    uint8_t poseCount = 0;
   };
   struct Event {
     uint32_t frame = 0;  // frames recorded before it was written
@@ -46,6 +48,9 @@ struct Replay {
   std::vector<Footballer> footballers;
   std::vector<std::string> states;
   std::vector<Frame> frames;
+  // Every frame's footballer poses, frame after frame: one list for the whole
+  // match, so recording a frame allocates nothing once the lists have grown.
+  std::vector<FootballerPose> poses;
   std::vector<Event> events;
 
   // Limits the file reader holds a file to, so a damaged or hostile file
@@ -57,6 +62,17 @@ struct Replay {
   static constexpr size_t kMaxEvents = 200000;
   static constexpr size_t kMaxNameBytes = 64;
   static constexpr size_t kMaxLineBytes = 4096;
+
+  std::span<const FootballerPose> PosesOf(const Frame& frame) const {
+    return {poses.data() + frame.firstPose, frame.poseCount};
+  }
+  // Appends a frame with its poses (at most kMaxFootballers).
+  void AddFrame(Frame frame, std::span<const FootballerPose> framePoses) {
+    frame.firstPose = static_cast<uint32_t>(poses.size());
+    frame.poseCount = static_cast<uint8_t>(framePoses.size());
+    poses.insert(poses.end(), framePoses.begin(), framePoses.end());
+    frames.push_back(frame);
+  }
 };
 
 }  // namespace soccer

@@ -135,8 +135,8 @@ std::string Body(const Replay& replay) {
     w.U8(f.scoreBlue);
     w.U8(f.scoreRed);
     w.Pose(f.ball);
-    w.U8(static_cast<uint8_t>(f.footballers.size()));
-    for (const Replay::FootballerPose& p : f.footballers) {
+    w.U8(f.poseCount);
+    for (const Replay::FootballerPose& p : replay.PosesOf(f)) {
       w.U8(p.footballer);
       w.Pose(p.pose);
       w.U8(p.state);
@@ -244,8 +244,10 @@ Replay ReplayFile::Decode(std::string_view bytes, const std::string& source) {
     f.scoreRed = b.U8();
     f.ball = b.Pose();
     const size_t n = b.Count(b.U8(), players, "footballers in a frame");
-    f.footballers.resize(n);
-    for (Replay::FootballerPose& p : f.footballers) {
+    f.firstPose = static_cast<uint32_t>(r.poses.size());
+    f.poseCount = static_cast<uint8_t>(n);
+    r.poses.resize(r.poses.size() + n);
+    for (Replay::FootballerPose& p : std::span(r.poses).subspan(f.firstPose)) {
       p.footballer = b.U8();
       if (p.footballer >= players) b.Fail("damaged: footballer " + std::to_string(p.footballer) + " is not in the table");
       p.pose = b.Pose();

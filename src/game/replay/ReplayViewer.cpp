@@ -92,13 +92,13 @@ void ReplayViewer::ShowFrame() {
                                         quantize::FromRotation32(b.ball.rotation), k));
   }
   std::vector<bool> shown(bodies.size(), false);
-  for (const Replay::FootballerPose& p : a.footballers) {
+  for (const Replay::FootballerPose& p : r.PosesOf(a)) {
     if (p.footballer >= bodies.size() || !bodies[p.footballer].root) continue;
     Body& body = bodies[p.footballer];
     shown[p.footballer] = true;
     // The next sample of the same footballer, when it has one, to move between the two.
     const Replay::FootballerPose* next = &p;
-    for (const Replay::FootballerPose& q : b.footballers)
+    for (const Replay::FootballerPose& q : r.PosesOf(b))
       if (q.footballer == p.footballer) next = &q;
     Transform& t = body.root->transform();
     t.SetPosition(Vector3::LerpUnclamped(PositionOf(p.pose), PositionOf(next->pose), k));

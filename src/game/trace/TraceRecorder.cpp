@@ -92,7 +92,8 @@ void TraceRecorder::LateUpdate() {
   if (runner_ && !runnerRef_.Alive()) runner_ = nullptr;  // gone without a word (destroyed unstarted)
   NetworkRunner* runner = NetworkRunner::Find(world());
   if (runner && runner->IsRunning() && runner != runner_) Joined(*runner);
-  std::vector<NetworkObject*> live;
+  std::vector<NetworkObject*>& live = live_;
+  live.clear();
   if (runner && runner == runner_ && runner->IsRunning())
     for (NetworkObject* o : runner->Objects())
       if (o && o->IsValid()) live.push_back(o);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/ui/ComponentRef.h"
@@ -41,6 +42,7 @@ class TraceRecorder : public Component, public NetworkRunnerCallbacks {
   NetworkRunner* runner_ = nullptr;  // the session being watched
   ComponentRef runnerRef_;
   std::map<uint32_t, Seen> objects_;
+  std::vector<NetworkObject*> live_;  // this frame's live objects, kept so a frame allocates none
   bool started_ = false;
   int scoreBlue_ = 0;
   int scoreRed_ = 0;
