@@ -46,7 +46,6 @@ void RoomServer::Send(ServerPeer& peer, const Message& message) {
   peer.sent.Add(scratch_.size(), transport_.Now());
   const bool unreliable = MessageCodec::IsUnreliable(MessageCodec::TypeOf(message));
   transport_.Send(peer.id, unreliable ? Channel::Unreliable : Channel::Reliable, scratch_);
-  sentSinceFlush_ = true;
 }
 
 void RoomServer::Update() {
@@ -101,10 +100,9 @@ void RoomServer::Update() {
   closing.swap(closing_);
   for (const auto& [id, reason] : closing)
     if (auto it = peers_.find(id); it != peers_.end()) Close(*it->second, reason);
-  // A flush walks every connection; the transport's poll has already sent
-  // its acknowledgements, so a wake-up that answered nothing skips it.
-  if (sentSinceFlush_ || !closing.empty()) transport_.Flush();
-  sentSinceFlush_ = false;
+  // Every wake-up flushes: the transport may hold what its poll wrote
+  // (acknowledgements) to send it with this wake-up's answers.
+  transport_.Flush();
 }
 
 void RoomServer::CheckJoinTimeouts(double now) {
