@@ -46,6 +46,7 @@ void RoomServer::Send(ServerPeer& peer, const Message& message) {
   peer.sent.Add(scratch_.size(), transport_.Now());
   const bool unreliable = MessageCodec::IsUnreliable(MessageCodec::TypeOf(message));
   transport_.Send(peer.id, unreliable ? Channel::Unreliable : Channel::Reliable, scratch_);
+  sentSinceFlush_ = true;
 }
 
 void RoomServer::Update() {
@@ -100,9 +101,10 @@ void RoomServer::Update() {
   closing.swap(closing_);
   for (const auto& [id, reason] : closing)
     if (auto it = peers_.find(id); it != peers_.end()) Close(*it->second, reason);
-  // Every wake-up flushes: the transport may hold what its poll wrote
-  // (acknowledgements) to send it with this wake-up's answers.
-  transport_.Flush();
+  // A flush walks every connection; the transport's poll has already sent
+  // its acknowledgements, so a wake-up that answered nothing skips it.
+  if (sentSinceFlush_ || !closing.empty()) transport_.Flush();
+  sentSinceFlush_ = false;
 }
 
 void RoomServer::CheckJoinTimeouts(double now) {

@@ -79,6 +79,7 @@ class RoomServer : private ServerOutbox {
   double nextRtts_ = 0.0;
   double nextJoinCheck_ = 0.0;
   bool started_ = false;
+  bool sentSinceFlush_ = false;
   std::vector<TransportEvent> events_;
   std::vector<uint8_t> scratch_;
   Message stateIn_ = StateMsg{};

@@ -194,13 +194,10 @@ TEST(EnetTransportTest, JunkIsScreenedAndTheLinkStaysUp) {
     if (i % 3 == 0) junk[0] = junk[1] = 0;  // names slot 0, the client's, from the wrong address
     attacker.SendTo(net.port, junk);
   }
-  // Larger than any datagram ENet takes: dropped alone, the read goes on.
-  attacker.SendTo(net.port, std::vector<uint8_t>(5000, 0x11));
   const std::vector<uint8_t> hi = {9};
   client->Send(c, Channel::Reliable, hi);
   ASSERT_TRUE(PollUntil(both, [&] { return Count(net.serverEvents, TransportEvent::Type::Received) == 1; }, 3.0));
   EXPECT_GE(net.server->Stats().junkDropped, 2900u);
-  EXPECT_EQ(net.server->BatchCounters().oversizeDropped, 1u);
   EXPECT_EQ(Count(net.serverEvents, TransportEvent::Type::Disconnected), 0u);
 }
 
@@ -474,86 +471,6 @@ TEST(EnetTransportTest, ManyConnectionsComeUpGoAndComeBack) {
   }, 10.0)) << connectedClients();
   EXPECT_EQ(net.server->Stats().connectsRefused, 0u);
   EXPECT_TRUE(serverReachesAll({8}));
-}
-
-// A wake-up's datagrams go through few socket calls: what many clients sent
-// is read in one call, the answers to all of them are written in one, and
-// the acknowledgements the poll wrote travel in the answer's datagram to
-// the same client. Everything arrives whole, a message of several
-// fragments too.
-TEST(EnetTransportTest, AWakeUpsDatagramsShareSocketCallsAndArriveWhole) {
-  Loopback net;
-  ASSERT_TRUE(net.server);
-  constexpr size_t kClients = 20;
-  std::vector<std::unique_ptr<Link>> links;
-  std::vector<std::pair<EnetTransport*, std::vector<TransportEvent>*>> clients;
-  for (size_t i = 0; i < kClients; ++i) {
-    links.push_back(std::make_unique<Link>(net, net.Address()));
-    clients.emplace_back(links.back()->client.get(), &links.back()->clientEvents);
-  }
-  auto all = clients;
-  all.emplace_back(net.server.get(), &net.serverEvents);
-  ASSERT_TRUE(PollUntil(all, [&] {
-    for (auto& l : links)
-      if (Count(l->clientEvents, TransportEvent::Type::Connected) != 1) return false;
-    return Count(net.serverEvents, TransportEvent::Type::Connected) == kClients;
-  }, 10.0));
-  // Every side's handshake traffic is done before the counted wake-up.
-  PollUntil(all, [] { return false; }, 0.2);
-  net.serverEvents.clear();
-  for (auto& l : links) l->clientEvents.clear();
-  // The server's connection id of each client, by the first byte of what it sends.
-  std::vector<ConnectionId> ids(kClients, kNoConnection);
-  const auto message = [](size_t i, size_t size) {
-    std::vector<uint8_t> m(size);
-    for (size_t k = 0; k < size; ++k) m[k] = static_cast<uint8_t>(i * 31 + k);
-    m[0] = static_cast<uint8_t>(i);
-    return m;
-  };
-  for (size_t i = 0; i < kClients; ++i) {
-    ASSERT_TRUE(links[i]->client->Send(links[i]->c, Channel::Reliable, message(i, 100)));
-    links[i]->client->Flush();
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // all of them waiting in the server's socket
-
-  const DatagramBatch::Counters before = net.server->BatchCounters();
-  net.server->Poll(net.serverEvents);
-  const DatagramBatch::Counters read = net.server->BatchCounters();
-  for (const auto& e : net.serverEvents)
-    if (e.type == TransportEvent::Type::Received) {
-      ASSERT_LT(e.data[0], kClients);
-      EXPECT_EQ(e.data, message(e.data[0], 100));
-      ids[e.data[0]] = e.connection;
-    }
-  ASSERT_EQ(Count(net.serverEvents, TransportEvent::Type::Received), kClients);
-  EXPECT_GE(read.datagramsRead - before.datagramsRead, kClients);
-  EXPECT_LE(read.readCalls - before.readCalls, 2u);
-
-  for (size_t i = 0; i < kClients; ++i)
-    ASSERT_TRUE(net.server->Send(ids[i], Channel::Reliable, message(i, i == 0 ? 3000 : 200)));
-  net.server->Flush();
-  const DatagramBatch::Counters sent = net.server->BatchCounters();
-  EXPECT_EQ(sent.sendCalls - read.sendCalls, 1u);
-  EXPECT_GE(sent.datagramsSent - read.datagramsSent, kClients);
-  // Each client's acknowledgement went with its answer (not the first's,
-  // whose answer comes in fragments too large to take it).
-  EXPECT_GE(sent.datagramsJoined - read.datagramsJoined, kClients - 1);
-
-  ASSERT_TRUE(PollUntil(clients, [&] {
-    for (auto& l : links)
-      if (Count(l->clientEvents, TransportEvent::Type::Received) == 0) return false;
-    return true;
-  }, 3.0));
-  for (size_t i = 0; i < kClients; ++i) {
-    ASSERT_EQ(Count(links[i]->clientEvents, TransportEvent::Type::Received), 1u) << i;
-    EXPECT_EQ(links[i]->clientEvents.back().data, message(i, i == 0 ? 3000 : 200)) << i;
-  }
-  // The joined acknowledgements came first in their datagrams, so the
-  // answers behind them were parsed past them; and every link stays up.
-  PollUntil(all, [] { return false; }, 1.0);
-  EXPECT_EQ(Count(net.serverEvents, TransportEvent::Type::Received), kClients);
-  EXPECT_EQ(Count(net.serverEvents, TransportEvent::Type::Disconnected), 0u);
-  for (auto& l : links) EXPECT_EQ(Count(l->clientEvents, TransportEvent::Type::Disconnected), 0u);
 }
 
 }  // namespace

@@ -105,16 +105,8 @@ struct ServicingScope {
 
 }  // namespace
 
-// Datagrams one read of the socket takes in: a server's wake-up finds many
-// of its players' waiting, a client's a few.
-constexpr size_t kServerReadSlots = 64;
-constexpr size_t kClientReadSlots = 8;
-
 EnetTransport::EnetTransport(ENetHost* host, bool server, const EnetServerLimits& limits)
-    : host_(host),
-      server_(server),
-      batch_(host->socket, server ? kServerReadSlots : kClientReadSlots),
-      limits_(limits) {
+    : host_(host), server_(server), limits_(limits) {
   host_->intercept = &EnetTransport::Intercept;
   allocatedPeers_ = host_->peerCount;
   heardAt_.assign(host_->peerCount, 0.0);
@@ -169,7 +161,6 @@ std::unique_ptr<EnetTransport> EnetTransport::Client(std::string& error) {
 }
 
 EnetTransport::~EnetTransport() {
-  batch_.Send();
   for (auto& [id, link] : peers_) enet_peer_disconnect_now(link.peer, kGoodbye);
   enet_host_flush(host_);
   host_->peerCount = allocatedPeers_;  // ENet frees the table it allocated
@@ -213,7 +204,6 @@ bool EnetTransport::Send(ConnectionId connection, Channel channel, std::span<con
     return false;
   }
   it->second.lastSent = now_;
-  enetHasOutgoing_ = true;
   ++stats_.packetsSent;
   stats_.bytesSent += data.size();
   return true;
@@ -226,14 +216,11 @@ void EnetTransport::Disconnect(ConnectionId connection) {
   ENetPeer* peer = it->second.peer;
   peer->data = nullptr;  // its disconnect event is not reported
   enet_peer_disconnect_later(peer, kGoodbye);
-  enetHasOutgoing_ = true;
   peers_.erase(it);
 }
 
 void EnetTransport::Poll(std::vector<TransportEvent>& events) {
-  batch_.Send();  // a caller that polled without flushing: what that poll wrote goes now
   ServicingScope scope(this);
-  DatagramBatch::Scope batching(batch_);
   now_ = Now();
   if (!server_) ServiceConnecting(events);
   // Read until the socket is empty or the time is up. A pass of socket work
@@ -516,7 +503,6 @@ void EnetTransport::KeepLinks(std::vector<TransportEvent>& events) {
       if (ENetPacket* beat = enet_packet_create(&kBeat, 1, ENET_PACKET_FLAG_UNSEQUENCED)) {
         if (enet_peer_send(link.peer, kHeartbeatChannel, beat) < 0) enet_packet_destroy(beat);
       }
-      enetHasOutgoing_ = true;
       link.lastSent = now_;
     }
     ++it;
@@ -587,20 +573,10 @@ void EnetTransport::Handle(ENetEvent& e, std::vector<TransportEvent>& events) {
   }
 }
 
-// ENet's flush walks every peer, so it runs only when something was handed
-// to ENet; what the last poll wrote (acknowledgements, handshake replies)
-// goes out either way, joined to this flush's datagrams where they share a peer.
-void EnetTransport::Flush() {
-  if (enetHasOutgoing_) {
-    DatagramBatch::Scope batching(batch_);
-    enet_host_flush(host_);
-    enetHasOutgoing_ = false;
-  }
-  batch_.Send();
-}
+void EnetTransport::Flush() { enet_host_flush(host_); }
 
 void EnetTransport::WaitForTraffic(double seconds) {
-  if (seconds <= 0.0 || batch_.HasUnread()) return;
+  if (seconds <= 0.0) return;
   // ENet's own wait counts whole milliseconds; a server that forwards as
   // packets arrive wants finer.
   pollfd p{host_->socket, POLLIN, 0};

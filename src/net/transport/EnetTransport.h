@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "net/transport/DatagramBatch.h"
 #include "net/transport/Transport.h"
 
 struct _ENetHost;
@@ -65,9 +64,6 @@ class EnetTransport final : public Transport {
   // Sleeps until a datagram arrives or the time is up (a server's idle wait).
   void WaitForTraffic(double seconds);
 
-  // The socket calls ENet's datagrams went through.
-  const DatagramBatch::Counters& BatchCounters() const { return batch_.counters(); }
-
   // Handshakes under way (server), for tests and operators.
   size_t HalfOpenCount() const { return halfOpenTotal_; }
 
@@ -114,10 +110,6 @@ class EnetTransport final : public Transport {
 
   _ENetHost* host_;
   bool server_;
-  // What ENet writes during a Poll waits here for the Flush after it, and
-  // goes out with what the Flush writes, in one call.
-  DatagramBatch batch_;
-  bool enetHasOutgoing_ = false;  // packets handed to ENet since its last flush
   EnetServerLimits limits_;
   ConnectionId nextConnection_ = 1;
   std::unordered_map<ConnectionId, Link> peers_;
