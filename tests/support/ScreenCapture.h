@@ -19,6 +19,11 @@
 #include "support/VirtualDisplay.h"
 
 namespace soccer {
+// Its own (inline) namespace: the picture type is called Image, like the UI's
+// Image class, and two classes of one name in one program would share the
+// names of their inline members (a test's destructor standing in for the
+// UI's, which crashed the window tests once both were linked in).
+inline namespace capture {
 
 namespace fs = std::filesystem;
 
@@ -189,4 +194,5 @@ inline void ExpectNotBlank(const Image& image, size_t minColours, double maxShar
   EXPECT_LT(static_cast<double>(most), maxShare * image.width * image.height) << "the picture is nearly one colour";
 }
 
+}  // namespace capture
 }  // namespace soccer
