@@ -18,6 +18,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/core/Utf8.h"
 
@@ -351,8 +352,10 @@ Vector2 UiDrawer::DrawText(std::string_view richText, Vector2 origin, float size
 
 void UiDrawer::DrawImage(const Image& image, const Vector2 q[4], const Color& color, World& world) {
   const ImU32 ink = ToImColor(color);
-  enum class Shape { Rect, Circle, Ring, Rounded, Padlock } shape = Shape::Rect;
-  if (image.sprite == "Circle")
+  enum class Shape { Rect, Circle, Ring, Rounded, Button, Padlock } shape = Shape::Rect;
+  if (image.sprite == Theme::kButtonSprite)
+    shape = Shape::Button;
+  else if (image.sprite == "Circle")
     shape = Shape::Circle;
   else if (image.sprite == "Ring")
     shape = Shape::Ring;
@@ -424,6 +427,23 @@ void UiDrawer::DrawImage(const Image& image, const Vector2 q[4], const Color& co
                            0.25f * shortSide);
       break;
     }
+    case Shape::Button: {
+      // A rounded face with a darker lip along its bottom and a lighter
+      // band over its top half: it reads as something raised, to be pressed.
+      const Vector2 a = OnQuad(q, u0, v1), b = OnQuad(q, u1, v0);
+      const ImVec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+      const float rounding = std::min(0.3f * shortSide, 14.0f);
+      const float lip = std::max(2.0f, 0.08f * shortSide);
+      const Color dark{color.r * 0.55f, color.g * 0.55f, color.b * 0.55f, color.a};
+      const Color light{std::min(1.0f, color.r * 0.75f + 0.25f), std::min(1.0f, color.g * 0.75f + 0.25f),
+                        std::min(1.0f, color.b * 0.75f + 0.25f), color.a * 0.55f};
+      list_->AddRectFilled(lo, hi, ToImColor(dark), rounding);
+      list_->AddRectFilled(lo, {hi.x, hi.y - lip}, ink, rounding);
+      const float inset = std::max(1.0f, 0.06f * shortSide);
+      list_->AddRectFilled({lo.x + inset, lo.y + inset}, {hi.x - inset, 0.5f * (lo.y + hi.y) - lip * 0.5f},
+                           ToImColor(light), std::max(0.0f, rounding - inset), ImDrawFlags_RoundCornersTop);
+      break;
+    }
     case Shape::Padlock: {
       // A lock of the square that fits the element, centred: body below, shackle above.
       const Vector2 a = OnQuad(q, 0.0f, 1.0f), b = OnQuad(q, 1.0f, 0.0f);
@@ -482,6 +502,18 @@ void UiDrawer::DrawTextItem(const Text& text, const Vector2 q[4], float pxPerUni
   DrawLines(lines, pxPerUnit, box, text.alignment, multiply, false);
 }
 
+void UiDrawer::DrawFocusRing(const Vector2 q[4], float alpha) {
+  // Outside the face, so the ring never hides the label.
+  Box box{q[0], q[0]};
+  for (int i = 0; i < 4; ++i) {
+    box.min = {std::min(box.min.x, q[i].x), std::min(box.min.y, q[i].y)};
+    box.max = {std::max(box.max.x, q[i].x), std::max(box.max.y, q[i].y)};
+  }
+  const float t = Theme::kFocusThickness;
+  const Color ring{Theme::kFocusRing.r, Theme::kFocusRing.g, Theme::kFocusRing.b, Theme::kFocusRing.a * alpha};
+  StrokeRect(box.min - Vector2{t, t}, box.max + Vector2{t, t}, ring, t, 8.0f);
+}
+
 void UiDrawer::DrawUi(World& world, const Camera* camera) {
   UiSystem* ui = world.FindService<UiSystem>();
   if (!ui || !list_) return;
@@ -513,6 +545,7 @@ void UiDrawer::DrawUi(World& world, const Camera* camera) {
     const Color multiply{item.tint.r, item.tint.g, item.tint.b, item.tint.a * item.alpha};
     if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
       DrawImage(*image, q, Multiply(image->color, multiply), world);
+      if (item.focused) DrawFocusRing(q, item.alpha);
     } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
       const bool caret = focused && focused->textComponent() == text;
       DrawTextItem(*text, q, pxPerUnit, multiply, caret);

@@ -35,7 +35,8 @@ enum class TextAlign { Left, Center, Right };
 //
 // Image sprites are drawn procedurally by name: "" (or a name not listed) a
 // plain rectangle, "Circle" the inscribed ellipse, "Ring" its outline,
-// "Rounded" a rectangle with rounded corners, "Padlock" (or "padlock") a lock
+// "Rounded" a rectangle with rounded corners, "Button" (Theme::kButtonSprite)
+// a raised rounded face with a lit top and a dark lip, "Padlock" (or "padlock") a lock
 // in the largest centred square.
 class UiDrawer {
  public:
@@ -119,6 +120,7 @@ class UiDrawer {
   void DrawLines(const std::vector<Line>& lines, float pxPerUnit, const Box& box, TextAnchor anchor,
                  const Color& multiply, bool outline);
   void DrawImage(const Image& image, const Vector2 corners[4], const Color& color, World& world);
+  void DrawFocusRing(const Vector2 corners[4], float alpha);
   void DrawTextItem(const Text& text, const Vector2 corners[4], float pxPerUnit, const Color& multiply,
                     bool caret);
 

@@ -19,6 +19,11 @@
 #include "support/VirtualDisplay.h"
 
 namespace soccer {
+// Its own (inline) namespace: the picture type is called Image, like the UI's
+// Image class, and two classes of one name in one program would share the
+// names of their inline members (a test's destructor standing in for the
+// UI's, which crashed the window tests once both were linked in).
+inline namespace capture {
 
 namespace fs = std::filesystem;
 
@@ -34,11 +39,21 @@ struct Image {
 };
 
 // The run's folder goes when the test passed; a failure keeps the PNG and the program's output.
+// With SOCCER_SCREENSHOTS_TO set to a folder, a picture that passed is copied there first under
+// its capture's name (how the README's pictures are made).
 inline void KeepOnlyIfFailed(const Image& image) {
-  if (::testing::Test::HasFailure())
+  if (::testing::Test::HasFailure()) {
     std::cout << "screenshot kept: " << image.file.string() << "\n";
-  else if (!image.file.empty())
-    fs::remove_all(image.file.parent_path());
+    return;
+  }
+  if (image.file.empty()) return;
+  if (const char* to = std::getenv("SOCCER_SCREENSHOTS_TO"); to && *to) {
+    std::error_code error;
+    fs::create_directories(to, error);
+    fs::copy_file(image.file, fs::path(to) / image.file.filename(), fs::copy_options::overwrite_existing, error);
+    EXPECT_FALSE(error) << "could not copy " << image.file << " to " << to << ": " << error.message();
+  }
+  fs::remove_all(image.file.parent_path());
 }
 
 inline size_t Count(const std::vector<bool>& bits) { return static_cast<size_t>(std::count(bits.begin(), bits.end(), true)); }
@@ -179,4 +194,5 @@ inline void ExpectNotBlank(const Image& image, size_t minColours, double maxShar
   EXPECT_LT(static_cast<double>(most), maxShare * image.width * image.height) << "the picture is nearly one colour";
 }
 
+}  // namespace capture
 }  // namespace soccer

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/core/Component.h"
 #include "engine/math/Vector2.h"
+#include "engine/ui/Rect.h"
 
 namespace soccer {
 
@@ -15,12 +18,25 @@ enum class RenderMode {
 
 enum class CanvasScaleMode {
   ConstantPixelSize,    // scaleFactor as set
-  ScaleWithScreenSize,  // referenceResolution fits the screen, blending width and height
+  ScaleWithScreenSize,  // referenceResolution scaled to the screen (see CanvasScreenMatch)
 };
 
-// The root of a tree of UI elements. A screen-space canvas is sized to the
-// screen the UiSystem was given, divided by its scale factor, so layouts
-// authored for a reference resolution keep their proportions on any screen.
+// How a canvas that scales with the screen meets a screen of another shape.
+enum class CanvasScreenMatch {
+  // The whole reference rectangle fits inside the safe area, which is the
+  // larger way round on the other axis: a layout authored inside the
+  // reference is never cut, from 4:3 to phone shapes.
+  Expand,
+  // Width and height blended by matchWidthOrHeight; parts of the reference
+  // may fall off a screen of another shape.
+  MatchWidthOrHeight,
+};
+
+// The root of a tree of UI elements. A screen-space canvas covers the safe
+// area of the screen the UiSystem was given (the whole screen unless the
+// platform keeps some of it), divided by its scale factor, so layouts
+// authored for a reference resolution keep their proportions on any screen
+// and what is anchored to its edges stays clear of notches and rounded corners.
 // Canvases draw and take hits in sortingOrder (higher on top), then in the
 // order they were created; inside a canvas later siblings are on top.
 // A canvas inside another canvas is just part of its parent's tree.
@@ -34,8 +50,10 @@ class Canvas : public Component {
   void SetScaleMode(CanvasScaleMode mode);
   // Used by ConstantPixelSize.
   void SetScaleFactor(float factor);
-  // Used by ScaleWithScreenSize: 0 fits the width, 1 the height, between blends.
-  void SetReferenceResolution(const Vector2& resolution, float matchWidthOrHeight = 0.5f);
+  // Used by ScaleWithScreenSize. Without a blend the reference fits inside
+  // the screen (Expand); with one, 0 fits the width, 1 the height, between blends.
+  void SetReferenceResolution(const Vector2& resolution, std::optional<float> matchWidthOrHeight = std::nullopt);
+  CanvasScreenMatch screenMatch() const { return screenMatch_; }
   const Vector2& ReferenceResolution() const { return referenceResolution_; }
   // The factor in effect since the last layout (screen pixels per canvas unit).
   float ScaleFactor() const { return appliedScale_; }
@@ -51,13 +69,15 @@ class Canvas : public Component {
 
  private:
   friend class UiSystem;
-  void Layout(const Vector2& screenSize);
+  // `area` is the part of the screen (pixels, origin bottom-left) the canvas covers.
+  void Layout(const Rect& area);
   void Relayout();
 
   RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
   CanvasScaleMode scaleMode_ = CanvasScaleMode::ConstantPixelSize;
   float scaleFactor_ = 1.0f;
   Vector2 referenceResolution_{1280.0f, 720.0f};
+  CanvasScreenMatch screenMatch_ = CanvasScreenMatch::Expand;
   float matchWidthOrHeight_ = 0.5f;
   float appliedScale_ = 1.0f;
 };

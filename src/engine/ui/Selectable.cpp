@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 
@@ -44,7 +45,13 @@ bool Selectable::IsInteractable() const {
 
 Color Selectable::CurrentTint() const {
   if (!IsInteractable()) return colors.disabled;
-  return IsPressed() ? colors.pressed : colors.normal;
+  if (IsPressed()) return colors.pressed;
+  return IsHovered() || HasFocus() ? colors.highlighted : colors.normal;
+}
+
+bool Selectable::HasFocus() const {
+  const UiSystem* system = world().FindService<UiSystem>();
+  return system && (system->Selected() == this || static_cast<const Selectable*>(system->Focused()) == this);
 }
 
 }  // namespace soccer

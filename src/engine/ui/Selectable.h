@@ -13,6 +13,7 @@ class UiSystem;
 // Tints of a selectable's target graphic by state.
 struct SelectableColors {
   Color normal{1.0f, 1.0f, 1.0f, 1.0f};
+  Color highlighted{1.0f, 1.0f, 1.0f, 1.0f};  // under the mouse, or focused
   Color pressed{0.78f, 0.78f, 0.78f, 1.0f};
   Color disabled{0.78f, 0.78f, 0.78f, 0.5f};
 };
@@ -33,6 +34,10 @@ class Selectable : public Component {
   bool IsInteractable() const;
   // Held down by a pointer that went down on it.
   bool IsPressed() const { return pressCount_ > 0; }
+  // The mouse rests on it with nothing covering it.
+  bool IsHovered() const { return hovered_; }
+  // Keyboard focus: the UiSystem's selected selectable, or the field being typed in.
+  bool HasFocus() const;
   Color CurrentTint() const;
   RectTransform& rectTransform() const;
 
@@ -52,6 +57,7 @@ class Selectable : public Component {
  private:
   friend class UiSystem;
   int pressCount_ = 0;
+  bool hovered_ = false;
 };
 
 }  // namespace soccer

@@ -1,5 +1,7 @@
 #include "engine/ui/UiBuilder.h"
 
+#include <algorithm>
+
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -9,22 +11,32 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/Toggle.h"
 
 namespace soccer {
 
 namespace {
 
-constexpr Color kLabelColor{0.2f, 0.2f, 0.2f, 1.0f};
-constexpr Color kPlaceholderColor{0.2f, 0.2f, 0.2f, 0.5f};
-constexpr Color kToggleLabelColor{0.95f, 0.95f, 0.95f, 1.0f};
-
-Text& AddLabel(Transform& parent, std::string name, std::string text, TextAnchor alignment, float padding) {
-  Text& label = UiBuilder::AddText(parent, std::move(name), std::move(text), {}, {}, 14);
+Text& AddLabel(Transform& parent, std::string name, std::string text, TextAnchor alignment, float padding,
+               int fontSize = Theme::kBodySize) {
+  Text& label = UiBuilder::AddText(parent, std::move(name), std::move(text), {}, {}, fontSize);
   UiBuilder::Stretch(label.rectTransform(), padding);
   label.alignment = alignment;
-  label.color = kLabelColor;
+  label.color = Theme::kFieldText;
   return label;
+}
+
+// Text that fits the height it is given, up to the theme's size for it.
+int FittingSize(int themeSize, float height) {
+  return std::max(Theme::kSmallSize - 4, std::min(themeSize, static_cast<int>(height * 0.5f)));
+}
+
+void Dress(Selectable& s) {
+  s.colors.normal = Theme::kTintNormal;
+  s.colors.highlighted = Theme::kTintHighlighted;
+  s.colors.pressed = Theme::kTintPressed;
+  s.colors.disabled = Theme::kTintDisabled;
 }
 
 }  // namespace
@@ -33,6 +45,12 @@ void UiBuilder::Stretch(RectTransform& rect, float padding) {
   rect.SetAnchors(Vector2::Zero(), Vector2::One());
   rect.SetSizeDelta({-2.0f * padding, -2.0f * padding});
   rect.SetAnchoredPosition(Vector2::Zero());
+}
+
+void UiBuilder::Pin(RectTransform& rect, const Vector2& at, const Vector2& offset) {
+  rect.SetAnchors(at, at);
+  rect.SetPivot(at);
+  rect.SetAnchoredPosition(offset);
 }
 
 Canvas& UiBuilder::AddCanvas(World& world, std::string name, int sortingOrder) {
@@ -70,9 +88,13 @@ Text& UiBuilder::AddText(Transform& parent, std::string name, std::string text, 
 
 Button& UiBuilder::AddButton(Transform& parent, std::string name, std::string label, const Vector2& position,
                              const Vector2& size) {
-  Image& image = AddImage(parent, std::move(name), position, size);
+  Image& image = AddImage(parent, std::move(name), position, size, Theme::kButton, Theme::kButtonSprite);
   Button& button = image.gameObject().AddComponent<Button>();
-  AddLabel(image.transform(), "Text", std::move(label), TextAnchor::MiddleCenter, 0.0f);
+  Dress(button);
+  Text& text = AddLabel(image.transform(), "Text", std::move(label), TextAnchor::MiddleCenter, 0.0f,
+                        FittingSize(Theme::kButtonTextSize, size.y));
+  text.color = Theme::kButtonLabel;
+  text.fontStyle = FontStyle::Bold;
   return button;
 }
 
@@ -80,20 +102,22 @@ Toggle& UiBuilder::AddToggle(Transform& parent, std::string name, std::string la
                              const Vector2& size, bool isOn) {
   RectTransform& root = AddRect(parent, std::move(name), position, size);
   Toggle& toggle = root.gameObject().AddComponent<Toggle>();
+  Dress(toggle);
 
   // A square box on the left, the label beside it.
   const float box = size.y;
-  Image& background = AddImage(root.transform(), "Background", {}, {box, box});
+  Image& background = AddImage(root.transform(), "Background", {}, {box, box}, Theme::kField, Theme::kPanelSprite);
   background.rectTransform().SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
   background.rectTransform().SetPivot({0.0f, 0.5f});
   background.rectTransform().SetAnchoredPosition(Vector2::Zero());
-  Image& check = AddImage(background.transform(), "Checkmark", {}, {}, kLabelColor);
+  Image& check = AddImage(background.transform(), "Checkmark", {}, {}, Theme::kButton, Theme::kPanelSprite);
   Stretch(check.rectTransform(), box * 0.2f);
 
   // The label stands beside the box, on whatever the toggle is drawn over:
   // menus put toggles on dark panels, so it is light.
-  Text& text = AddLabel(root.transform(), "Label", std::move(label), TextAnchor::MiddleLeft, 0.0f);
-  text.color = kToggleLabelColor;
+  Text& text = AddLabel(root.transform(), "Label", std::move(label), TextAnchor::MiddleLeft, 0.0f,
+                        FittingSize(Theme::kBodySize, size.y));
+  text.color = Theme::kInk;
   const float inset = box + 5.0f;
   text.rectTransform().SetSizeDelta({-inset, 0.0f});
   text.rectTransform().SetAnchoredPosition({inset * 0.5f, 0.0f});
@@ -108,11 +132,12 @@ Slider& UiBuilder::AddSlider(Transform& parent, std::string name, const Vector2&
                              float minValue, float maxValue, float value) {
   RectTransform& root = AddRect(parent, std::move(name), position, size);
   Slider& slider = root.gameObject().AddComponent<Slider>();
-  Image& background = AddImage(root.transform(), "Background", {}, {}, {0.8f, 0.8f, 0.8f, 1.0f});
+  Dress(slider);
+  Image& background = AddImage(root.transform(), "Background", {}, {}, Theme::kTrack, Theme::kPanelSprite);
   Stretch(background.rectTransform());
-  Image& fill = AddImage(root.transform(), "Fill", {}, {});
+  Image& fill = AddImage(root.transform(), "Fill", {}, {}, Theme::kButton, Theme::kPanelSprite);
   fill.rectTransform().SetSizeDelta(Vector2::Zero());
-  Image& handle = AddImage(root.transform(), "Handle", {}, {size.y, 0.0f});
+  Image& handle = AddImage(root.transform(), "Handle", {}, {size.y, 0.0f}, Theme::kField, "Circle");
 
   slider.targetGraphic = &handle;
   slider.SetFillRect(&fill.rectTransform());
@@ -125,21 +150,25 @@ Slider& UiBuilder::AddSlider(Transform& parent, std::string name, const Vector2&
 
 Dropdown& UiBuilder::AddDropdown(Transform& parent, std::string name, const std::vector<std::string>& options,
                                  const Vector2& position, const Vector2& size) {
-  Image& image = AddImage(parent, std::move(name), position, size);
+  Image& image = AddImage(parent, std::move(name), position, size, Theme::kField, Theme::kPanelSprite);
   Dropdown& dropdown = image.gameObject().AddComponent<Dropdown>();
-  dropdown.SetCaptionText(&AddLabel(image.transform(), "Label", {}, TextAnchor::MiddleLeft, 10.0f));
+  Dress(dropdown);
+  dropdown.SetCaptionText(&AddLabel(image.transform(), "Label", {}, TextAnchor::MiddleLeft, 10.0f,
+                                    FittingSize(Theme::kBodySize, size.y)));
   dropdown.AddOptions(options);
   return dropdown;
 }
 
 InputField& UiBuilder::AddInputField(Transform& parent, std::string name, std::string placeholder,
                                      const Vector2& position, const Vector2& size) {
-  Image& image = AddImage(parent, std::move(name), position, size);
+  Image& image = AddImage(parent, std::move(name), position, size, Theme::kField, Theme::kPanelSprite);
   InputField& field = image.gameObject().AddComponent<InputField>();
-  Text& hint = AddLabel(image.transform(), "Placeholder", std::move(placeholder), TextAnchor::MiddleLeft, 10.0f);
-  hint.color = kPlaceholderColor;
+  Dress(field);
+  const int textSize = FittingSize(Theme::kBodySize, size.y);
+  Text& hint = AddLabel(image.transform(), "Placeholder", std::move(placeholder), TextAnchor::MiddleLeft, 10.0f, textSize);
+  hint.color = Theme::kFieldHint;
   hint.fontStyle = FontStyle::Italic;
-  Text& text = AddLabel(image.transform(), "Text", {}, TextAnchor::MiddleLeft, 10.0f);
+  Text& text = AddLabel(image.transform(), "Text", {}, TextAnchor::MiddleLeft, 10.0f, textSize);
   field.SetTextComponent(&text);
   field.SetPlaceholder(&hint);
   return field;

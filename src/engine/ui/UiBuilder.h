@@ -51,6 +51,10 @@ class UiBuilder {
 
   // Fills the parent's rectangle, inset by `padding` on every side.
   static void Stretch(RectTransform& rect, float padding = 0.0f);
+  // Pins the element to a point of its parent's rectangle ({0, 1} the
+  // top-left corner, {0.5, 1} the top edge's middle), by the same point of
+  // its own, `offset` away: it stays there whatever the screen's shape.
+  static void Pin(RectTransform& rect, const Vector2& at, const Vector2& offset = {});
 };
 
 }  // namespace soccer

@@ -61,12 +61,34 @@ void UiSystem::SetScreenSize(const Vector2& size) {
     return;
   }
   screenSize_ = size;
-  for (Canvas* c : canvases_) c->Layout(screenSize_);
+  for (Canvas* c : canvases_) c->Layout(SafeArea());
+}
+
+void UiSystem::SetSafeInsets(const SafeInsets& insets) {
+  const auto sane = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
+  insets_ = {sane(insets.left), sane(insets.right), sane(insets.top), sane(insets.bottom)};
+  for (Canvas* c : canvases_) c->Layout(SafeArea());
+}
+
+Rect UiSystem::SafeArea() const {
+  Rect area{0.0f, 0.0f, screenSize_.x, screenSize_.y};
+  // A canvas squeezed to a sliver would be unreadable and divide by almost
+  // nothing; such insets are someone's mistake, not a screen's shape.
+  const float minimum = 0.1f;
+  if (screenSize_.x - insets_.left - insets_.right >= minimum * screenSize_.x) {
+    area.x = insets_.left;
+    area.width = screenSize_.x - insets_.left - insets_.right;
+  }
+  if (screenSize_.y - insets_.top - insets_.bottom >= minimum * screenSize_.y) {
+    area.y = insets_.bottom;
+    area.height = screenSize_.y - insets_.top - insets_.bottom;
+  }
+  return area;
 }
 
 void UiSystem::RegisterCanvas(Canvas& canvas) {
   if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
-  canvas.Layout(screenSize_);
+  canvas.Layout(SafeArea());
 }
 
 void UiSystem::UnregisterCanvas(Canvas& canvas) { std::erase(canvases_, &canvas); }
@@ -122,18 +144,22 @@ std::vector<UiRaycastHit> UiSystem::RaycastAll(const Vector2& screenPoint) const
 std::vector<UiDrawItem> UiSystem::DrawList() const {
   std::vector<UiDrawItem> items;
   std::unordered_map<const Graphic*, Color> tints;
+  const Selectable* selected = Selected();
+  const Graphic* focusedGraphic = nullptr;
   Walk([&](GameObject& object, const Canvas& canvas, const GroupState& state) {
     // A selectable's target graphic is on its own object or below it, so
     // its tint is known by the time the graphic is reached.
-    for (const Selectable* s : object.GetComponents<Selectable>())
+    for (const Selectable* s : object.GetComponents<Selectable>()) {
       if (s->targetGraphic) tints[s->targetGraphic] = s->CurrentTint();
+      if (s->targetGraphic && (s == selected || s == focused_) && s->IsInteractable()) focusedGraphic = s->targetGraphic;
+    }
     const RectTransform* rt = object.GetComponent<RectTransform>();
     if (!rt) return;
     for (const Graphic* g : object.GetComponents<Graphic>()) {
       if (!g->Enabled()) continue;
       const auto tint = tints.find(g);
       items.push_back(UiDrawItem{g, &canvas, rt->WorldCorners(), state.alpha,
-                                 tint == tints.end() ? Color::White() : tint->second});
+                                 tint == tints.end() ? Color::White() : tint->second, g == focusedGraphic});
     }
   });
   return items;
@@ -195,6 +221,8 @@ void UiSystem::PointerDown(const Vector2& screenPoint, int pointerId) {
 
   Pointer p{HandlerAt(screenPoint), {}, screenPoint, screenPoint};
   if (p.pressed) p.pressedRef = ComponentRef(*p.pressed);
+  // The pointer takes over from keyboard navigation.
+  if (Selected() && Selected() != p.pressed) Select(nullptr);
   if (focused_ && focused_ != p.pressed) {
     Focus(nullptr);
     p.pressed = p.Live();
@@ -288,6 +316,8 @@ void UiSystem::Forget(Selectable& s, bool destroyed) {
   for (auto& [id, p] : pointers_)
     if (p.pressed == &s) p.pressed = nullptr;
   s.pressCount_ = 0;
+  if (hovered_ == &s) SetHovered(nullptr);
+  if (selected_ == &s) selected_ = nullptr;
   if (focused_ && static_cast<Selectable*>(focused_) == &s) {
     if (destroyed)
       focused_ = nullptr;
@@ -296,10 +326,57 @@ void UiSystem::Forget(Selectable& s, bool destroyed) {
   }
 }
 
+Selectable* UiSystem::Selected() const { return selected_ && selectedRef_.Alive() ? selected_ : nullptr; }
+
+void UiSystem::Select(Selectable* selectable) {
+  selected_ = selectable;
+  selectedRef_ = selectable ? ComponentRef(*selectable) : ComponentRef();
+}
+
+Selectable* UiSystem::Hovered() const { return hovered_ && hoveredRef_.Alive() ? hovered_ : nullptr; }
+
+void UiSystem::SetHovered(Selectable* selectable) {
+  if (Selectable* before = Hovered()) before->hovered_ = false;
+  hovered_ = selectable;
+  hoveredRef_ = selectable ? ComponentRef(*selectable) : ComponentRef();
+  if (selectable) selectable->hovered_ = true;
+}
+
+std::vector<Selectable*> UiSystem::PressableInOrder() const {
+  std::vector<Selectable*> out;
+  Walk([&](GameObject& object, const Canvas& canvas, const GroupState& state) {
+    if (!state.blocksRaycasts || canvas.renderMode() != RenderMode::ScreenSpaceOverlay) return;
+    for (Selectable* s : object.GetComponents<Selectable>())
+      if (s->IsInteractable() && HandlerAt(s->rectTransform().ScreenRect().Center()) == s) out.push_back(s);
+  });
+  return out;
+}
+
+void UiSystem::SelectNext(bool backwards) {
+  const std::vector<Selectable*> order = PressableInOrder();
+  if (order.empty()) {
+    Select(nullptr);
+    return;
+  }
+  const auto at = std::find(order.begin(), order.end(), Selected());
+  const size_t n = order.size();
+  size_t next = backwards ? n - 1 : 0;
+  if (at != order.end()) {
+    const size_t i = static_cast<size_t>(at - order.begin());
+    next = backwards ? (i + n - 1) % n : (i + 1) % n;
+  }
+  Select(order[next]);
+}
+
 void UiSystem::ProcessInput(const InputService& input) {
   const World::Scope scope(world_);  // handlers look their services up in this World
+  if (input.GetKeyDown(KeyCode::Tab))
+    SelectNext(input.GetKey(KeyCode::LeftShift) || input.GetKey(KeyCode::RightShift));
   if (input.CursorLockState() != CursorLockMode::Locked) {
     const Vector2 mouse = input.MousePosition();
+    // A button lights up under a resting mouse, never under a finger.
+    Selectable* under = input.Touches().empty() ? HandlerAt(mouse) : nullptr;
+    if (under != Hovered()) SetHovered(under);
     if (input.GetKeyDown(KeyCode::Mouse0))
       PointerDown(mouse);
     else if (input.GetKey(KeyCode::Mouse0) && mouse != lastMousePosition_)
@@ -309,6 +386,7 @@ void UiSystem::ProcessInput(const InputService& input) {
   } else {
     // A locked cursor points at nothing; a press it was holding is dropped.
     PointerCancel(kMousePointer);
+    if (Hovered()) SetHovered(nullptr);
   }
 
   for (const Touch& t : input.Touches()) {

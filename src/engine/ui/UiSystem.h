@@ -10,6 +10,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/ui/ComponentRef.h"
+#include "engine/ui/Rect.h"
 
 namespace soccer {
 
@@ -35,6 +36,13 @@ struct UiDrawItem {
   std::array<Vector3, 4> corners;                 // world; screen pixels on a screen-space canvas
   float alpha = 1.0f;                             // product of the canvas groups above
   Color tint = Color::White();                    // from a selectable that targets it
+  bool focused = false;                           // the target of the selectable with keyboard focus
+};
+
+// Screen edges the platform keeps for itself (a notch, rounded corners, a
+// system bar), in pixels.
+struct SafeInsets {
+  float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
 };
 
 // The UI of one World: its canvases sized to the screen, what lies under a
@@ -57,6 +65,12 @@ class UiSystem {
   // positive and finite are ignored.
   void SetScreenSize(const Vector2& size);
   const Vector2& ScreenSize() const { return screenSize_; }
+  // Screen-space canvases cover what the insets leave of the screen. Insets
+  // that are negative or not finite count as none; insets that leave less
+  // than a tenth of the screen on an axis are ignored on that axis.
+  void SetSafeInsets(const SafeInsets& insets);
+  // The part of the screen canvases cover, in screen pixels (origin bottom-left).
+  Rect SafeArea() const;
 
   // Every raycast-target graphic under the point, topmost first: canvases
   // by sort order (then creation), inside a canvas later in the hierarchy
@@ -99,9 +113,18 @@ class UiSystem {
   InputField* Focused() const { return focused_; }
   // Ends the edit of the field that had focus (onEndEdit), if another.
   void Focus(InputField* field);
+  // The selectable keyboard navigation rests on (Tab moves it through what
+  // could be pressed now, in drawing order); null when none.
+  Selectable* Selected() const;
+  void Select(Selectable* selectable);
+  // The next (or previous) pressable selectable after the selected one, wrapping.
+  void SelectNext(bool backwards = false);
+  // The selectable the mouse rests on, when nothing covers it.
+  Selectable* Hovered() const;
 
   // Feeds this frame's input to the UI: mouse button 0 (unless the cursor is
-  // locked) and touches as pointers, typed text to the focused field. Call
+  // locked) and touches as pointers, the mouse's resting place as a hover,
+  // Tab as a move of the selection, typed text to the focused field. Call
   // once a frame, after InputService::BeginFrame.
   void ProcessInput(const InputService& input);
 
@@ -134,6 +157,8 @@ class UiSystem {
   template <class Visit>
   void WalkObject(GameObject& object, const Canvas& canvas, GroupState state, Visit& visit) const;
   Selectable* HandlerAt(const Vector2& screenPoint) const;
+  void SetHovered(Selectable* selectable);
+  std::vector<Selectable*> PressableInOrder() const;
   // Sends the pointer's up; the selectable it held, if that is still alive.
   Selectable* Release(Pointer& p, int pointerId);
 
@@ -142,6 +167,11 @@ class UiSystem {
   std::vector<Canvas*> canvases_;
   std::map<int, Pointer> pointers_;
   InputField* focused_ = nullptr;
+  Selectable* selected_ = nullptr;
+  ComponentRef selectedRef_;
+  Selectable* hovered_ = nullptr;
+  ComponentRef hoveredRef_;
+  SafeInsets insets_;
   Vector2 lastMousePosition_;
 };
 

@@ -63,7 +63,7 @@ void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena,
   SceneRegistry& scenes = world.scenes();
   for (const ArenaScene& scene : arena->scenes) {
     if (scene.index == kMainMenu) {
-      scenes.Register(scene.index, scene.name, [](World& w) { MainMenuScreen::Build(w); });
+      scenes.Register(scene.index, scene.name, [arena](World& w) { MainMenuScreen::Build(w, arena.get()); });
     } else {
       const int playersToStart = scene.playersToStart;
       scenes.Register(scene.index, scene.name,

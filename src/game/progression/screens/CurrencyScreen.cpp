@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/progression/CurrencyManager.h"
 
@@ -14,25 +15,24 @@ namespace soccer {
 CurrencyScreen::Built CurrencyScreen::Build(World& world, Transform& canvas) {
   Built built;
 
-  Text& balance = UiBuilder::AddText(canvas, "Coins", "", {}, {220.0f, 36.0f}, 20);
+  Text& balance = UiBuilder::AddText(canvas, "Coins", "", {}, {220.0f, 36.0f}, Theme::kBodySize + 4);
   // Pinned to the top-right corner whatever the screen's shape.
-  balance.rectTransform().SetAnchors({1.0f, 1.0f}, {1.0f, 1.0f});
-  balance.rectTransform().SetPivot({1.0f, 1.0f});
-  balance.rectTransform().SetAnchoredPosition({-20.0f, -16.0f});
+  UiBuilder::Pin(balance.rectTransform(), {1.0f, 1.0f}, {-Theme::kMargin, -Theme::kMargin * 0.66f});
   balance.alignment = TextAnchor::MiddleRight;
-  balance.color = {1.0f, 0.85f, 0.2f, 1.0f};
+  balance.color = Theme::kAccent;
+  balance.fontStyle = FontStyle::Bold;
   balance.raycastTarget = false;
   built.balance = &balance;
 
   // The notice: a dimmed screen that swallows taps, a box, the text, OK.
-  Image& notice = UiBuilder::AddImage(canvas, "EarnedPrompt", {}, {}, {0.0f, 0.0f, 0.0f, 0.6f});
+  Image& notice = UiBuilder::AddImage(canvas, "EarnedPrompt", {}, {}, Theme::kBackdrop);
   UiBuilder::Stretch(notice.rectTransform());
   notice.gameObject().SetActive(false);
   built.notice = &notice.gameObject();
-  UiBuilder::AddImage(notice.transform(), "Box", {}, {420.0f, 200.0f}, {0.1f, 0.12f, 0.18f, 1.0f});
+  UiBuilder::AddImage(notice.transform(), "Box", {}, {420.0f, 200.0f}, Theme::kPanel, Theme::kPanelSprite);
   Text& earned = UiBuilder::AddText(notice.transform(), "Earned", "", {0.0f, 30.0f}, {400.0f, 60.0f}, 26);
   earned.alignment = TextAnchor::MiddleCenter;
-  earned.color = {1.0f, 0.85f, 0.2f, 1.0f};
+  earned.color = Theme::kAccent;
   Button& ok = UiBuilder::AddButton(notice.transform(), "OK", "好的", {0.0f, -50.0f}, {140.0f, 44.0f});
 
   GameObject& managerObject = world.CreateObject("CurrencyManager");

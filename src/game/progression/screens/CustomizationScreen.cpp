@@ -14,6 +14,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/audio/UIChange.h"
 #include "game/progression/CosmeticsData.h"
@@ -31,12 +32,13 @@ namespace {
 constexpr float kLeftX = -470.0f;
 constexpr float kRightX = 470.0f;
 constexpr float kTopY = 215.0f;
-constexpr float kRow = 42.0f;
+// A row holds a toggle and the padlock over its box, drawn 1.3 times the box (36).
+constexpr float kRow = 48.0f;
 constexpr Vector2 kToggleSize{140.0f, 36.0f};
 constexpr float kGradientMin = -0.5f;  // the hair mesh spans -0.5 … 0.5 in its own height
 constexpr float kGradientMax = 0.5f;
-constexpr Color kPanelColor{0.08f, 0.1f, 0.14f, 0.85f};
-constexpr Color kTextColor{0.95f, 0.95f, 0.95f, 1.0f};
+constexpr Color kPanelColor = Theme::kPanel;
+constexpr Color kTextColor = Theme::kInk;
 
 Text& Caption(Transform& parent, const std::string& text, const Vector2& at, int size = 18) {
   Text& t = UiBuilder::AddText(parent, "Caption", text, at, {320.0f, 30.0f}, size);
@@ -147,9 +149,12 @@ CustomizationScreen::Built CustomizationScreen::Build(World& world, Transform& p
   UiBuilder::Stretch(rootRect);
   Transform& root = rootRect.transform();
   built.root = &rootRect.gameObject();
-  Text& title = Caption(root, "自定义", {0.0f, 320.0f}, 28);
+  Text& title = Caption(root, "自定义", {}, Theme::kHeadingSize);
+  UiBuilder::Pin(title.rectTransform(), {0.5f, 1.0f}, {0.0f, -Theme::kMargin});
   title.fontStyle = FontStyle::Bold;
-  Button& back = UiBuilder::AddButton(root, "Back", "返回", {-560.0f, 320.0f}, {120.0f, 40.0f});
+  Button& back = UiBuilder::AddButton(root, "Back", "返回", {}, Theme::kCornerButton);
+  UiBuilder::Pin(back.rectTransform(), {0.0f, 1.0f}, {Theme::kMargin, -Theme::kMargin * 0.5f});
+  if (Image* face = back.GetComponent<Image>()) face->color = Theme::kButtonQuiet;
   back.onClick.AddListener(m, [screen = built.root] { screen->SetActive(false); });
 
   const char* pageNames[] = {"Looks", "Celebrations", "Skills", "Abilities", "Statistics"};

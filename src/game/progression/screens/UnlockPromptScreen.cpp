@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/progression/UIUnlockPrompt.h"
 
@@ -16,17 +17,19 @@ UIUnlockPrompt& UnlockPromptScreen::Build(World& /*world*/, Transform& canvas) {
   UiBuilder::Stretch(rootRect);
   rootRect.gameObject().SetActive(false);
 
-  Image& panel = UiBuilder::AddImage(rootRect.transform(), "Panel", {}, {}, {0.0f, 0.0f, 0.0f, 0.6f});
+  Image& panel = UiBuilder::AddImage(rootRect.transform(), "Panel", {}, {}, Theme::kBackdrop);
   UiBuilder::Stretch(panel.rectTransform());
-  UiBuilder::AddImage(panel.transform(), "Box", {}, {460.0f, 240.0f}, {0.1f, 0.12f, 0.18f, 1.0f});
+  UiBuilder::AddImage(panel.transform(), "Box", {}, {460.0f, 240.0f}, Theme::kPanel, Theme::kPanelSprite);
   Text& text = UiBuilder::AddText(panel.transform(), "Text", "", {0.0f, 60.0f}, {420.0f, 50.0f}, 22);
   text.alignment = TextAnchor::MiddleCenter;
-  text.color = Color::White();
+  text.color = Theme::kInk;
   Text& desc = UiBuilder::AddText(panel.transform(), "Description", "", {0.0f, 5.0f}, {420.0f, 50.0f}, 16);
   desc.alignment = TextAnchor::MiddleCenter;
-  desc.color = {0.8f, 0.8f, 0.8f, 1.0f};
+  desc.color = Theme::kInkDim;
   Button& confirm = UiBuilder::AddButton(panel.transform(), "Confirm", "确认", {-90.0f, -70.0f}, {150.0f, 44.0f});
   Button& cancel = UiBuilder::AddButton(panel.transform(), "Cancel", "取消", {90.0f, -70.0f}, {150.0f, 44.0f});
+  if (Image* face = confirm.GetComponent<Image>()) face->color = Theme::kButtonPrimary;
+  if (Image* face = cancel.GetComponent<Image>()) face->color = Theme::kButtonQuiet;
 
   UIUnlockPrompt& prompt = rootRect.gameObject().AddComponent<UIUnlockPrompt>();
   prompt.promptPanel = &panel.gameObject();
