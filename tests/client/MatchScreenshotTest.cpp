@@ -1,0 +1,75 @@
+// The match as the window draws it, under Xvfb: the arena at kick-off on
+// two screen shapes, the arena's menu over the pitch, and the first frame.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/ScreenCapture.h"
+
+namespace soccer {
+namespace {
+
+// No word is cut at an edge: one that is partly in the picture is wholly in
+// it. (A name over a footballer out of view is drawn wholly outside.)
+void ExpectNoTextCut(const Image& image) {
+  const float w = static_cast<float>(image.width) + 0.5f, h = static_cast<float>(image.height) + 0.5f;
+  for (const Placed& p : TextPlaces(image)) {
+    const bool partly = p.x < w && p.y < h && p.x + p.width > 0.0f && p.y + p.height > 0.0f;
+    const bool wholly = p.x >= -0.5f && p.y >= -0.5f && p.x + p.width <= w && p.y + p.height <= h;
+    EXPECT_TRUE(!partly || wholly) << "\"" << p.text << "\" is cut at " << p.x << "," << p.y;
+  }
+}
+
+bool Drawn(const std::vector<Placed>& placed, const std::string& word) {
+  return std::any_of(placed.begin(), placed.end(), [&](const Placed& p) { return p.text == word; });
+}
+
+// Kick-off of a single-player match with two skills equipped, started with
+// the mouse, on a 4:3 screen and on a phone's wide one (19.5:9, drawn at
+// two thirds of 2340 × 1080 so that the software renderer keeps up).
+TEST(MatchScreenshot, TheArenaAtKickOffOnTwoScreenShapes) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1560, 720}}) {
+    SCOPED_TRACE(testing::Message() << width << "x" << height);
+    const std::string size = "--width " + std::to_string(width) + " --height " + std::to_string(height);
+    const Image image = Capture("kickoff-" + std::to_string(width),
+                                size +
+                                    " --scene 2 --click OK --click CustomizeButton --click TabSkills --click "
+                                    "SkillPowerShot --click SkillSpeedBurst --click Back --click SinglePlayerButton "
+                                    "--frames 500");
+    ExpectNotBlank(image, 200, 0.8, width, height);
+    ExpectRealGlyphs(image, "开球");
+    ExpectRealGlyphs(image, "爆裂射门");
+    ExpectRealGlyphs(image, "极速冲刺");
+    ExpectNoTextCut(image);
+    ExpectNoTextOverlaps(image);
+    KeepOnlyIfFailed(image);
+  }
+}
+
+// The arena's game menu stands over the pitch before play: the stadium's
+// score board is not drawn through its panel.
+TEST(MatchScreenshot, TheStadiumBoardIsNotDrawnThroughTheArenaMenu) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  const Image image = Capture("arena-menu", "--scene 2 --click OK --frames 60");
+  ExpectNotBlank(image, 100, 0.8);
+  const std::vector<Placed> placed = TextPlaces(image);
+  ASSERT_TRUE(Drawn(placed, "单人游戏")) << "the arena's menu is not open";
+  EXPECT_FALSE(Drawn(placed, "-")) << "the stadium's \"0 - 0\" shows through the menu";
+  KeepOnlyIfFailed(image);
+}
+
+// The very first frame shown already has every character it draws: none
+// waits for the font atlas to take it in.
+TEST(MatchScreenshot, TheFirstFrameHasNoMissingGlyph) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  const Image image = Capture("first-frame", "--frames 1");
+  ExpectRealGlyphs(image, "单人游戏");
+  KeepOnlyIfFailed(image);
+}
+
+}  // namespace
+}  // namespace soccer
