@@ -28,26 +28,34 @@ bool Drawn(const std::vector<Placed>& placed, const std::string& word) {
 }
 
 // Kick-off of a single-player match with two skills equipped, started with
-// the mouse, on a 4:3 screen and on a phone's wide one (19.5:9, drawn at
-// two thirds of 2340 × 1080 so that the software renderer keeps up).
-TEST(MatchScreenshot, TheArenaAtKickOffOnTwoScreenShapes) {
+// the mouse: not blank, the banner and both skill faces in real glyphs, no
+// word cut at an edge or running into another.
+void ExpectAGoodKickOff(int width, int height) {
+  const std::string size = "--width " + std::to_string(width) + " --height " + std::to_string(height);
+  const Image image = Capture("kickoff-" + std::to_string(width),
+                              size +
+                                  " --scene 2 --click OK --click CustomizeButton --click TabSkills --click "
+                                  "SkillPowerShot --click SkillSpeedBurst --click Back --click SinglePlayerButton "
+                                  "--frames 500");
+  ExpectNotBlank(image, 200, 0.8, width, height);
+  ExpectRealGlyphs(image, "开球");
+  ExpectRealGlyphs(image, "爆裂射门");
+  ExpectRealGlyphs(image, "极速冲刺");
+  ExpectNoTextCut(image);
+  ExpectNoTextOverlaps(image);
+  KeepOnlyIfFailed(image);
+}
+
+TEST(MatchScreenshot, TheArenaAtKickOffOnA4To3Screen) {
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1560, 720}}) {
-    SCOPED_TRACE(testing::Message() << width << "x" << height);
-    const std::string size = "--width " + std::to_string(width) + " --height " + std::to_string(height);
-    const Image image = Capture("kickoff-" + std::to_string(width),
-                                size +
-                                    " --scene 2 --click OK --click CustomizeButton --click TabSkills --click "
-                                    "SkillPowerShot --click SkillSpeedBurst --click Back --click SinglePlayerButton "
-                                    "--frames 500");
-    ExpectNotBlank(image, 200, 0.8, width, height);
-    ExpectRealGlyphs(image, "开球");
-    ExpectRealGlyphs(image, "爆裂射门");
-    ExpectRealGlyphs(image, "极速冲刺");
-    ExpectNoTextCut(image);
-    ExpectNoTextOverlaps(image);
-    KeepOnlyIfFailed(image);
-  }
+  ExpectAGoodKickOff(800, 600);
+}
+
+// A phone's wide shape (19.5:9), drawn at two thirds of 2340 × 1080 so that
+// the software renderer keeps up.
+TEST(MatchScreenshot, TheArenaAtKickOffOnAPhoneShapedScreen) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  ExpectAGoodKickOff(1560, 720);
 }
 
 // The arena's game menu stands over the pitch before play: the stadium's
