@@ -28,6 +28,21 @@ void ExpectNoTextCut(const Image& image) {
   }
 }
 
+// No two words of the UI share pixels (names over footballers may: the
+// footballers themselves do).
+void ExpectNoUiTextOverlaps(const Image& image) {
+  std::vector<Placed> ui;
+  for (const Placed& p : TextPlaces(image))
+    if (!InTheWorld(p.text)) ui.push_back(p);
+  for (size_t i = 0; i < ui.size(); ++i)
+    for (size_t j = i + 1; j < ui.size(); ++j) {
+      const Placed &a = ui[i], &b = ui[j];
+      const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+      const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+      EXPECT_FALSE(w > 1.0f && h > 1.0f) << "\"" << a.text << "\" runs into \"" << b.text << "\"";
+    }
+}
+
 bool Drawn(const std::vector<Placed>& placed, const std::string& word) {
   return std::any_of(placed.begin(), placed.end(), [&](const Placed& p) { return p.text == word; });
 }
@@ -47,7 +62,7 @@ void ExpectAGoodKickOff(int width, int height) {
   ExpectRealGlyphs(image, "爆裂射门");
   ExpectRealGlyphs(image, "极速冲刺");
   ExpectNoTextCut(image);
-  ExpectNoTextOverlaps(image);
+  ExpectNoUiTextOverlaps(image);
   KeepOnlyIfFailed(image);
 }
 
