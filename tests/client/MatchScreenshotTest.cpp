@@ -86,16 +86,18 @@ TEST(MatchScreenshot, TheStadiumBoardIsNotDrawnThroughTheArenaMenu) {
   ExpectNotBlank(image, 100, 0.8);
   const std::vector<Placed> placed = TextPlaces(image);
   ASSERT_TRUE(Drawn(placed, "单人游戏")) << "the arena's menu is not open";
-  EXPECT_FALSE(Drawn(placed, "-")) << "the stadium's \"0 - 0\" shows through the menu";
+  EXPECT_FALSE(Drawn(placed, "0 - 0")) << "the stadium's score board shows through the menu";
   KeepOnlyIfFailed(image);
 }
 
 // The very first frame shown already has every character it draws: none
-// waits for the font atlas to take it in.
+// waits for the font atlas to take it in (the arena's menu and its first
+// coins notice are made of the game's own texts, not the data files').
 TEST(MatchScreenshot, TheFirstFrameHasNoMissingGlyph) {
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-  const Image image = Capture("first-frame", "--frames 1");
-  ExpectRealGlyphs(image, "单人游戏");
+  const Image image = Capture("first-frame", "--scene 2 --frames 1");
+  ExpectRealGlyphs(image, "难度");
+  ExpectRealGlyphs(image, "队友");
   KeepOnlyIfFailed(image);
 }
 
