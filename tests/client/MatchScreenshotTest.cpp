@@ -96,8 +96,8 @@ TEST(MatchScreenshot, TheStadiumBoardIsNotDrawnThroughTheArenaMenu) {
 TEST(MatchScreenshot, TheFirstFrameHasNoMissingGlyph) {
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
   const Image image = Capture("first-frame", "--scene 2 --frames 1");
-  ExpectRealGlyphs(image, "难度");
-  ExpectRealGlyphs(image, "队友");
+  ExpectRealGlyphs(image, "触控布局");
+  ExpectRealGlyphs(image, "兑换码");
   KeepOnlyIfFailed(image);
 }
 
