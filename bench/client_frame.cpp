@@ -1,8 +1,10 @@
-// CPU cost of one client frame: stepping a World with twelve animated
-// footballers (the rig's thirteen boxes and a hair each), the ball and a
-// stadium, gathering it into batches, submitting the GL calls and painting a
-// full head-up display. Reports draw calls per frame (goal: at most 150) and
-// CPU milliseconds (goal: at most 4).
+// CPU cost of one client frame of a real match: the single-player arena
+// with twelve footballers (the player, its two allies, three enemies and six
+// more bots, all playing), the match's whole head-up display and touch
+// controls, and the game menu open over it. Reports draw calls per frame
+// (goal: at most 150) and the game's own CPU milliseconds per frame outside
+// the GL driver (goal: at most 1): the World's step, the batching, the UI's
+// draw lists. The full frame, driver included, is reported beside it.
 //
 // Needs a display; without one it re-runs itself under xvfb-run, or else
 // tries SDL's off-screen GL, and when neither works it says so and skips
@@ -13,133 +15,96 @@
 #include <imgui.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "client/DemoScene.h"
 #include "client/GlyphSet.h"
 #include "client/RenderQueue.h"
 #include "client/Renderer.h"
+#include "client/Screenshot.h"
 #include "client/UiDrawer.h"
 #include "client/Window.h"
-#include "engine/anim/Animator.h"
+#include "engine/audio/AudioClipBank.h"
 #include "engine/core/World.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/UiBuilder.h"
+#include "engine/input/InputService.h"
+#include "engine/platform/DataLocator.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/UiSystem.h"
+#include "game/arena/ArenaScenes.h"
+#include "game/bots/SpawnBots.h"
+#include "game/match/GameManager.h"
+#include "game/menus/UIGameMenu.h"
+#include "game/player/Player.h"
+#include "net/NetworkRunner.h"
 
 namespace soccer {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kFootballers = 12;
 
-// Runs each footballer round a small circle, so transforms change as they
-// do in a match (the animator moves the limbs).
-class Wander : public Component {
- public:
-  void Update() override {
-    const float t = static_cast<float>(world().time().time) * 0.8f + phase;
-    transform().SetPosition(home + Vector3{std::sin(t), 0, std::cos(t)} * 2.0f);
-    transform().SetEulerAngles({0, t * Mathf::Rad2Deg + 90.0f, 0});
-  }
-  Vector3 home;
-  float phase = 0.0f;
-};
-
-void BuildMatch(World& world) {
-  DemoScene::Build(world);  // stadium, four footballers, ball, lights, camera
-  for (int i = 0; i < 8; ++i) {
-    const bool red = i % 2 == 0;
-    DemoScene::AddFootballer(world, red ? "<color=#FF3A30>红队球员</color>" : "<color=#307AFF>蓝队球员</color>",
-                             {static_cast<float>(i * 3 - 12), 0, red ? -10.0f : 10.0f}, red ? 0.0f : 180.0f,
-                             red ? Color{0.86f, 0.18f, 0.16f, 1} : Color{0.16f, 0.40f, 0.92f, 1},
-                             {0.1f, 0.1f, 0.1f, 1}, {0.8f, 0.6f, 0.2f, 1}, {0.9f, 0.75f, 0.6f, 1});
-  }
-  int n = 0;
-  for (Animator* animator : world.FindObjectsOfType<Animator>()) {
-    Wander& wander = animator->gameObject().AddComponent<Wander>();
-    wander.home = animator->transform().Position();
-    wander.phase = static_cast<float>(n++);
-  }
+void Step(World& world) {
+  InputService& in = world.Service<InputService>();
+  in.BeginFrame();
+  world.Service<UiSystem>().ProcessInput(in);
+  world.Step(kFrame);
 }
 
-// A match screen's worth of UI on top of the demo's own (score, notices,
-// options widgets): eight touch buttons with labels and cooldown sweeps, the
-// joystick, the stamina bar, the timer, a goal notice and the ping.
-struct Hud {
-  std::vector<Image*> cooldowns;
-  Image* stamina = nullptr;
-  Text* timer = nullptr;
-  RectTransform* knob = nullptr;
+void Choose(Dropdown* dropdown, int n) {
+  if (!dropdown) return;
+  for (size_t o = 0; o < dropdown->Options().size(); ++o)
+    if (dropdown->Options()[o].text == std::to_string(n)) dropdown->SetValue(static_cast<int>(o));
+}
 
-  explicit Hud(World& world) {
-    Canvas& canvas = UiBuilder::AddCanvas(world, "Match HUD", 1);
-    Transform& root = canvas.transform();
-    static const char* kButtons[] = {"射门", "传球", "抢球", "盘带", "技能1", "技能2", "冲刺", "跳"};
-    for (int i = 0; i < 8; ++i) {
-      Image& button = UiBuilder::AddImage(root, kButtons[i], {}, {88, 88}, {0, 0, 0, 0.35f}, "Circle");
-      button.rectTransform().SetAnchors({1, 0}, {1, 0});
-      button.rectTransform().SetAnchoredPosition({-90.0f - (i % 4) * 110.0f, 300.0f + (i / 4) * 110.0f});
-      UiBuilder::AddImage(button.transform(), "Rim", {}, {88, 88}, {1, 1, 1, 0.8f}, "Ring");
-      Image& sweep = UiBuilder::AddImage(button.transform(), "Cooldown", {}, {80, 80}, {1, 0.8f, 0.2f, 0.5f}, "Circle");
-      sweep.type = ImageType::Filled;
-      cooldowns.push_back(&sweep);
-      Text& label = UiBuilder::AddText(button.transform(), "Text", kButtons[i], {}, {88, 88}, 20);
-      label.alignment = TextAnchor::MiddleCenter;
-    }
-    Image& stick = UiBuilder::AddImage(root, "Joystick", {}, {180, 180}, {0, 0, 0, 0.25f}, "Circle");
-    stick.rectTransform().SetAnchors({0, 0}, {0, 0});
-    stick.rectTransform().SetAnchoredPosition({560, 140});
-    UiBuilder::AddImage(stick.transform(), "Rim", {}, {180, 180}, {1, 1, 1, 0.6f}, "Ring");
-    knob = &UiBuilder::AddImage(stick.transform(), "Knob", {}, {80, 80}, {1, 1, 1, 0.7f}, "Circle").rectTransform();
-    Image& bar = UiBuilder::AddImage(root, "Stamina", {}, {300, 16}, {0, 0, 0, 0.5f}, "Rounded");
-    bar.rectTransform().SetAnchors({0.5f, 0}, {0.5f, 0});
-    bar.rectTransform().SetAnchoredPosition({0, 32});
-    stamina = &UiBuilder::AddImage(bar.transform(), "Fill", {}, {296, 12}, {0.3f, 0.9f, 0.4f, 1});
-    stamina->type = ImageType::Filled;
-    stamina->fillMethod = FillMethod::Horizontal;
-    timer = &UiBuilder::AddText(root, "Timer", "03:10", {0, 0}, {200, 30}, 22);
-    timer->rectTransform().SetAnchors({0.5f, 1}, {0.5f, 1});
-    timer->rectTransform().SetAnchoredPosition({0, -80});
-    timer->alignment = TextAnchor::MiddleCenter;
-    Text& notice = UiBuilder::AddText(root, "Goal", "进球 +400\n\n进球: \n<color=#307AFF>蓝队球员</color>\n85", {0, 0},
-                                      {320, 160}, 20);
-    notice.rectTransform().SetAnchors({1, 1}, {1, 1});
-    notice.rectTransform().SetAnchoredPosition({-180, -160});
-    notice.alignment = TextAnchor::UpperRight;
-    Text& ping = UiBuilder::AddText(root, "Ping", "Ping 42ms", {0, 0}, {160, 24}, 16);
-    DemoScene::PlaceTopLeft(ping.rectTransform(), 12, 12);
-  }
-
-  // What a match changes every frame.
-  void Animate(int frame) {
-    for (size_t i = 0; i < cooldowns.size(); ++i)
-      cooldowns[i]->SetFillAmount(std::fmod(static_cast<float>(frame) * 0.01f + static_cast<float>(i) * 0.13f, 1.0f));
-    stamina->SetFillAmount(0.5f + 0.5f * std::sin(static_cast<float>(frame) * 0.05f));
-    timer->text = "03:" + std::to_string(10 + frame % 50);
-    knob->SetAnchoredPosition({30.0f * std::sin(static_cast<float>(frame) * 0.1f), 20});
-  }
-};
+// The single-player match as the menu starts it, past the kick-off, with
+// bots added up to twelve footballers and the game menu opened. Empty
+// when it did not get that far, with the reason.
+std::string BuildMatch(World& world) {
+  world.Service<AudioClipBank>().SetSynthesizeSamples(false);
+  world.Service<Screen>().SetWindowSize(kWidth, kHeight, false);
+  world.Service<UiSystem>().SetScreenSize({static_cast<float>(kWidth), static_cast<float>(kHeight)});
+  ArenaScenes::Register(world);
+  world.LoadScene(ArenaScenes::kSinglePlayerArena);
+  Step(world);
+  SpawnBots* spawner = world.FindObjectOfType<SpawnBots>(true);
+  UIGameMenu* menu = world.FindObjectOfType<UIGameMenu>(true);
+  if (!spawner || !menu) return "the arena has no bot spawner or game menu";
+  Choose(spawner->allyNumberDropDown, SpawnBots::kMaxAllies);
+  Choose(spawner->enemyNumberDropDown, SpawnBots::kMaxEnemies);
+  menu->StartGame(UIGameMenu::kSinglePlayer);
+  for (int f = 0; f < 600 && !(NetworkRunner::Find(world) && NetworkRunner::Find(world)->IsRunning()); ++f) Step(world);
+  if (!NetworkRunner::Find(world)) return "the single-player session did not start";
+  for (int f = 0; f < 60; ++f) Step(world);
+  for (int i = static_cast<int>(world.FindObjectsOfType<Player>().size()); i < kFootballers; ++i)
+    spawner->SpawnBot(false, i % 2 == 0 ? Team::Blue : Team::Red);
+  for (int f = 0; f < 300; ++f) Step(world);  // the kick-off, and everyone on the move
+  const size_t footballers = world.FindObjectsOfType<Player>().size();
+  if (footballers != kFootballers) return std::to_string(footballers) + " footballers instead of twelve";
+  menu->TogglePanelVisibility();
+  Step(world);
+  if (!menu->PanelGroup || !menu->PanelGroup->gameObject().ActiveInHierarchy()) return "the game menu did not open";
+  return {};
+}
 
 struct Client {
   Window window;
   Renderer renderer;
   UiDrawer ui;
   std::unique_ptr<World> world;
-  std::unique_ptr<Hud> hud;
   bool ready = false;
   std::string problem;
 
   Client() {
     WindowSettings settings;
     settings.title = "client frame benchmark";
+    settings.width = kWidth;
+    settings.height = kHeight;
     settings.vsync = false;
     settings.resizable = false;
     settings.allowOffscreen = true;  // no X display: SDL's off-screen GL will do for measuring
@@ -153,30 +118,36 @@ struct Client {
       return;
     }
     GlyphSet glyphs;
-    for (const std::string& t : DemoScene::Texts()) glyphs.AddText(t);
-    glyphs.AddText("红队球员蓝队球员进球射门传球抢球盘带技能冲刺跳龙凤鑫鹏燕鸿");
+    std::vector<std::string> errors;
+    glyphs.AddJsonFolder(DataLocator::ForThisProgram(), errors);
     std::string warning;
     if (!ui.Init(window, glyphs, warning)) {
       problem = "the UI could not start";
       return;
     }
-    world = std::make_unique<World>();
+    WorldSettings ws;
+    ws.name = "client frame benchmark";
+    world = std::make_unique<World>(ws);
     world->log().SetEcho(false);
-    BuildMatch(*world);
-    hud = std::make_unique<Hud>(*world);
+    problem = BuildMatch(*world);
+    if (!problem.empty()) return;
     ready = true;
-    // The driver compiles its shader variants in the first frames; they are not the steady cost.
-    for (int i = 0; i < 5; ++i) {
-      Frame(i);
+    // The driver compiles its shader variants, and the atlas takes in the
+    // HUD's characters, in the first frames; they are not the steady cost.
+    for (int i = 0; i < 40; ++i) {
+      Frame();
       glFinish();
+      // CLIENT_FRAME_SHOT=FILE.png: a picture of the frame that is measured, to look at.
+      if (const char* shot = std::getenv("CLIENT_FRAME_SHOT"); shot && i == 39)
+        if (std::string e; !Screenshot::Write(shot, window.DrawableWidth(), window.DrawableHeight(), e))
+          std::fprintf(stderr, "bench_client_frame: %s\n", e.c_str());
       window.Swap();
     }
   }
 
   // One frame's CPU work; returns the draw calls it issued.
-  int Frame(int frame) {
-    hud->Animate(frame);
-    world->Step(kFrame);
+  int Frame() {
+    Step(*world);
     renderer.Draw(*world, window.DrawableWidth(), window.DrawableHeight());
     ui.BeginFrame();
     ui.DrawLabels(renderer.queue());
@@ -197,9 +168,9 @@ void BM_ClientFrame(benchmark::State& state) {
     state.SkipWithError(("no window: " + c.problem).c_str());
     return;
   }
-  int frame = 0, drawCalls = 0;
+  int drawCalls = 0;
   for (auto _ : state) {
-    drawCalls = c.Frame(frame++);
+    drawCalls = c.Frame();
     // The GPU's (here llvmpipe's) own work is not the client's CPU cost.
     state.PauseTiming();
     glFinish();
@@ -217,9 +188,9 @@ void BM_ClientFrame(benchmark::State& state) {
 BENCHMARK(BM_ClientFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same frame without any GL call: the World's step, the batching and
-// the UI's draw lists. What the client itself costs, apart from the driver
+// the UI's draw lists. What the game itself costs, apart from the driver
 // (which, under Xvfb, is Mesa's software GL doing the GPU's vertex work on
-// this thread).
+// this thread). Goal: at most 1 ms.
 void BM_ClientFrameWithoutDriver(benchmark::State& state) {
   Client& c = *TheClient();
   if (!c.ready) {
@@ -227,10 +198,8 @@ void BM_ClientFrameWithoutDriver(benchmark::State& state) {
     return;
   }
   RenderQueue queue;
-  int frame = 0;
   for (auto _ : state) {
-    c.hud->Animate(frame++);
-    c.world->Step(kFrame);
+    Step(*c.world);
     queue.Build(*c.world);
     c.ui.BeginFrame();
     c.ui.DrawLabels(queue);
@@ -242,24 +211,38 @@ void BM_ClientFrameWithoutDriver(benchmark::State& state) {
   const ImDrawData* data = ImGui::GetDrawData();
   for (int i = 0; i < data->CmdListsCount; ++i) vertices += data->CmdLists[i]->VtxBuffer.Size;
   state.counters["ui_vertices"] = vertices;
+  state.counters["ui_items"] = static_cast<double>(c.world->Service<UiSystem>().DrawList().size());
+  state.counters["labels"] = static_cast<double>(queue.Labels().size());
 }
 BENCHMARK(BM_ClientFrameWithoutDriver)->Unit(benchmark::kMillisecond);
 
 // The part of the frame that is ours alone: walking the World into batches.
 void BM_RenderQueueBuild(benchmark::State& state) {
-  World world;
-  world.log().SetEcho(false);
-  BuildMatch(world);
-  world.Step(kFrame);
+  Client& c = *TheClient();
+  if (!c.ready) {
+    state.SkipWithError(("no match: " + c.problem).c_str());
+    return;
+  }
   RenderQueue queue;
   for (auto _ : state) {
-    queue.Build(world);
+    queue.Build(*c.world);
     benchmark::DoNotOptimize(queue.Instances().data());
   }
   state.counters["instances"] = static_cast<double>(queue.Instances().size());
   state.counters["batches"] = static_cast<double>(queue.OpaqueBatches().size() + queue.TransparentBatches().size());
 }
 BENCHMARK(BM_RenderQueueBuild)->Unit(benchmark::kMicrosecond);
+
+// The World's step alone: the game's simulation and its HUD and menu logic.
+void BM_WorldStep(benchmark::State& state) {
+  Client& c = *TheClient();
+  if (!c.ready) {
+    state.SkipWithError(("no match: " + c.problem).c_str());
+    return;
+  }
+  for (auto _ : state) Step(*c.world);
+}
+BENCHMARK(BM_WorldStep)->Unit(benchmark::kMicrosecond);
 
 bool CanOpenDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 

@@ -314,12 +314,18 @@ void ClientApp::DrawStep() {
   World& world = *world_;
   const int width = window_.DrawableWidth();
   const int height = window_.DrawableHeight();
-  renderer_.Draw(world, width, height);
-  ui_.BeginFrame();
-  ui_.DrawLabels(renderer_.queue());
-  ui_.DrawUi(world, renderer_.queue().camera());
-  dropdowns_.Draw(world, ui_);
-  ui_.EndFrame();
+  auto draw = [&] {
+    renderer_.Draw(world, width, height);
+    ui_.BeginFrame();
+    ui_.DrawLabels(renderer_.queue());
+    ui_.DrawUi(world, renderer_.queue().camera());
+    dropdowns_.Draw(world, ui_);
+    ui_.EndFrame();
+  };
+  draw();
+  // Text met for the first time (the first frame's, a name from the network)
+  // drew as '?': the atlas takes it in and the frame is drawn again unseen.
+  if (ui_.AtlasGrowsNextFrame()) draw();
 
   const bool capturing = !options_.screenshotPath.empty();
   if (capturing && !screenshotWritten_ && static_cast<int>(world.time().frameCount) >= std::max(1, options_.frames)) {

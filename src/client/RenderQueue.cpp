@@ -83,6 +83,12 @@ std::string_view RenderQueue::TextureName(uint32_t texture) const {
   return texture < textureNames_.size() ? std::string_view(textureNames_[texture]) : std::string_view();
 }
 
+float RenderQueue::LabelPixels(const TextLabel& label, const Vector3& position, float scale) const {
+  const float depth = Vector3::Dot(position - eye_, cameraForward_);
+  if (!(focalPixels_ > 0.0f) || !(depth > 0.0f)) return 0.0f;
+  return label.size * scale * focalPixels_ / depth;
+}
+
 void RenderQueue::Build(World& world) {
   camera_ = Camera::Main(world);
   eye_ = camera_ ? camera_->transform().Position() : Vector3::Zero();
@@ -90,6 +96,8 @@ void RenderQueue::Build(World& world) {
   if (camera_) {
     cameraRight_ = camera_->transform().Right();
     cameraUp_ = camera_->transform().Up();
+    cameraForward_ = camera_->transform().Forward();
+    labelCapPixels_ = kLabelMaxScreenShare * camera_->PixelHeight();
     focalPixels_ = camera_->PixelHeight() * 0.5f / std::tan(camera_->fieldOfView * Mathf::Deg2Rad * 0.5f);
   }
   now_ = world.time().time;
@@ -209,7 +217,12 @@ void RenderQueue::Walk(GameObject& object, const Matrix4x4& parent) {
     } else if (auto* label = dynamic_cast<TextLabel*>(c)) {
       if (!label->text.empty()) {
         const Vector3 sy{model(0, 1), model(1, 1), model(2, 1)};
-        labels_.push_back({label, {model(0, 3), model(1, 3), model(2, 3)}, sy.Magnitude()});
+        const Vector3 at{model(0, 3), model(1, 3), model(2, 3)};
+        float scale = sy.Magnitude();
+        // The distance rule grows a far label; up close only this cap keeps it small.
+        const float pixels = LabelPixels(*label, at, scale);
+        if (pixels > labelCapPixels_ && labelCapPixels_ > 0.0f) scale *= labelCapPixels_ / pixels;
+        labels_.push_back({label, at, scale});
       }
     } else if (auto* light = dynamic_cast<Light*>(c)) {
       if (light->type == LightType::Directional) {

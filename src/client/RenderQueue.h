@@ -57,7 +57,7 @@ struct DrawBatch {
 struct QueuedLabel {
   const TextLabel* label;
   Vector3 position;
-  float scale;  // the object's world y scale, applied to the label's size
+  float scale;  // the object's world y scale, applied to the label's size; held to the on-screen cap
 };
 
 struct QueuedPointLight {
@@ -75,6 +75,9 @@ class RenderQueue {
   static constexpr size_t kMaxPointLights = 4;
   // Round primitives drawn narrower than this (in pixels) use coarse facets.
   static constexpr float kCoarseBelowPixels = 16.0f;
+  // A name label's line is never taller than this share of the screen: a
+  // footballer next to the camera keeps a readable name, not a banner.
+  static constexpr float kLabelMaxScreenShare = 0.035f;
 
   void Build(World& world);
 
@@ -99,6 +102,8 @@ class RenderQueue {
   // Named meshes and textures seen so far, by their index in batches.
   std::string_view MeshName(uint32_t mesh) const;
   std::string_view TextureName(uint32_t texture) const;
+  // A label's line height in pixels as drawn with `scale` at `position`.
+  float LabelPixels(const TextLabel& label, const Vector3& position, float scale) const;
   size_t TextureCount() const { return textureNames_.size(); }
 
  private:
@@ -120,6 +125,8 @@ class RenderQueue {
   float focalPixels_ = 0.0f;  // pixels per metre at one metre from the eye (0: no camera)
   Vector3 cameraRight_{1, 0, 0};
   Vector3 cameraUp_{0, 1, 0};
+  Vector3 cameraForward_{0, 0, 1};
+  float labelCapPixels_ = 0.0f;
   double now_ = 0.0;
   std::vector<Vector3> ribbonPoints_;
   std::vector<float> ribbonWidths_;

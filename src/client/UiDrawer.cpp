@@ -157,6 +157,10 @@ void UiDrawer::ProcessEvent(const SDL_Event& event) {
   if (started_) ImGui_ImplSDL2_ProcessEvent(&event);
 }
 
+bool UiDrawer::AtlasGrowsNextFrame() const {
+  return hasCjk_ && !pending_.empty() && framesSinceRebuild_ + 1 >= kFramesBetweenRebuilds;
+}
+
 void UiDrawer::BeginFrame() {
   ++framesSinceRebuild_;
   if (hasCjk_ && !pending_.empty() && framesSinceRebuild_ >= kFramesBetweenRebuilds) {
@@ -499,7 +503,7 @@ void UiDrawer::DrawTextItem(const Text& text, const Vector2 q[4], float pxPerUni
     box.max = {std::max(box.max.x, q[i].x), std::max(box.max.y, q[i].y)};
   }
   const std::vector<Line> lines = Layout(*runs, pxPerUnit, box.max.x - box.min.x);
-  DrawLines(lines, pxPerUnit, box, text.alignment, multiply, false);
+  DrawLines(lines, pxPerUnit, box, text.alignment, multiply, text.outline);
 }
 
 void UiDrawer::DrawFocusRing(const Vector2 q[4], float alpha) {

@@ -54,6 +54,9 @@ class UiDrawer {
   // Characters that were drawn but not in the atlas are added between
   // frames (a player's name from the network, say); how often that happened.
   int AtlasRebuilds() const { return rebuilds_; }
+  // Characters drawn since BeginFrame were missing, and the next BeginFrame
+  // adds them: a frame drawn again then shows them instead of '?'.
+  bool AtlasGrowsNextFrame() const;
 
   void ProcessEvent(const SDL_Event& event);
   void BeginFrame();

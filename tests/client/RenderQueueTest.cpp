@@ -13,6 +13,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/TextLabel.h"
+#include "game/audio/NameTag.h"
 
 namespace soccer {
 namespace {
@@ -250,13 +251,61 @@ TEST_F(QueueFixture, ParticlesAndTrailsBecomeCameraFacingGeometry) {
 
 TEST_F(QueueFixture, LabelsTakeTheirObjectsScale) {
   GameObject& tag = world.CreateObject("tag");
-  tag.transform().SetPosition({0, 2, 5});
+  tag.transform().SetPosition({0, 2, 50});     // far enough that the on-screen cap does not hold it
   tag.transform().SetLocalScale({-3, 3, 3});  // mirrored, as name tags are
   tag.AddComponent<TextLabel>().text = "<color=#307AFF>小明</color>";
   queue.Build(world);
   ASSERT_EQ(queue.Labels().size(), 1u);
   EXPECT_FLOAT_EQ(queue.Labels()[0].scale, 3.0f);
   EXPECT_FLOAT_EQ(queue.Labels()[0].position.y, 2.0f);
+}
+
+}  // namespace
+}  // namespace soccer
+
+namespace soccer {
+namespace {
+
+// A footballer's name label as the template builds it (a label turned and
+// grown with distance by its NameTag) at a distance in front of the camera:
+// its drawn line height in pixels.
+struct LabelFixture : QueueFixture {
+  TextLabel* label = nullptr;
+  float PixelsAt(float distance) {
+    if (!label) {
+      GameObject& go = world.CreateObject("NameTag");
+      label = &go.AddComponent<TextLabel>();
+      label->text = "球员 1";
+      go.AddComponent<NameTag>();
+    }
+    label->transform().SetPosition({0, 0, distance});
+    world.Step(1.2f);  // past the NameTag's one-second look-up of the camera
+    world.Step(0.02f);
+    queue.Build(world);
+    EXPECT_EQ(queue.Labels().size(), 1u);
+    if (queue.Labels().empty()) return 0.0f;
+    const QueuedLabel& q = queue.Labels().front();
+    return queue.LabelPixels(*q.label, q.position, q.scale);
+  }
+};
+
+TEST_F(LabelFixture, ANameLabelShrinksWithDistanceButIsNeverTallerThanTheCap) {
+  Camera& camera = *Camera::Main(world);
+  for (const float height : {720.0f, 1080.0f}) {
+    SCOPED_TRACE(height);
+    camera.SetPixelSize(height * 16.0f / 9.0f, height);
+    const float cap = RenderQueue::kLabelMaxScreenShare * height;
+    const float nearest = PixelsAt(1.0f), near = PixelsAt(4.0f), mid = PixelsAt(12.0f);
+    // Up close the distance rule alone would give a banner; the cap holds it.
+    EXPECT_NEAR(nearest, cap, 0.01f);
+    EXPECT_NEAR(near, cap, 0.01f);
+    // Past the cap's reach the label keeps the distance rule: smaller farther.
+    EXPECT_LT(mid, cap);
+    EXPECT_GT(mid, PixelsAt(18.0f));
+    // Far away the label grows with distance and stays the same on screen.
+    EXPECT_NEAR(PixelsAt(40.0f), PixelsAt(80.0f), 0.05f);
+    EXPECT_GT(PixelsAt(80.0f), 0.0f);
+  }
 }
 
 }  // namespace

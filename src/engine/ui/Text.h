@@ -26,6 +26,7 @@ class Text : public Graphic {
   FontStyle fontStyle = FontStyle::Normal;
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool richText = true;
+  bool outline = false;  // a dark rim, for text laid straight over the pitch
 
   // The styled runs of the current text; parsed again only after it changed.
   const std::vector<TextRun>& Runs() const;

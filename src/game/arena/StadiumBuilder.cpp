@@ -85,18 +85,38 @@ void Goal(World& world, Transform& parent, const ArenaData& a, const ArenaGoal& 
         a.netBounciness, kNet);
 }
 
-// The painted keeper area on the grass; it fades as the camera comes near.
+// The keeper area is painted on the grass as an outline, like the pitch's
+// own lines: a filled patch would tint the play over it. Each line fades as
+// the camera comes near the area's centre, so the keeper standing in it is
+// not looking through paint.
+constexpr float kKeeperLineWidth = 0.15f;
+
 GK& KeeperMarker(World& world, Transform& parent, const std::string& name, const ArenaBox& area, const Color& color) {
   GameObject& go = world.CreateObject(name, &parent);
   go.transform().SetPosition({area.center.x, 0.015f, area.center.z});
-  go.transform().SetLocalScale({area.size.x, 0.01f, area.size.z});
-  Material look(color, MaterialShader::Unlit);
-  look.SetColor(GK::kTintColor, color);
-  MeshRenderer& r = go.AddComponent<MeshRenderer>(PrimitiveType::Box, look);
-  r.castShadows = false;
-  GK& marker = go.AddComponent<GK>();
-  marker.refPos = &go.transform();
-  return marker;
+  const float hx = area.size.x * 0.5f, hz = area.size.z * 0.5f, w = kKeeperLineWidth;
+  struct Line {
+    const char* side;
+    Vector3 at, size;
+  };
+  const Line lines[] = {{"North", {0, 0, hz - w * 0.5f}, {area.size.x, 0.01f, w}},
+                        {"South", {0, 0, -hz + w * 0.5f}, {area.size.x, 0.01f, w}},
+                        {"East", {hx - w * 0.5f, 0, 0}, {w, 0.01f, area.size.z - 2 * w}},
+                        {"West", {-hx + w * 0.5f, 0, 0}, {w, 0.01f, area.size.z - 2 * w}}};
+  GK* first = nullptr;
+  for (const Line& line : lines) {
+    GameObject& part = world.CreateObject(name + line.side, &go.transform());
+    part.transform().SetLocalPosition(line.at);
+    part.transform().SetLocalScale(line.size);
+    Material look(color, MaterialShader::Unlit);
+    look.SetColor(GK::kTintColor, color);
+    MeshRenderer& r = part.AddComponent<MeshRenderer>(PrimitiveType::Box, look);
+    r.castShadows = false;
+    GK& marker = part.AddComponent<GK>();
+    marker.refPos = &go.transform();
+    if (!first) first = &marker;
+  }
+  return *first;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class StadiumBuilder {
     Transform* startingSpawn = nullptr;
     Transform* endCamera = nullptr;
     GameObject* cameraHolder = nullptr;  // the main camera's holder, overlooking the pitch
-    GK* redKeeperMarker = nullptr;  // the painted keeper areas
+    GK* redKeeperMarker = nullptr;  // a line of each painted keeper area
     GK* blueKeeperMarker = nullptr;
   };
 

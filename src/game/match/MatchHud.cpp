@@ -13,6 +13,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/match/GameManager.h"
+#include "game/match/NoticeBacking.h"
+#include "game/match/StadiumBoard.h"
 
 namespace soccer {
 
@@ -35,6 +37,9 @@ void Pin(RectTransform& rect, const Vector2& anchor) {
 
 constexpr Color kFaceColor{0.05f, 0.07f, 0.1f, 0.7f};
 constexpr Color kKeyColor{1.0f, 1.0f, 1.0f, 0.6f};
+constexpr Color kNoticeColor{0.02f, 0.04f, 0.08f, 0.72f};
+// Over a skill's face while it cools down, drained from the top as it comes back.
+constexpr Color kCoolingShade{0.0f, 0.0f, 0.0f, 0.55f};
 
 // A dark square face for a control's labels, with its key named at the
 // bottom; it sits on the touch layout's control of the same role.
@@ -65,9 +70,18 @@ GameObject& MatchHud::Build(World& world, GameManager& gm) {
   gm.BlueScoreText->color = {0.4f, 0.6f, 1.0f, 1.0f};
 
   // Banners: the kick-off and goal banner on layer 0, notices on layer 1.
+  // Both are outlined and the notice sits on a panel: they are read over grass and sky.
   RectTransform& banner = UiBuilder::AddRect(root, "Banner", {0, 80}, {780, 300});
   gm.kickOfftext = &Label(banner.transform(), "KickOffText", "", {0, 60}, {780, 120}, 64);
+  gm.kickOfftext->outline = true;
+  Image& backing = UiBuilder::AddImage(banner.transform(), "NotifBacking", {0, -60}, {560, 0}, kNoticeColor, "Rounded");
+  backing.raycastTarget = false;
+  backing.gameObject().SetActive(false);
   gm.notifText = &Label(banner.transform(), "NotifText", "", {0, -60}, {780, 200}, 28);
+  gm.notifText->outline = true;
+  NoticeBacking& behind = banner.gameObject().AddComponent<NoticeBacking>();
+  behind.text = gm.notifText;
+  behind.backing = &backing;
   if (auto controller = world.Service<AnimationLibrary>().Controller("ScoreBanner"))
     gm.ScoreAnimation = &banner.gameObject().AddComponent<Animator>(std::move(controller));
 
@@ -131,9 +145,16 @@ GameObject& MatchHud::Build(World& world, GameManager& gm) {
     Button& button = UiBuilder::AddButton(root, name, "", at, {110, 110});
     Pin(button.rectTransform(), {1.0f, 0.0f});
     if (Image* face = button.GetComponent<Image>()) face->color = kFaceColor;
+    // Full at first: both skills start the match cooling down.
+    Image& shade = UiBuilder::AddImage(button.transform(), kCooldownShade, {0, 0}, {110, 110}, kCoolingShade);
+    shade.raycastTarget = false;
+    shade.type = ImageType::Filled;
+    shade.fillMethod = FillMethod::Vertical;
+    shade.SetFillAmount(1.0f);
     label = &Label(button.transform(), "Name", "", {0, 28}, {104, 28}, 16);
-    cooldown = &Label(button.transform(), "Cooldown", "就绪", {0, -4}, {104, 30}, 20);
-    cooldown->color = {0.45f, 1.0f, 0.55f, 1.0f};
+    // Empty until the skill's own timer is known; never "ready" before that.
+    cooldown = &Label(button.transform(), "Cooldown", "", {0, -4}, {104, 30}, 20);
+    cooldown->color = kSkillCoolingColor;
     Label(button.transform(), "Key", key, {0, -36}, {104, 22}, 14).color = kKeyColor;
     return &button;
   };
@@ -147,6 +168,9 @@ GameObject& MatchHud::Build(World& world, GameManager& gm) {
   label.text = "0 - 0";
   label.size = 3.0f;
   gm.stadiumScore = &label;
+  StadiumBoard& shown = stadiumBoard.AddComponent<StadiumBoard>();
+  shown.label = &label;
+  shown.hudSortingOrder = canvas.sortingOrder;
 
   return gameUI;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/math/Color.h"
+
 namespace soccer {
 
 class GameManager;
@@ -15,6 +17,12 @@ class World;
 // in-match touch controls also go.
 class MatchHud {
  public:
+  // A skill button's cooldown label: light green once ready, amber while cooling.
+  static constexpr Color kSkillReadyColor{0.45f, 1.0f, 0.55f, 1.0f};
+  static constexpr Color kSkillCoolingColor{1.0f, 0.78f, 0.35f, 1.0f};
+  // The shade over a cooling skill's face, a child of the button by this name.
+  static constexpr const char* kCooldownShade = "CooldownShade";
+
   static GameObject& Build(World& world, GameManager& gm);
 };
 

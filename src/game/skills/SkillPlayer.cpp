@@ -9,11 +9,14 @@
 #include "engine/core/World.h"
 #include "engine/random/Random.h"
 #include "engine/render/Camera.h"
+#include "engine/math/Mathf.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ball/AuthorityHandler.h"
 #include "game/ball/Ball.h"
 #include "game/match/GameManager.h"
+#include "game/match/MatchHud.h"
 #include "game/player/Player.h"
 #include "game/progression/CustomizationManager.h"
 #include "game/trace/Trace.h"
@@ -155,8 +158,15 @@ void SkillPlayer::RefreshButtons() {
     const bool held = s.data->skill != SkillFlags::None;
     if (s.button) s.button->gameObject().SetActive(held);
     if (!held) continue;
-    if (s.cooldown) s.cooldown->text = CooldownLabel(s.timer);
+    if (s.cooldown) {
+      s.cooldown->text = CooldownLabel(s.timer);
+      s.cooldown->color = s.timer < 0.0f ? MatchHud::kSkillReadyColor : MatchHud::kSkillCoolingColor;
+    }
     if (s.name) s.name->text = s.data->displayName;
+    // The shade over the face shows how much of the cooldown is left.
+    if (Transform* shade = s.button ? s.button->transform().Find(MatchHud::kCooldownShade) : nullptr)
+      if (Image* image = shade->gameObject().GetComponent<Image>())
+        image->SetFillAmount(s.data->cooldown > 0.0f ? Mathf::Clamp01(s.timer / s.data->cooldown) : 0.0f);
   }
 }
 

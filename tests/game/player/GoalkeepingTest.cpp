@@ -314,11 +314,15 @@ TEST_F(Keeper, ReturnToGoalNeedsNoKeeperSlotButNeverWorksWithTheBall) {
 TEST_F(Keeper, TheKeeperAreaMarkersFadeWithTheCamerasDistance) {
   World& w = net.world(0);
   const std::vector<GK*> markers = w.FindObjectsOfType<GK>();
-  ASSERT_EQ(markers.size(), 2u);
+  // Each area is painted as four lines round it, not a patch over the grass.
+  ASSERT_EQ(markers.size(), 8u);
   for (GK* marker : markers) {
     ASSERT_NE(marker->cam, nullptr);
     ASSERT_NE(marker->mat, nullptr);
     EXPECT_EQ(marker->mat, &marker->GetComponent<MeshRenderer>()->material);
+    const Vector3 size = marker->transform().LocalScale();
+    EXPECT_LT(std::min(size.x, size.z), 0.3f) << marker->gameObject().Name();
+    EXPECT_EQ(marker->refPos, &marker->transform().Parent()->gameObject().transform());
   }
   GK& marker = *markers[0];
   GameObject& probe = w.CreateObject("Probe", &marker.cam->transform());

@@ -108,7 +108,9 @@ void ExpectTheSkillViewRidesTheSkillClipsCameraAndComesBack(GameHarness& net) {
 
   me.IsUsingSkill = false;
   net.StepSeconds(1.5);
-  EXPECT_LT((me.camHolder->Position() - me.CameraHandle->Position()).Magnitude(), 1e-3f);
+  // Back on the play view's handle, risen as the play view does for a ball in reach.
+  const Vector3 rise(0.0f, rig.ballLift, 0.0f);
+  EXPECT_LT((me.camHolder->Position() - (me.CameraHandle->Position() + rise)).Magnitude(), 1e-3f);
   EXPECT_NEAR(me.cam->fieldOfView, PlayerCamera::kBaseFieldOfView, 0.05f);
 }
 

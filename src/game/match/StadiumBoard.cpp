@@ -1,0 +1,37 @@
+#include "game/match/StadiumBoard.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
+
+namespace soccer {
+
+bool StadiumBoard::Covered() const {
+  const Camera* camera = Camera::Main(world());
+  const UiSystem* ui = world().FindService<UiSystem>();
+  if (!camera || !ui || !label) return false;
+  const Vector3 centre = transform().Position();
+  // The text's ends: a line of "0 - 0" is about three of its heights wide.
+  const Vector3 half = camera->transform().Right() * (1.5f * label->size);
+  for (const Vector3& at : {centre, centre - half, centre + half}) {
+    const Vector3 screen = camera->WorldToScreenPoint(at);
+    if (screen.z < camera->nearClipPlane) continue;
+    for (const UiRaycastHit& hit : ui->RaycastAll({screen.x, screen.y}))
+      if (const Canvas* canvas = hit.graphic ? hit.graphic->canvas() : nullptr;
+          canvas && canvas->sortingOrder > hudSortingOrder)
+        return true;
+  }
+  return false;
+}
+
+void StadiumBoard::LateUpdate() {
+  if (!label) return;
+  const bool shown = !Covered();
+  if (label->Enabled() != shown) label->SetEnabled(shown);
+}
+
+}  // namespace soccer
