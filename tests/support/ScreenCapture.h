@@ -27,10 +27,6 @@ inline namespace capture {
 
 namespace fs = std::filesystem;
 
-// In a namespace of its own: the UI's soccer::Image component has the same
-// name, and two classes of one name in one test program share their inline
-// destructors at link time (one of them then tears the other down).
-namespace shot {
 struct Image {
   fs::path file;  // kept when a test fails, for people to look at
   int width = 0, height = 0;
@@ -41,8 +37,6 @@ struct Image {
     return p[0] + p[1] + p[2] > 3 * 128;
   }
 };
-}  // namespace shot
-using shot::Image;
 
 // The run's folder goes when the test passed; a failure keeps the PNG and the program's output.
 // With SOCCER_SCREENSHOTS_TO set to a folder, a picture that passed is copied there first under
