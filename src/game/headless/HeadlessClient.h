@@ -71,6 +71,7 @@ class HeadlessClient {
   int RunReplay(std::ostream& out, std::ostream& err);
   static std::filesystem::path MakeTempDataDir(std::ostream& err);
   void Frame();
+  void StepWorld(World& w);
   void DriveMenu(UIGameMenu& menu);
   void ChooseTeam();
   void CloseAdvert();
@@ -88,6 +89,9 @@ class HeadlessClient {
   std::optional<ScriptedClicks> clicks_;
   std::unique_ptr<std::ostream> traceFile_;
   std::function<void(const std::string&)> summarySink_;
+  // Seconds of frames the run has stepped, a pause of the game included: the
+  // script, the time limit and the wall clock follow it.
+  double runClock_ = 0.0;
   Phase phase_ = Phase::Joining;
   bool joinPressed_ = false;
   double leaveAt_ = 0.0;
