@@ -18,7 +18,10 @@
 
 #include "support/VirtualDisplay.h"
 
-namespace soccer {
+// In a namespace of their own: soccer::Image is the UI's picture component,
+// and a second class of that name in one test program makes the linker keep
+// one destructor for both (every UI image then fails to be freed).
+namespace soccer::capture {
 
 namespace fs = std::filesystem;
 
@@ -179,4 +182,8 @@ inline void ExpectNotBlank(const Image& image, size_t minColours, double maxShar
   EXPECT_LT(static_cast<double>(most), maxShare * image.width * image.height) << "the picture is nearly one colour";
 }
 
+}  // namespace soccer::capture
+
+namespace soccer {
+using namespace capture;
 }  // namespace soccer

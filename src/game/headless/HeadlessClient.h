@@ -26,7 +26,8 @@ class World;
 // room name), presses the join button, picks a team on the team panel,
 // feeds the input script to the input service (or lets the bot controller
 // drive the footballer: --autopilot), and leaves through the menu's
-// disconnect once --seconds of simulated time have passed. With
+// disconnect once --seconds of the run's frames have passed (simulated time,
+// and the frames a paused game steps with no time in them). With
 // --until-end it plays until the match has ended and the game has left by
 // itself; --seconds (30 simulated minutes unless given) is then the cap
 // past which the match counts as stalled. Before joining a single-player

@@ -33,7 +33,12 @@ Text& Label(Transform& parent, const char* text, const Vector2& at) {
 Slider& VolumeSlider(Transform& parent, const char* name, const char* label, float y, Text*& value) {
   Label(parent, label, {-130.0f, y});
   Slider& slider = UiBuilder::AddSlider(parent, name, {90.0f, y}, {180.0f, 24.0f}, 0.0f, 1.0f, 1.0f);
-  value = &UiBuilder::AddText(parent, std::string(name) + "Value", "100", {220.0f, y}, {60.0f, 36.0f}, 18);
+  // The filled part reads against the empty track, and the handle against both.
+  if (Transform* track = slider.transform().Find("Background"))
+    if (Image* image = track->gameObject().GetComponent<Image>()) image->color = {0.25f, 0.28f, 0.34f, 1.0f};
+  if (RectTransform* fill = slider.FillRect())
+    if (Image* image = fill->gameObject().GetComponent<Image>()) image->color = {0.2f, 0.6f, 0.9f, 1.0f};
+  value = &UiBuilder::AddText(parent, std::string(name) + "Value", "100", {245.0f, y}, {60.0f, 36.0f}, 18);
   value->alignment = TextAnchor::MiddleLeft;
   value->color = kTextColor;
   value->raycastTarget = false;
