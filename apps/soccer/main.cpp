@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   app.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
   app.add_option("--click", options.clicks,
                  "click these buttons (object names, or the ends of their paths) in turn with the mouse once they "
-                 "show (=TEXT types TEXT into the focused field, @S waits S seconds, Name>dx,dy drags a finger from "
+                 "show (=TEXT types TEXT into the focused field, !KEY presses a key, @S waits S seconds, Name>dx,dy "
+                 "drags a finger from "
                  "the button by dx, dy window points); a headless run then starts at the main menu");
   // Headless runs.
   app.add_option("--mode", mode, "headless: how to enter play")

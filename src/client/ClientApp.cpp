@@ -12,6 +12,7 @@
 #include "client/GlyphSet.h"
 #include "client/Screenshot.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/SimulationPause.h"
 #include "engine/core/World.h"
 #include "engine/input/InputService.h"
 #include "engine/platform/Application.h"
@@ -150,8 +151,21 @@ void ClientApp::PushClicks(World& world) {
     }
     return;
   }
+  auto key = [&](Uint32 type, SDL_Keycode code) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.windowID = SDL_GetWindowID(window_.Handle());
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = code;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+    SDL_PushEvent(&event);
+  };
   if (releasePending_) {
-    mouse(SDL_MOUSEBUTTONUP, static_cast<float>(lastClick_.x), static_cast<float>(lastClick_.y));
+    if (pendingKey_ != SDLK_UNKNOWN)
+      key(SDL_KEYUP, pendingKey_);
+    else
+      mouse(SDL_MOUSEBUTTONUP, static_cast<float>(lastClick_.x), static_cast<float>(lastClick_.y));
+    pendingKey_ = SDLK_UNKNOWN;
     releasePending_ = false;
     clickReadyFrame_ = frame + kClickSettleFrames;
     return;
@@ -175,6 +189,19 @@ void ClientApp::PushClicks(World& world) {
     }
     ++nextClick_;
     clickReadyFrame_ = frame + kClickSettleFrames;
+    return;
+  }
+  // "!KEY" presses and releases a key, by SDL's name for it ("!Escape").
+  if (name.size() > 1 && name.front() == '!') {
+    const SDL_Keycode code = SDL_GetKeyFromName(name.c_str() + 1);
+    ++nextClick_;
+    if (code == SDLK_UNKNOWN) {
+      std::fprintf(stderr, "soccer: \"%s\" names no key\n", name.c_str());
+      return;
+    }
+    key(SDL_KEYDOWN, code);
+    pendingKey_ = code;
+    releasePending_ = true;
     return;
   }
   // "@S" waits S seconds of frames.
@@ -275,7 +302,7 @@ int ClientApp::Run(const Setup& setup) {
     const Uint64 now = SDL_GetPerformanceCounter();
     const float elapsed = static_cast<float>(static_cast<double>(now - last) / ticksPerSecond);
     last = now;
-    world.Step(capturing ? kFixedFrame : std::clamp(elapsed, 0.0f, 0.1f));
+    world.Step(StepTime(world, capturing ? kFixedFrame : std::clamp(elapsed, 0.0f, 0.1f)));
     PumpAudio(world);
     if (!options_.clicks.empty()) PushClicks(world);
     if (capturing && static_cast<int>(world.time().frameCount) >= frames) break;
@@ -296,6 +323,12 @@ int ClientApp::Run(const Setup& setup) {
                 frames, LastDrawCalls());
   }
   return 0;
+}
+
+float ClientApp::StepTime(World& world, float elapsed) {
+  // A paused game still runs its frames (the menu takes presses and is
+  // drawn) but lets no time pass in them.
+  return world.Service<SimulationPause>().FrameTime(elapsed);
 }
 
 bool ClientApp::WriteTextPlaces(const std::string& path) const {

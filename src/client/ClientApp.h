@@ -48,6 +48,8 @@ class ClientApp : public WorldSystem {
   GlyphSet Glyphs() const;
   // Platform wishes of the game, carried out before the step.
   void ServePlatform(World& world);
+  // The time the next step lets pass: none while the game is paused.
+  static float StepTime(World& world, float elapsed);
   // Tops up the sound device from the World's audible voices.
   void PumpAudio(World& world);
   // Presses and releases the next scripted button through SDL's own mouse
@@ -71,6 +73,7 @@ class ClientApp : public WorldSystem {
   bool screenshotWritten_ = false;
   size_t nextClick_ = 0;
   bool releasePending_ = false;
+  int32_t pendingKey_ = 0;  // the SDL key a pending release lets go of; 0 (unknown) for the mouse
   struct {
     int x = 0, y = 0;
   } lastClick_;  // window points of the press, where the release goes too

@@ -33,6 +33,26 @@ bool Trigger(SDL_GameController* pad, SDL_GameControllerAxis a) {
   return SDL_GameControllerGetAxis(pad, a) > 16384;  // half way down
 }
 
+// A button or trigger of the binding table, as SDL reads it.
+bool Held(SDL_GameController* pad, PadButton b) {
+  switch (b) {
+    case PadButton::A: return Button(pad, SDL_CONTROLLER_BUTTON_A);
+    case PadButton::B: return Button(pad, SDL_CONTROLLER_BUTTON_B);
+    case PadButton::X: return Button(pad, SDL_CONTROLLER_BUTTON_X);
+    case PadButton::Y: return Button(pad, SDL_CONTROLLER_BUTTON_Y);
+    case PadButton::LeftShoulder: return Button(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    case PadButton::RightShoulder: return Button(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    case PadButton::LeftTrigger: return Trigger(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    case PadButton::RightTrigger: return Trigger(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    case PadButton::DpadLeft: return Button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    case PadButton::DpadRight: return Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    case PadButton::DpadUp: return Button(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    case PadButton::DpadDown: return Button(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    case PadButton::Start: return Button(pad, SDL_CONTROLLER_BUTTON_START);
+  }
+  return false;
+}
+
 }  // namespace
 
 PadFeeder::~PadFeeder() {
@@ -72,26 +92,19 @@ void PadFeeder::Feed(const SDL_Event& event, World& world) {
   }
 }
 
-void PadFeeder::Set(InputService& input, Control control, bool down) {
-  if (held_[control] == down) return;  // only changes: the keyboard's own presses stay its own
+void PadFeeder::Set(InputService& input, size_t control, bool down) {
+  if (control >= kControlCount || held_[control] == down) return;  // only changes: the keyboard's own presses stay its own
   held_[control] = down;
-  switch (control) {
-    case kPass: input.SetKey(KeyCode::LeftShift, down); break;
-    case kShoot: input.SetButton("Fire1", down); break;
-    case kDribble: input.SetButton("Fire2", down); break;
-    case kLob: input.SetButton("Jump", down); break;
-    case kLow: input.SetKey(KeyCode::X, down); break;
-    case kCurlLeft: input.SetKey(KeyCode::Q, down); break;
-    case kCurlRight: input.SetKey(KeyCode::E, down); break;
-    case kSprint: input.SetKey(KeyCode::C, down); break;
-    case kSkill1: input.SetKey(KeyCode::F, down); break;
-    case kSkill2: input.SetKey(KeyCode::G, down); break;
-    case kReturn: input.SetKey(KeyCode::R, down); break;
-    case kChat: input.SetKey(KeyCode::Alpha1, down); break;
-    case kMenu:
-    case kBack: input.SetKey(KeyCode::Escape, down); break;
-    case kClick: input.SetKey(KeyCode::Mouse0, down); break;
-    case kControlCount: break;
+  if (control == kClick) {
+    input.SetKey(KeyCode::Mouse0, down);
+  } else if (control == kBack || control == kMenuStart) {
+    input.SetKey(KeyCode::Escape, down);
+  } else {
+    const PadBinding& b = kPadPlayBindings[control];
+    if (b.key != KeyCode::None)
+      input.SetKey(b.key, down);
+    else
+      input.SetButton(b.inputButton, down);
   }
 }
 
@@ -102,7 +115,7 @@ void PadFeeder::ReleaseSticks(InputService& input) {
 }
 
 void PadFeeder::ReleaseAll(InputService& input) {
-  for (int c = 0; c < kControlCount; ++c) Set(input, static_cast<Control>(c), false);
+  for (size_t c = 0; c < kControlCount; ++c) Set(input, c, false);
   ReleaseSticks(input);
 }
 
@@ -120,34 +133,19 @@ void PadFeeder::Apply(World& world, Window* window, float pixelsPerPoint) {
     pointerSet_ = false;
     Set(input, kClick, false);
     Set(input, kBack, false);
+    Set(input, kMenuStart, false);
     const Vector2 right = Stick(pad, SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY);
     input.SetAxis("Horizontal", left.x);
     input.SetAxis("Vertical", left.y);
     input.SetAxis("Mouse X", right.x * kLookSpeed);
     input.SetAxis("Mouse Y", right.y * kLookSpeed);
     sticksFed_ = true;
-    static constexpr std::pair<Control, SDL_GameControllerButton> kButtons[] = {
-        {kPass, SDL_CONTROLLER_BUTTON_A},
-        {kShoot, SDL_CONTROLLER_BUTTON_B},
-        {kDribble, SDL_CONTROLLER_BUTTON_X},
-        {kLob, SDL_CONTROLLER_BUTTON_Y},
-        {kCurlLeft, SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
-        {kCurlRight, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
-        {kSkill1, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
-        {kSkill2, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
-        {kReturn, SDL_CONTROLLER_BUTTON_DPAD_UP},
-        {kChat, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
-        {kMenu, SDL_CONTROLLER_BUTTON_START}};
-    for (const auto& [control, button] : kButtons) Set(input, control, Button(pad, button));
-    Set(input, kLow, Trigger(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-    Set(input, kSprint, Trigger(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    for (size_t c = 0; c < kPadPlayBindings.size(); ++c) Set(input, c, Held(pad, kPadPlayBindings[c].button));
     return;
   }
 
   // The menus: a pointer of the pad's own, and nothing of play held.
-  for (Control c : {kPass, kShoot, kDribble, kLob, kLow, kCurlLeft, kCurlRight, kSprint, kSkill1, kSkill2, kReturn,
-                    kChat, kMenu})
-    Set(input, c, false);
+  for (size_t c = 0; c < kPadPlayBindings.size(); ++c) Set(input, c, false);
   ReleaseSticks(input);
   Vector2 push = left;
   push.x += (Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? 1.0f : 0.0f) -
@@ -171,6 +169,7 @@ void PadFeeder::Apply(World& world, Window* window, float pixelsPerPoint) {
   }
   Set(input, kClick, Button(pad, SDL_CONTROLLER_BUTTON_A));
   Set(input, kBack, Button(pad, SDL_CONTROLLER_BUTTON_B));
+  Set(input, kMenuStart, Button(pad, SDL_CONTROLLER_BUTTON_START));
 }
 
 }  // namespace soccer

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/input/PadBindings.h"
 #include "engine/math/Vector2.h"
 
 union SDL_Event;
@@ -19,14 +20,12 @@ class World;
 // device. Pads come and go while the game runs; the newest one plays.
 //
 // In play (the cursor locked) the left stick moves, the right stick turns
-// the camera, and the buttons stand for the keys of the keyboard layout:
-//   A pass / tackle / keeper dive (left Shift)   B shoot, held to charge (Fire1)
-//   X dribble touch (Fire2)   Y lob / header (Space)   LT low / slide (X)
-//   LB curl left (Q)   RB curl right (E)   RT sprint (C)
-//   D-pad left / right: skills (F, G)   up: back to goal (R)   down: chat (1)
-//   Start: menu (Escape)
+// the camera, and the buttons stand for the keys of the keyboard layout as
+// kPadPlayBindings says (the table the options screen shows); Start opens
+// the pause menu (Escape).
 // In the menus (the cursor free) the left stick and the D-pad move the
-// pointer, A presses what is under it and B goes back (Escape).
+// pointer, A presses what is under it, B goes back and Start closes the
+// pause menu (both Escape).
 class PadFeeder {
  public:
   PadFeeder() = default;
@@ -50,16 +49,17 @@ class PadFeeder {
   static constexpr float kPointerSpeed = 0.9f;
 
  private:
-  // What the pad holds of each control, so it lets go only of its own.
-  enum Control : uint8_t {
-    kPass, kShoot, kDribble, kLob, kLow, kCurlLeft, kCurlRight, kSprint,
-    kSkill1, kSkill2, kReturn, kChat, kMenu, kClick, kBack, kControlCount
-  };
+  // What the pad holds of each control, so it lets go only of its own: the
+  // play bindings by their place in kPadPlayBindings, then the menus' own.
+  static constexpr size_t kClick = kPadPlayBindings.size();
+  static constexpr size_t kBack = kClick + 1;
+  static constexpr size_t kMenuStart = kClick + 2;
+  static constexpr size_t kControlCount = kClick + 3;
 
   bool EnsureSubsystem();
   void Open(int deviceIndex);
   void Close();
-  void Set(InputService& input, Control control, bool down);
+  void Set(InputService& input, size_t control, bool down);
   void ReleaseSticks(InputService& input);
   void ReleaseAll(InputService& input);
 

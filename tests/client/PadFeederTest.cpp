@@ -5,6 +5,7 @@
 #include "client/InputFeeder.h"
 #include "engine/core/World.h"
 #include "engine/input/InputService.h"
+#include "engine/input/PadBindings.h"
 
 namespace soccer {
 namespace {
@@ -117,6 +118,66 @@ TEST_F(PadFixture, APadPulledOutLetsGoOfEverythingItHeld) {
   Plug();
   Frame();
   EXPECT_TRUE(feeder.Pads().Connected());
+}
+
+
+// The table the options screen shows is the one the pad plays by: every row
+// pressed alone in play presses what the row names, and lets go with it.
+TEST_F(PadFixture, EveryRowOfTheShownBindingsIsWhatThePadPresses) {
+  input.SetCursorLockState(CursorLockMode::Locked);
+  Plug();
+  Frame();
+  ASSERT_TRUE(feeder.Pads().Connected());
+  auto press = [&](PadButton b, bool down) {
+    switch (b) {
+      case PadButton::LeftTrigger: Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, down ? 32767 : 0); return;
+      case PadButton::RightTrigger: Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, down ? 32767 : 0); return;
+      case PadButton::A: Press(SDL_CONTROLLER_BUTTON_A, down); return;
+      case PadButton::B: Press(SDL_CONTROLLER_BUTTON_B, down); return;
+      case PadButton::X: Press(SDL_CONTROLLER_BUTTON_X, down); return;
+      case PadButton::Y: Press(SDL_CONTROLLER_BUTTON_Y, down); return;
+      case PadButton::LeftShoulder: Press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, down); return;
+      case PadButton::RightShoulder: Press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, down); return;
+      case PadButton::DpadLeft: Press(SDL_CONTROLLER_BUTTON_DPAD_LEFT, down); return;
+      case PadButton::DpadRight: Press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, down); return;
+      case PadButton::DpadUp: Press(SDL_CONTROLLER_BUTTON_DPAD_UP, down); return;
+      case PadButton::DpadDown: Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN, down); return;
+      case PadButton::Start: Press(SDL_CONTROLLER_BUTTON_START, down); return;
+    }
+  };
+  auto held = [&](const PadBinding& b) {
+    return b.key != KeyCode::None ? input.GetKey(b.key) : input.GetButton(b.inputButton);
+  };
+  for (const PadBinding& b : kPadPlayBindings) {
+    SCOPED_TRACE(std::string(b.buttonLabel));
+    EXPECT_FALSE(b.action.empty());
+    press(b.button, true);
+    Frame();
+    EXPECT_TRUE(held(b)) << "the row says " << b.action;
+    // Nothing else of the table is pressed by it (rows feeding one key aside).
+    for (const PadBinding& other : kPadPlayBindings)
+      if (&other != &b && (other.key != b.key || other.inputButton != b.inputButton)) {
+        EXPECT_FALSE(held(other)) << other.buttonLabel;
+      }
+    press(b.button, false);
+    Frame();
+    EXPECT_FALSE(held(b));
+  }
+}
+
+// Start opens the pause menu in play and, the pointer free over it, closes it again.
+TEST_F(PadFixture, StartIsEscapeInPlayAndInTheMenus) {
+  Plug();
+  for (const CursorLockMode mode : {CursorLockMode::Locked, CursorLockMode::None}) {
+    input.SetCursorLockState(mode);
+    Frame();
+    Press(SDL_CONTROLLER_BUTTON_START, true);
+    Frame();
+    EXPECT_TRUE(input.GetKeyDown(KeyCode::Escape)) << "pointer lock " << static_cast<int>(mode);
+    Press(SDL_CONTROLLER_BUTTON_START, false);
+    Frame();
+    EXPECT_FALSE(input.GetKey(KeyCode::Escape));
+  }
 }
 
 }  // namespace

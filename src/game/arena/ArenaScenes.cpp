@@ -140,6 +140,7 @@ void ArenaScenes::BuildArena(World& world, const ArenaData& a, int playersToStar
   GameMenuScreen::AddScreenButtons(menu, progression.customization.root, progression.options.root,
                                    progression.redeem.root);
   GameMenuScreen::AddLayoutEditorButton(menu, touch.editorScreen);
+  GameMenuScreen::AddPauseMenu(menu, progression.options.root);
   // The preview footballer is on the pitch only while its screen shows, with the camera on it.
   progression.customization.preview->SetActive(progression.customization.root->ActiveInHierarchy());
   PreviewStage& stage = progression.customization.root->AddComponent<PreviewStage>();

@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioClipBank.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SimulationPause.h"
 #include "engine/core/World.h"
 #include "engine/data/DataError.h"
 #include "engine/input/InputService.h"
@@ -207,7 +208,7 @@ int HeadlessClient::Run(std::ostream& out, std::ostream& err) {
     if (frameProbe_) frameProbe_(*world_);
     if (realTime)
       std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                    std::chrono::duration<double>(world_->time().time)));
+                                                    std::chrono::duration<double>(runClock_)));
   }
   if (recorder_) {
     const World::Scope scope(*world_);
@@ -395,6 +396,13 @@ void HeadlessClient::StartAutopilot() {
   autopilotStarted_ = true;
 }
 
+void HeadlessClient::StepWorld(World& w) {
+  // A paused game steps its frames with no time passing in them; the run's
+  // own clock (the script, the time limit) goes on.
+  w.Step(w.Service<SimulationPause>().FrameTime(kFrameTime));
+  runClock_ += kFrameTime;
+}
+
 void HeadlessClient::Frame() {
   World& w = *world_;
   // The whole frame runs in its World, as the window's does: input, presses and the step.
@@ -402,19 +410,19 @@ void HeadlessClient::Frame() {
   InputService& input = w.Service<InputService>();
   GameManager* gm = w.GetInstance<GameManager>();
   PlayerInput* local = gm && gm->localPlayer ? gm->localPlayer->playerInput : nullptr;
-  if (script_) script_->Feed(w.time().time, input, local);
-  if (clicks_) clicks_->Feed(w, input);
+  if (script_) script_->Feed(runClock_, input, local);
+  if (clicks_) clicks_->Feed(w, input, kFrameTime);
   // With the autopilot nothing feeds the input service (no device, no
   // script; menu presses go straight to the UI), so there is nothing to latch.
   if (!options_.autopilot || script_ || clicks_) {
     input.BeginFrame();
     w.Service<UiSystem>().ProcessInput(input);
   }
-  w.Step(kFrameTime);
+  StepWorld(w);
 
   CloseAdvert();
   // The menu is needed while joining and at the time limit, not every frame of play.
-  const double now = w.time().time;
+  const double now = runClock_;
   const bool leaveAsked = leaveFlag_ && leaveFlag_->load();
   const bool timeUp = now >= options_.seconds || leaveAsked;
   const bool menuNeeded = phase_ == Phase::Joining || timeUp;

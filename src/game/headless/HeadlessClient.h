@@ -26,7 +26,8 @@ class World;
 // room name), presses the join button, picks a team on the team panel,
 // feeds the input script to the input service (or lets the bot controller
 // drive the footballer: --autopilot), and leaves through the menu's
-// disconnect once --seconds of simulated time have passed. With
+// disconnect once --seconds of the run's frames have passed (simulated time,
+// and the frames a paused game steps with no time in them). With
 // --until-end it plays until the match has ended and the game has left by
 // itself; --seconds (30 simulated minutes unless given) is then the cap
 // past which the match counts as stalled. Before joining a single-player
@@ -71,6 +72,7 @@ class HeadlessClient {
   int RunReplay(std::ostream& out, std::ostream& err);
   static std::filesystem::path MakeTempDataDir(std::ostream& err);
   void Frame();
+  void StepWorld(World& w);
   void DriveMenu(UIGameMenu& menu);
   void ChooseTeam();
   void CloseAdvert();
@@ -88,6 +90,9 @@ class HeadlessClient {
   std::optional<ScriptedClicks> clicks_;
   std::unique_ptr<std::ostream> traceFile_;
   std::function<void(const std::string&)> summarySink_;
+  // Seconds of frames the run has stepped, a pause of the game included: the
+  // script, the time limit and the wall clock follow it.
+  double runClock_ = 0.0;
   Phase phase_ = Phase::Joining;
   bool joinPressed_ = false;
   double leaveAt_ = 0.0;

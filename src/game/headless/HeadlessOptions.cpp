@@ -140,6 +140,10 @@ bool HeadlessOptions::Validate(std::string& error) const {
       error = "--click " + name + ": a pause is @ and the seconds to wait, at most 3600";
       return false;
     }
+    if (name.front() == '!' && !ScriptedClicks::PressedKey(name)) {
+      error = "--click " + name + ": a key press is ! and the name of a key (!Escape)";
+      return false;
+    }
   }
   return true;
 }

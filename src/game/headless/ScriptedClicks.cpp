@@ -1,6 +1,7 @@
 #include "game/headless/ScriptedClicks.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -22,21 +23,35 @@ std::optional<double> ScriptedClicks::PauseSeconds(std::string_view entry) {
   return seconds;
 }
 
+std::optional<KeyCode> ScriptedClicks::PressedKey(std::string_view entry) {
+  if (entry.size() < 2 || entry.front() != '!') return std::nullopt;
+  const std::optional<KeyCode> key = ParseKeyCode(entry.substr(1));
+  if (!key || *key == KeyCode::None) return std::nullopt;
+  return key;
+}
+
 Selectable* ScriptedClicks::Find(World& world, std::string_view name) {
   return world.Service<UiSystem>().FindPressable(name);
 }
 
-void ScriptedClicks::Feed(World& world, InputService& input) {
+void ScriptedClicks::Feed(World& world, InputService& input, double frameTime) {
   ++frames_;
   if (releasePending_) {
-    input.SetKey(KeyCode::Mouse0, false);
+    input.SetKey(pendingKey_, false);
     releasePending_ = false;
     readyFrame_ = frames_ + kSettleFrames;
     return;
   }
-  if (next_ >= names_.size() || frames_ < readyFrame_ || world.time().time < resumeAt_) return;
+  if (next_ >= names_.size() || frames_ < readyFrame_ || frames_ < resumeFrame_) return;
   if (const std::optional<double> pause = PauseSeconds(names_[next_])) {
-    resumeAt_ = world.time().time + *pause;
+    resumeFrame_ = frames_ + static_cast<uint64_t>(std::ceil(*pause / frameTime - 1e-9));
+    ++next_;
+    return;
+  }
+  if (const std::optional<KeyCode> key = PressedKey(names_[next_])) {
+    input.SetKey(*key, true);
+    pendingKey_ = *key;
+    releasePending_ = true;
     ++next_;
     return;
   }
@@ -50,6 +65,7 @@ void ScriptedClicks::Feed(World& world, InputService& input) {
   if (!target) return;
   input.SetMousePosition(target->rectTransform().ScreenRect().Center());
   input.SetKey(KeyCode::Mouse0, true);
+  pendingKey_ = KeyCode::Mouse0;
   releasePending_ = true;
   ++next_;
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input/KeyCode.h"
+
 namespace soccer {
 
 class InputService;
@@ -21,7 +23,10 @@ class World;
 // for the screen to settle after the scene starts and after the last press.
 // An entry "@S" presses nothing and waits S simulated seconds (an advert
 // that has to load before a second press shows it); an entry "=TEXT" types
-// TEXT on the keyboard, into the field a press has focused.
+// TEXT on the keyboard, into the field a press has focused; an entry "!KEY"
+// presses and releases that key (a KeyCode name: "!Escape"). Pauses count
+// the run's frames, not the World's clock, so they run on while the game is
+// paused.
 class ScriptedClicks {
  public:
   // Frames a press waits after the start and after the previous press, so the
@@ -32,9 +37,12 @@ class ScriptedClicks {
 
   // The seconds of a pause entry ("@2.5"); nothing for a name or a bad number.
   static std::optional<double> PauseSeconds(std::string_view entry);
+  // The key of a key entry ("!Escape"); nothing for anything else.
+  static std::optional<KeyCode> PressedKey(std::string_view entry);
 
-  // Feeds this frame's mouse, before the input service latches it.
-  void Feed(World& world, InputService& input);
+  // Feeds this frame's mouse and keys, before the input service latches
+  // them. `frameTime` is how long a frame of the run is.
+  void Feed(World& world, InputService& input, double frameTime);
 
   // The screen changed under the presses (back at the menu after a match):
   // the next press waits for it to settle, as after a scene start.
@@ -54,7 +62,8 @@ class ScriptedClicks {
   uint64_t frames_ = 0;
   uint64_t readyFrame_ = kSettleFrames;
   bool releasePending_ = false;
-  double resumeAt_ = 0.0;  // the end of a pause, in simulated seconds
+  KeyCode pendingKey_ = KeyCode::Mouse0;  // what the pending release lets go of
+  uint64_t resumeFrame_ = 0;  // the end of a pause, in frames of the run
 };
 
 }  // namespace soccer

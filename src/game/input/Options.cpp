@@ -1,7 +1,11 @@
 #include "game/input/Options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
+#include <cmath>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
@@ -10,6 +14,8 @@
 #include "engine/prefs/SecurePlayerPrefs.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/progression/CurrencyManager.h"
 #include "game/progression/TextFields.h"
@@ -23,6 +29,10 @@ constexpr std::string_view kSensYKey = "SensY";
 constexpr std::string_view kResolutionKey = "ResolutionIndex";
 constexpr std::string_view kShadowsKey = "ShadowsEnabled";
 constexpr std::string_view kReviewKey = "Review";
+constexpr std::string_view kMusicVolumeKey = "MusicVolume";
+constexpr std::string_view kEffectsVolumeKey = "EffectsVolume";
+constexpr std::string_view kMusicGroup = "Music";
+constexpr std::string_view kEffectsGroup = "Effects";
 constexpr int kTargetFrameRate = 60;
 constexpr int kDefaultResolution = 2;
 constexpr int kReviewReward = 1000;
@@ -57,6 +67,7 @@ void Options::Start() {
   UpdateSens();
   InitResolutionDropdown();
   LoadSettings();
+  LoadVolumes();
 
   PlayerPrefs& prefs = world().Service<PlayerPrefs>();
   if (prefs.GetInt(kReviewKey, 0) == kReviewAtCount) {
@@ -136,6 +147,60 @@ void Options::ReviewGame() {
   if (showReviewPrompt) showReviewPrompt->SetActive(false);
   world().Service<Application>().OpenURL(IsIOS ? iosStoreURL : androidStoreURL);
   Grant(world(), kReviewReward);
+}
+
+}  // namespace soccer
+
+namespace soccer {
+
+namespace {
+
+// A stored or offered volume as one the mixer can use; nothing for not-a-number.
+std::optional<float> Volume(float v) {
+  if (std::isnan(v)) return std::nullopt;
+  return std::clamp(v, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void Options::LoadVolumes() {
+  // A damaged store (text, not-a-number) plays at full volume rather than not at all.
+  const PlayerPrefs& prefs = world().Service<PlayerPrefs>();
+  musicVolume = Volume(prefs.GetFloat(kMusicVolumeKey, 1.0f)).value_or(1.0f);
+  effectsVolume = Volume(prefs.GetFloat(kEffectsVolumeKey, 1.0f)).value_or(1.0f);
+  if (musicSlider) {
+    musicSlider->SetValueWithoutNotify(musicVolume);
+    musicSlider->onValueChanged.AddListener(*this, [this](float v) { SetMusicVolume(v); });
+  }
+  if (effectsSlider) {
+    effectsSlider->SetValueWithoutNotify(effectsVolume);
+    effectsSlider->onValueChanged.AddListener(*this, [this](float v) { SetEffectsVolume(v); });
+  }
+  ApplyVolume(kMusicGroup, musicVolume, musicValueText);
+  ApplyVolume(kEffectsGroup, effectsVolume, effectsValueText);
+}
+
+void Options::SetMusicVolume(float volume) {
+  const std::optional<float> v = Volume(volume);
+  if (!v) return;
+  musicVolume = *v;
+  world().Service<PlayerPrefs>().SetFloat(kMusicVolumeKey, musicVolume);
+  ApplyVolume(kMusicGroup, musicVolume, musicValueText);
+}
+
+void Options::SetEffectsVolume(float volume) {
+  const std::optional<float> v = Volume(volume);
+  if (!v) return;
+  effectsVolume = *v;
+  world().Service<PlayerPrefs>().SetFloat(kEffectsVolumeKey, effectsVolume);
+  ApplyVolume(kEffectsGroup, effectsVolume, effectsValueText);
+}
+
+void Options::ApplyVolume(std::string_view group, float volume, Text* label) {
+  // Looked up, not made: a scene without sound has no group to set, and one
+  // made here would miss the parent the sound's own set-up gives it.
+  if (AudioMixerGroup* g = world().Service<AudioSystem>().FindMixerGroup(group)) g->volume = volume;
+  if (label) label->text = std::to_string(static_cast<int>(std::lround(volume * 100.0f)));
 }
 
 }  // namespace soccer

@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/bots/SpawnBots.h"
+#include "game/menus/PauseMenu.h"
 #include "game/menus/UIGameMenu.h"
 
 namespace soccer {
@@ -163,6 +164,50 @@ void GameMenuScreen::AddLayoutEditorButton(const Built& built, GameObject& edito
   // Under the row of screen buttons, above the status line.
   UiBuilder::AddButton(menu.startMenuUI->transform(), "LayoutButton", "触控布局", {0, -203}, {200, 30})
       .onClick.AddListener(menu, [&editor] { editor.SetActive(true); });
+}
+
+}  // namespace soccer
+
+namespace soccer {
+
+PauseMenu& GameMenuScreen::AddPauseMenu(const Built& built, GameObject* options) {
+  UIGameMenu& menu = *built.menu;
+  Transform& root = built.root->transform();
+  // On a holder that is always awake, so Escape reaches it with the menu shut.
+  RectTransform& holder = UiBuilder::AddRect(root, "PauseMenu", {0, 0}, {0, 0});
+  UiBuilder::Stretch(holder);
+  PauseMenu& pause = holder.gameObject().AddComponent<PauseMenu>();
+  pause.gameMenu = &menu;
+  pause.optionsScreen = options;
+
+  // The pitch shows dimmed behind the box.
+  Image& shade = UiBuilder::AddImage(holder.transform(), "PausePanel", {}, {}, {0.0f, 0.0f, 0.0f, 0.55f});
+  UiBuilder::Stretch(shade.rectTransform());
+  pause.panel = &shade.gameObject();
+  Image& box = UiBuilder::AddImage(shade.transform(), "PauseBox", {0, 0}, {440, 420}, {0.08f, 0.1f, 0.14f, 1.0f});
+  Transform& b = box.transform();
+  Text& title = UiBuilder::AddText(b, "Title", "暂停", {0, 160}, {400, 60}, 40);
+  title.alignment = TextAnchor::MiddleCenter;
+  title.color = Color::White();
+  pause.onlineNote = &UiBuilder::AddText(b, "OnlineNote", std::string(PauseMenu::kOnlineNote), {0, 115}, {400, 30}, 18);
+  pause.onlineNote->alignment = TextAnchor::MiddleCenter;
+  pause.onlineNote->color = {0.85f, 0.85f, 0.6f, 1.0f};
+  UiBuilder::AddButton(b, "ResumeButton", "继续比赛", {0, 45}, {300, 64}).onClick.AddListener(pause, [&pause] {
+    pause.Resume();
+  });
+  Button& settings = UiBuilder::AddButton(b, "PauseOptionsButton", "设置", {0, -35}, {300, 64});
+  settings.onClick.AddListener(pause, [&pause] { pause.OpenOptions(); });
+  settings.gameObject().SetActive(options != nullptr);
+  UiBuilder::AddButton(b, "LeaveMatchButton", "离开比赛", {0, -115}, {300, 64}).onClick.AddListener(pause, [&pause] {
+    pause.LeaveMatch();
+  });
+  shade.gameObject().SetActive(false);
+  if (options) {
+    CoveringScreen* cover = options->GetComponent<CoveringScreen>();
+    if (!cover) cover = &options->AddComponent<CoveringScreen>();
+    cover->Cover(shade.gameObject());
+  }
+  return pause;
 }
 
 }  // namespace soccer

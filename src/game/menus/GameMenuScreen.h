@@ -7,6 +7,7 @@ namespace soccer {
 class Dropdown;
 class Transform;
 class GameObject;
+class PauseMenu;
 class UIGameMenu;
 class World;
 
@@ -42,6 +43,9 @@ class GameMenuScreen {
   // The start page's button that opens the touch layout editor, which then
   // stands in for the menu panel until its own Back button hides it.
   static void AddLayoutEditorButton(const Built& menu, GameObject& editor);
+  // The in-match pause menu (resume, options, leave), over the match and
+  // under the screens it opens; `options` may be missing.
+  static PauseMenu& AddPauseMenu(const Built& menu, GameObject* options);
 
  private:
   // Below the allies' choice on the start page; normal by default.

@@ -51,6 +51,16 @@ void UIGameMenu::SetStatus(std::string text) {
   if (StatusText) StatusText->text = std::move(text);
 }
 
+bool UIGameMenu::InMatch() const {
+  const NetworkRunner* runner = LiveRunner();
+  return runner && runner->IsRunning() && !disconnecting_ && Status().empty() && !PanelShown();
+}
+
+bool UIGameMenu::InSinglePlayer() const {
+  const NetworkRunner* runner = LiveRunner();
+  return runner && runner->IsRunning() && runner->IsSinglePlayer();
+}
+
 bool UIGameMenu::PanelShown() const { return PanelGroup && PanelGroup->gameObject().ActiveSelf(); }
 
 void UIGameMenu::SetPanelShown(bool shown) {
@@ -73,7 +83,12 @@ void UIGameMenu::OnEnable() {
 }
 
 void UIGameMenu::Start() {
-  if (AdManager* ads = world().GetInstance<AdManager>()) ads->ShowAd();
+  // No advert over a reconnect: a menu that comes up to retry a quick match,
+  // or to say the link was lost, has a player waiting to get back in. The
+  // manager stays armed, so the next menu that comes up plainly shows it.
+  const bool reconnecting =
+      world().Service<PlayerPrefs>().GetInt("Retry", 0) > 0 || world().Service<MenuNotice>().Pending();
+  if (AdManager* ads = world().GetInstance<AdManager>(); ads && !reconnecting) ads->ShowAd();
   SceneLoadedRetry();
   SetPanelShown(true);
   if (GameUI) GameUI->SetActive(false);

@@ -99,6 +99,13 @@ class UIGameMenu : public Component, public NetworkRunnerCallbacks {
 
   // Whether a start attempt or a session is under way (a runner exists).
   bool HasRunner() const { return _runnerInstance != nullptr; }
+  // A session runs and the player is on the pitch: nothing is being started
+  // or left, and the menu panel is out of the way.
+  bool InMatch() const;
+  // The session runs with nobody else in it.
+  bool InSinglePlayer() const;
+  // Whether the menu panel is on screen.
+  bool PanelShown() const;
   const std::string& Status() const;
 
   std::span<const NamedMethod> Methods() const override;
@@ -119,7 +126,6 @@ class UIGameMenu : public Component, public NetworkRunnerCallbacks {
   Coroutine DisconnectRoutine(AsyncResult<bool> done);
   void SetStatus(std::string text);
   void SetPanelShown(bool shown);
-  bool PanelShown() const;
   void ForgetRunner();
   void ReloadSoon();
 

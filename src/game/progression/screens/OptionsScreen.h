@@ -9,7 +9,8 @@ class World;
 struct GameSettings;
 
 // The options screen as UI-model objects: the two sensitivity fields, the
-// resolution drop-down (the three resolutions), the shadows toggle and a back
+// resolution drop-down (the three resolutions), the shadows toggle, the music
+// and effects volume sliders, what each pad button does, and a back
 // button, wired to an Options component on an object of its own beside the
 // screen, with the review request panel. The screen is built hidden and the
 // game menu opens it; the component starts with the scene, so the defaults,
