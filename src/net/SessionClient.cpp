@@ -108,8 +108,8 @@ void SessionClient::Handle(TransportEvent& e, std::vector<Message>& out) {
       // connection, for as long as the start limit leaves. A refusal comes
       // as a message and is not retried.
       if (phase_ != Phase::Joined && transport_->Now() - startedAt_ < timeout_) {
-        log_.Warning("Session: the connection ended before the join was answered (" + std::string(ToString(e.reason)) +
-                  "); connecting again");
+        log_.Warning("Session: the connection ended before the join was answered (" +
+                     std::string(ToString(e.reason)) + "); connecting again");
         ++joinRetries_;
         connection_ = transport_->Connect(address_);
         if (connection_ != kNoConnection) {

@@ -494,9 +494,10 @@ void EnetTransport::KeepLinks(std::vector<TransportEvent>& events) {
     // server sends nothing but resends of that reply until the client's
     // acknowledgement of it gets through. Those resends come every few
     // hundred milliseconds, so a client that counts itself connected and
-    // hears nothing at all for kHandshakeSilence has lost the server's slot
-    // (given up as half-open): it hears so at once, and the caller may
-    // connect again within its own limit.
+    // hears nothing at all for kHandshakeSilence takes its slot on the
+    // server as given up (the server's goodbye for it lost as well) and
+    // reports the link gone, so that its caller can connect again within
+    // its own limit instead of waiting out kConnectTimeout.
     const bool established = link.connected && (server_ || link.heardFromPeer);
     const double limit = established ? kSilenceTimeout : link.connected ? kHandshakeSilence : kConnectTimeout;
     if (now_ - heard > limit) {
