@@ -37,6 +37,7 @@ SessionClient::~SessionClient() {
 
 void SessionClient::Start(const std::string& address, JoinRequestMsg join, double timeoutSeconds) {
   join_ = std::move(join);
+  address_ = address;
   timeout_ = timeoutSeconds;
   startedAt_ = transport_->Now();
   connection_ = transport_->Connect(address);
@@ -101,8 +102,22 @@ void SessionClient::Handle(TransportEvent& e, std::vector<Message>& out) {
       }
       return;
     case TransportEvent::Type::Disconnected:
-      log_.Warning("Session: the connection to the server ended: " + std::string(ToString(e.reason)));
       connection_ = kNoConnection;
+      // A handshake lost on a bad link (or a server that gave up waiting for
+      // the join) is not an answer: the join goes again, from a new
+      // connection, for as long as the start limit leaves. A refusal comes
+      // as a message and is not retried.
+      if (phase_ != Phase::Joined && transport_->Now() - startedAt_ < timeout_) {
+        log_.Warning("Session: the connection ended before the join was answered (" +
+                     std::string(ToString(e.reason)) + "); connecting again");
+        ++joinRetries_;
+        connection_ = transport_->Connect(address_);
+        if (connection_ != kNoConnection) {
+          phase_ = Phase::Connecting;
+          return;
+        }
+      }
+      log_.Warning("Session: the connection to the server ended: " + std::string(ToString(e.reason)));
       Fail(phase_ == Phase::Joined ? ShutdownReason::DisconnectedByServer : ShutdownReason::ConnectionRefused);
       return;
     case TransportEvent::Type::Received:

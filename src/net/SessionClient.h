@@ -23,7 +23,9 @@ class Log;
 //
 // Connecting ends when the transport connects (the join request goes out)
 // or fails; Joining ends with JoinAccepted or JoinRefused; any lost
-// connection, or no join within the timeout, ends in Closed with a reason.
+// connection after joining, or no join within the timeout, ends in Closed
+// with a reason; a connection lost before the join is answered is made
+// again (Joining → Connecting) while the timeout leaves time.
 class SessionClient {
  public:
   enum class Phase { Idle, Connecting, Joining, Joined, Closed };
@@ -51,6 +53,8 @@ class SessionClient {
   StateLink& Link() { return link_; }
   TransportStats Stats() const { return transport_->Stats(); }
   uint64_t Malformed() const { return malformed_; }
+  // Connections made again because one ended before the join was answered.
+  uint64_t JoinRetries() const { return joinRetries_; }
   // Seconds since anything arrived from the server (joined sessions).
   double SecondsSinceHeard() const;
 
@@ -70,6 +74,7 @@ class SessionClient {
   ShutdownReason failure_ = ShutdownReason::Ok;
   ConnectionId connection_ = kNoConnection;
   JoinRequestMsg join_;
+  std::string address_;
   double startedAt_ = 0.0;
   double timeout_ = 10.0;
   double lastPing_ = -1e9;
@@ -79,6 +84,7 @@ class SessionClient {
   std::vector<TransportEvent> events_;
   std::vector<uint8_t> scratch_;
   uint64_t malformed_ = 0;
+  uint64_t joinRetries_ = 0;
   double lastMalformedLog_ = -1e9;
 };
 

@@ -78,6 +78,14 @@ class FaultRelay {
     cuts_.push_back({client, Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                 std::chrono::duration<double>(seconds))});
   }
+  // Cuts the client-th client's traffic for the given time from the moment
+  // the server's afterDown-th datagram to it has passed: only what the
+  // client sends (the answers to that datagram and all after it), or both
+  // ways.
+  void CutAfterDown(size_t client, size_t afterDown, double seconds, bool upOnly) {
+    std::lock_guard lock(mutex_);
+    laterCuts_.push_back({client, afterDown, seconds, upOnly});
+  }
   size_t Clients() {
     std::lock_guard lock(mutex_);
     return clients_.size();
@@ -105,6 +113,12 @@ class FaultRelay {
   struct CutUntil {
     size_t client;
     Clock::time_point until;
+    bool upOnly = false;
+  };
+  struct LaterCut {
+    size_t client, afterDown;
+    double seconds;
+    bool upOnly;
   };
 
   static sockaddr_in Loopback(uint16_t port) {
@@ -115,9 +129,9 @@ class FaultRelay {
     return a;
   }
 
-  bool IsCut(size_t client, Clock::time_point now) {
+  bool IsCut(size_t client, bool up, Clock::time_point now) {
     for (const CutUntil& c : cuts_)
-      if (c.client == client && now < c.until) return true;
+      if (c.client == client && (up || !c.upOnly) && now < c.until) return true;
     return false;
   }
 
@@ -125,7 +139,17 @@ class FaultRelay {
   void Offer(size_t client, bool up, int socket, const sockaddr_in& to, const uint8_t* data, size_t size) {
     const Clock::time_point now = Clock::now();
     const LinkFaults& f = up ? up_ : down_;
-    if (IsCut(client, now) || std::uniform_real_distribution<double>(0.0, 1.0)(random_) < f.loss) {
+    const bool drop = IsCut(client, up, now) || std::uniform_real_distribution<double>(0.0, 1.0)(random_) < f.loss;
+    if (!up) {  // the cut starts after this datagram, whether it passes or not
+      if (downSeen_.size() <= client) downSeen_.resize(client + 1, 0);
+      const size_t seen = ++downSeen_[client];
+      for (const LaterCut& c : laterCuts_)
+        if (c.client == client && c.afterDown == seen)
+          cuts_.push_back(
+              {client, now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(c.seconds)),
+               c.upOnly});
+    }
+    if (drop) {
       ++dropped_;
       return;
     }
@@ -201,6 +225,8 @@ class FaultRelay {
   std::mutex mutex_;
   LinkFaults up_, down_;
   std::vector<CutUntil> cuts_;
+  std::vector<LaterCut> laterCuts_;
+  std::vector<size_t> downSeen_;  // by client: datagrams the server sent it
   std::vector<Client> clients_;
   std::priority_queue<Pending, std::vector<Pending>, std::greater<>> queue_;
   uint64_t order_ = 0;

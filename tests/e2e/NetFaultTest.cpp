@@ -181,11 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Links, NetFault,
                                            FaultCase{"outage3s", {5, 2, 0.0}, {5, 2, 0.0}, 3.0, true}),
                          kCaseName);
 
-// 20 % loss each way with 0-200 ms of delay, joins included. Off in the
-// suite while about one join in forty still runs past the 10 s start limit
-// on such a link ("connected, not let in"); run it with
-// --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_HeavyLoss, NetFault,
+// 20 % loss each way with 0-200 ms of delay, joins included.
+INSTANTIATE_TEST_SUITE_P(HeavyLoss, NetFault,
                          ::testing::Values(FaultCase{"loss20jitter100", {100, 100, 0.20}, {100, 100, 0.20}}),
                          kCaseName);
 

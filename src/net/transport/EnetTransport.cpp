@@ -464,7 +464,11 @@ void EnetTransport::SweepHandshakes() {
       halfOpenSince_[i] = now_;
     } else if (now_ - halfOpenSince_[i] > limits_.handshakeTimeout) {
       halfOpenSince_[i] = 0.0;
-      enet_peer_reset(&peer);
+      // The client may already count itself connected (our reply reached it,
+      // its acknowledgements did not reach us): one goodbye datagram, to the
+      // address the cookie proved, tells it to connect again rather than
+      // talk to a slot that is gone.
+      enet_peer_disconnect_now(&peer, 0);
       ++stats_.handshakesExpired;
       continue;
     }
@@ -487,10 +491,16 @@ void EnetTransport::KeepLinks(std::vector<TransportEvent>& events) {
     // A handshake under loss may need ENet's resends, so it has longer. A
     // client counts it done when the server's first packet comes: ENet
     // connects the client as soon as the server's reply arrives, and the
-    // server sends nothing until the client's acknowledgement of it gets
-    // through.
+    // server sends nothing but resends of that reply until the client's
+    // acknowledgement of it gets through. Those resends come every few
+    // hundred milliseconds, so a client that counts itself connected and
+    // hears nothing at all for kHandshakeSilence takes its slot on the
+    // server as given up (the server's goodbye for it lost as well) and
+    // reports the link gone, so that its caller can connect again within
+    // its own limit instead of waiting out kConnectTimeout.
     const bool established = link.connected && (server_ || link.heardFromPeer);
-    if (now_ - heard > (established ? kSilenceTimeout : kConnectTimeout)) {
+    const double limit = established ? kSilenceTimeout : link.connected ? kHandshakeSilence : kConnectTimeout;
+    if (now_ - heard > limit) {
       link.peer->data = nullptr;
       enet_peer_disconnect_now(link.peer, kGoodbye);
       events.push_back({TransportEvent::Type::Disconnected, it->first, Channel::Reliable, {},

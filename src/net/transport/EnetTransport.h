@@ -75,6 +75,9 @@ class EnetTransport final : public Transport {
   // drops a connection it has heard nothing from for kSilenceTimeout.
   static constexpr double kHeartbeatInterval = 0.1;
   static constexpr double kSilenceTimeout = 1.6;
+  // A client connected by the server's reply, before anything else of the
+  // server's came through: longer, as it hears only the reply's resends.
+  static constexpr double kHandshakeSilence = 2.4;
   // A client gives up when no cookie, or no handshake, came in this long.
   static constexpr double kConnectTimeout = 10.0;
   static constexpr double kHelloInterval = 0.25;
