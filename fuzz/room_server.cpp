@@ -16,10 +16,16 @@
 // network, its clock, the server and the clients are made afresh each time,
 // so an input found here plays the same when run alone. What a fresh start
 // costs is mostly the server's own (a peer and its state link per join).
+// With SOCCER_FUZZ_DIGEST set, each input prints a digest of everything the
+// clients received and of the server's counters and status; scripts/fuzz.sh
+// runs inputs in two orders and compares them, which fails if any state
+// leaked from one input into the next.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "net/protocol/Limits.h"
@@ -44,6 +50,17 @@ soccer::JoinRequestMsg Join() {
   return j;
 }
 
+// FNV-1a, enough to tell two runs apart.
+struct Digest {
+  uint64_t h = 1469598103934665603ull;
+  void Add(std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  }
+  void Add(uint64_t v) {
+    for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,13 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clients.push_back(network.CreateClient());
     connections.push_back(clients.back()->Connect("server"));
   }
+  static const bool digesting = std::getenv("SOCCER_FUZZ_DIGEST") != nullptr;
+  Digest digest;
   std::vector<soccer::TransportEvent> drained;
   const auto step = [&] {
     network.Advance(1.0 / 60.0);
     server.Update();
-    for (auto& c : clients) {
+    for (size_t i = 0; i < clients.size(); ++i) {
       drained.clear();
-      c->Poll(drained);
+      clients[i]->Poll(drained);
+      if (digesting)
+        for (const soccer::TransportEvent& e : drained) {
+          digest.Add(i);
+          digest.Add(static_cast<uint64_t>(e.type));
+          digest.Add(e.data);
+        }
     }
   };
   static const std::vector<uint8_t> join = soccer::MessageCodec::Encode(Join());
@@ -94,6 +119,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& region : status.regions)
     for (const auto& s : region.sessions)
       if (s.players == 0 || s.players > s.capacity) std::abort();
-  if (!soccer::MessageCodec::Decode(soccer::MessageCodec::Encode(status))) std::abort();
+  const std::vector<uint8_t> encoded = soccer::MessageCodec::Encode(status);
+  if (!soccer::MessageCodec::Decode(encoded)) std::abort();
+  if (digesting) {
+    const soccer::RoomServerStats& st = server.Stats();
+    for (uint64_t v : {st.messages, st.malformed, st.rateLimited, st.refused, st.closedForAbuse, st.ticks,
+                       static_cast<uint64_t>(server.ConnectionCount())})
+      digest.Add(v);
+    digest.Add(encoded);
+    std::printf("digest %016llx\n", static_cast<unsigned long long>(digest.h));
+    std::fflush(stdout);
+  }
   return 0;
 }

@@ -15,6 +15,16 @@
 #
 # Each target's corpus grows in <build>/corpus/<target>, seeded from
 # fuzz/corpus/<target>; a later run starts from what an earlier one found.
+#
+# Coverage is narrowed for speed (CMakeLists.txt, fuzz/README.md): a few
+# targets count coverage only in the layers they exist to test, and no
+# target counts it inside the standard library. The sanitizers stay on
+# everywhere.
+#
+# After room_server has run, up to 300 inputs of its corpus run again in
+# one order and in the reverse, and each input's digest must match: an
+# input whose outcome depends on what ran before it would not reproduce
+# alone, so a mismatch counts as a finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build-fuzz}
@@ -72,6 +82,27 @@ export -f run_one
 for t in "${targets[@]}"; do echo "$t $(max_len_of "$t")"; done |
   xargs -P "$jobs" -L 1 bash -c 'run_one "$1" "'"$build_dir"'" "'"$seconds"'" "'"$scratch"'" "$2" "'"$runs"'"' _
 
+# Prints nothing when every input of the corpus played the same in both
+# orders; else the inputs that did not.
+repeat_check() {
+  local bin=$1 corpus=$2 work=$3
+  local files=()
+  mapfile -t files < <(find "$corpus" -maxdepth 1 -type f | sort | head -n 300)
+  [ ${#files[@]} -gt 1 ] || return 0
+  local reversed=()
+  for ((i = ${#files[@]} - 1; i >= 0; i--)); do reversed+=("${files[$i]}"); done
+  # libFuzzer runs the first file twice: a pair seen twice counts once, two
+  # digests for one file show as one line too many.
+  digests() { awk '/^Running: /{f=$2} /^digest /{print f, $2}' | sort -u; }
+  SOCCER_FUZZ_DIGEST=1 "$bin" "${files[@]}" 2>&1 | digests >"$work/forward"
+  SOCCER_FUZZ_DIGEST=1 "$bin" "${reversed[@]}" 2>&1 | digests >"$work/reverse"
+  if [ "$(wc -l <"$work/forward")" -ne ${#files[@]} ]; then
+    echo "    $(wc -l <"$work/forward") digests for ${#files[@]} inputs (one input played differently twice, or one stopped)"
+    return 0
+  fi
+  diff "$work/forward" "$work/reverse" | sed -n 's/^< \([^ ]*\) .*/    \1 plays differently after other inputs/p'
+}
+
 status=0
 printf '%-16s %14s %10s %s\n' target executions 'exec/s' findings
 for t in "${targets[@]}"; do
@@ -87,6 +118,17 @@ for t in "${targets[@]}"; do
     for f in "${found[@]}"; do echo "    $f"; done
   else
     printf '%-16s %14s %10s %s\n' "$t" "$runs" "$speed" none
+  fi
+done
+for t in "${targets[@]}"; do
+  [ "$t" = room_server ] || continue
+  mismatches=$(repeat_check "$build_dir/fuzz_room_server" "$build_dir/corpus/room_server" "$scratch")
+  if [ -n "$mismatches" ]; then
+    status=1
+    echo "room_server: inputs that depend on the order they run in:"
+    echo "$mismatches"
+  else
+    echo "room_server: corpus inputs play the same in either order"
   fi
 done
 exit "$status"
