@@ -5,11 +5,16 @@
 # its traces (soak-report), with the share of matches the player's side
 # should win against that level.
 #   SOAK_SEEDS   matches per level (100)
+#   SOAK_FIRST   the first seed (1): SOAK_FIRST=101 plays seeds 101 to 200
 #   SOAK_JOBS    matches at once (the number of cores)
 #   SOAK_LEVELS  the levels to play ("easy normal hard")
 set -euo pipefail
 build_dir=${1:-build}
 seeds=${SOAK_SEEDS:-100}
+first=${SOAK_FIRST:-1}
+for n in "$seeds" "$first"; do
+  [[ $n =~ ^[1-9][0-9]*$ ]] || { echo "soak: SOAK_SEEDS and SOAK_FIRST are whole numbers from 1, not \"$n\"" >&2; exit 2; }
+done
 jobs=${SOAK_JOBS:-$(nproc)}
 levels=${SOAK_LEVELS:-easy normal hard}
 out="$build_dir/soak"
@@ -39,7 +44,7 @@ for level in $levels; do
   goal=$(wins_for "$level")
   dir="$out/$level"
   mkdir -p "$dir/data"
-  seq 1 "$seeds" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$build_dir" "$dir" "$level"
+  seq "$first" $((first + seeds - 1)) | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$build_dir" "$dir" "$level"
   echo "== level $level"
   # shellcheck disable=SC2086  # the goal is several options
   "$build_dir/soak-report" $goal "$dir" || status=1

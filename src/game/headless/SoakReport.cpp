@@ -95,7 +95,7 @@ bool SoakReport::GoalMet() const {
   if (matches_.empty() || !WinsMet()) return false;
   const bool stalled = std::any_of(matches_.begin(), matches_.end(),
                                    [](const Match& m) { return !m.ended || m.longestUntouched > kStallSeconds; });
-  return !stalled && InRange() >= kShareInRange * static_cast<double>(matches_.size());
+  return !stalled && InRange() == static_cast<int>(matches_.size());
 }
 
 std::string SoakReport::Text() const {
@@ -138,7 +138,15 @@ std::string SoakReport::Text() const {
     }
   }
   out << "ended in " << Fixed(kShortestMinutes, 0) << " to " << Fixed(kLongestMinutes, 0) << " minutes: " << InRange()
-      << " of " << n << "\n";
+      << " of " << n;
+  // Named, so the traces of the matches that missed can be read next.
+  bool firstOut = true;
+  for (const Match& m : matches_) {
+    if (!m.ended || (m.minutes >= kShortestMinutes && m.minutes <= kLongestMinutes)) continue;
+    out << (firstOut ? "; out of range:" : ",") << ' ' << m.name << " (" << Fixed(m.minutes) << " min)";
+    firstOut = false;
+  }
+  out << "\n";
   const double perMatch = n ? 1.0 / static_cast<double>(n) : 0.0;
   out << "goals: Blue " << blueGoals << " (" << Fixed(blueGoals * perMatch) << " a match), Red " << redGoals << " ("
       << Fixed(redGoals * perMatch) << " a match); wins: Blue " << blueWins << ", Red " << redWins << "\n";
@@ -152,7 +160,7 @@ std::string SoakReport::Text() const {
     if (blueWinsAtMost_) out << (blueWinsAtLeast_ ? " and" : "") << " at most " << Fixed(*blueWinsAtMost_ * 100.0, 0) << " %";
     out << ": " << (WinsMet() ? "met" : "missed") << "\n";
   }
-  out << "goal (" << Fixed(kShareInRange * 100.0, 0) << " % in range, none over " << Fixed(kStallSeconds, 0)
+  out << "goal (every match in range, none over " << Fixed(kStallSeconds, 0)
       << " s untouched, all ended" << (blueWinsAtLeast_ || blueWinsAtMost_ ? ", wins in range" : "")
       << "): " << (GoalMet() ? "met" : "missed") << "\n";
   return out.str();

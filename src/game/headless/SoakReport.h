@@ -30,7 +30,6 @@ class SoakReport {
   static constexpr double kShortestMinutes = 2.0;
   static constexpr double kLongestMinutes = 8.0;
   static constexpr double kStallSeconds = 15.0;
-  static constexpr double kShareInRange = 0.95;
 
   // One match from its trace (JSON lines; lines that are not events are skipped).
   static Match Read(std::string_view trace, std::string name);
@@ -43,8 +42,8 @@ class SoakReport {
   void ExpectBlueWins(std::optional<double> atLeast, std::optional<double> atMost);
   int BlueWins() const;
   bool WinsMet() const;
-  // At least 95 % of the matches ended within 2 to 8 minutes, in none did
-  // the ball lie untouched for more than 15 s, and Blue's wins are in range.
+  // Every match ended within 2 to 8 minutes, in none did the ball lie
+  // untouched for more than 15 s, and Blue's wins are in range.
   bool GoalMet() const;
   std::string Text() const;
 

@@ -99,9 +99,10 @@ TEST(SoakReportRead, UntouchedTimeCountsOnlyAFreeBallInLivePlay) {
   EXPECT_NEAR(stalled.longestUntouched, 1800.0 - 4.0, 1e-9);
 }
 
-TEST(SoakReportGoal, NinetyFivePercentInRangeAndNoStall) {
-  auto match = [](double minutes, double untouched, bool ended = true) {
+TEST(SoakReportGoal, EveryMatchInRangeAndNoStall) {
+  auto match = [](double minutes, double untouched, bool ended = true, std::string name = "seed") {
     SoakReport::Match m;
+    m.name = std::move(name);
     m.ended = ended;
     m.minutes = minutes;
     m.longestUntouched = untouched;
@@ -109,21 +110,29 @@ TEST(SoakReportGoal, NinetyFivePercentInRangeAndNoStall) {
     return m;
   };
   SoakReport report;
-  for (int i = 0; i < 95; ++i) report.Add(match(4.0, 5.0));
-  for (int i = 0; i < 5; ++i) report.Add(match(9.0, 5.0));
-  EXPECT_EQ(report.InRange(), 95);
+  for (int i = 0; i < 99; ++i) report.Add(match(4.0, 5.0));
   EXPECT_TRUE(report.GoalMet());
-  EXPECT_NE(report.Text().find("ended in 2 to 8 minutes: 95 of 100"), std::string::npos) << report.Text();
+
+  // One match of a hundred out of range misses the goal, at either end, and is named.
+  for (const double minutes : {1.9, 8.1}) {
+    SoakReport one = report;
+    one.Add(match(minutes, 5.0, true, "seed-042"));
+    EXPECT_EQ(one.InRange(), 99);
+    EXPECT_FALSE(one.GoalMet()) << minutes;
+    EXPECT_NE(one.Text().find("ended in 2 to 8 minutes: 99 of 100; out of range: seed-042 (" +
+                              std::string(minutes < 2.0 ? "1.9" : "8.1") + " min)"),
+              std::string::npos)
+        << one.Text();
+    EXPECT_NE(one.Text().find("): missed"), std::string::npos) << one.Text();
+  }
 
   SoakReport edges;
   edges.Add(match(2.0, 1.0));
   edges.Add(match(8.0, 15.0));
   EXPECT_EQ(edges.InRange(), 2);
   EXPECT_TRUE(edges.GoalMet());
+  EXPECT_EQ(edges.Text().find("out of range"), std::string::npos) << edges.Text();
 
-  SoakReport tooShort = report;
-  tooShort.Add(match(1.9, 1.0));
-  EXPECT_FALSE(tooShort.GoalMet());  // 95 of 101
   SoakReport stall = edges;
   stall.Add(match(3.0, 15.5));
   EXPECT_FALSE(stall.GoalMet());
