@@ -99,6 +99,11 @@ TEST(SavedProgress, KilledAtRandomMomentsLosesNoCoins) {
     {
       Process game(Match(saves, trace, run), out);
       ASSERT_TRUE(game.Started());
+      // Every other run counts its moment from the match's start, not the
+      // program's: on a loaded machine (the sanitizer build beside a whole
+      // parallel suite) a start can take the whole 400 ms, and then no run
+      // would ever be killed while it earns.
+      if (run % 2 == 1) WaitForText(trace, "\"ev\":\"started\"", 30.0);
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
       if (game.Kill()) ++killed;
     }
