@@ -304,6 +304,33 @@ TEST_P(StoreTest, EmptyFileIsReportedAndAFreshStoreStarts) {
   EXPECT_EQ(Open()->GetInt("a"), 1);
 }
 
+// A file whose header names a newer writer opens for reading only: every
+// write to it fails. What it holds is read, and it is rewritten into a fresh
+// store, so nothing earned afterwards is lost at the next start.
+TEST_P(StoreTest, AFileThatOpensOnlyForReadingIsCopiedIntoAFreshStore) {
+  {
+    auto store = Open();
+    store->SetInt("PlayerMoney", 350);
+    store->SetString("PlayerName", "keeper");
+  }
+  std::string bytes = ReadBytes(File());
+  ASSERT_GT(bytes.size(), 19u);
+  bytes[18] = 3;  // the file format's write version: past what this reader may write
+  WriteBytes(File(), bytes);
+  {
+    auto store = Open();
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "cannot be written"));
+    EXPECT_TRUE(fs::exists(File().string() + ".damaged-1"));
+    EXPECT_EQ(store->GetInt("PlayerMoney"), 350);
+    store->AddInt("PlayerMoney", 25);
+    store->Save();
+  }
+  auto again = Open();
+  EXPECT_EQ(again->GetInt("PlayerMoney"), 375);
+  EXPECT_EQ(again->GetString("PlayerName"), "keeper");
+}
+
 // Another copy of the game on the same files: changes made with AddInt add
 // up, whichever copy made them, and each sees the other's after Reload.
 TEST_P(StoreTest, TwoCopiesAddUpTheirChanges) {

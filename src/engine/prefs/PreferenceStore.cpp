@@ -76,6 +76,16 @@ void PreferenceStore::Load(bool again) {
   if (over > 0)
     log_.Error(storeName_ + ": " + std::to_string(over) + " rows in " + file_->Path().string() +
                " are beyond what a store may hold and were left out");
+  // Known only once the file's first page is read. Every later write would
+  // fail while the store looked persistent: what was read goes into a fresh
+  // file instead.
+  if (!file_->IsWritable()) {
+    if (!file_->MoveAsideAndRestart("cannot be written")) {
+      file_.reset();
+      return;
+    }
+    Rewrite();
+  }
 }
 
 void PreferenceStore::Reload() {

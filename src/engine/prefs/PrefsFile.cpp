@@ -298,6 +298,8 @@ PrefsFile::OpenResult PrefsFile::TryOpen(std::string& why) {
   return OpenResult::Ok;
 }
 
+bool PrefsFile::IsWritable() const { return db_ && sqlite3_db_readonly(db_, "main") == 0; }
+
 bool PrefsFile::MoveAsideAndRestart(std::string_view reason) {
   Close();
   const std::filesystem::path aside = MoveAside(path_, {"-wal", "-shm", "-journal"});

@@ -76,6 +76,9 @@ class PrefsFile {
   // Blocks until the flushes asked for so far have run (tests, a last save).
   void WaitFlushed();
 
+  // False when the file opened for reading only (its header names a newer
+  // writer, or it may not be written): every write to it would fail.
+  bool IsWritable() const;
   // Closes, moves the file aside with a warning giving the reason, and
   // starts a fresh one. False when the file could not be moved or reopened.
   bool MoveAsideAndRestart(std::string_view reason);
