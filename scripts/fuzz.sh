@@ -11,6 +11,9 @@
 #   FUZZ_SECONDS=60                 time per target
 #   FUZZ_RUNS=10000000              also stop a target after this many inputs
 #   FUZZ_JOBS=6                     targets run at once (one core each)
+#   FUZZ_FORK=4                     workers a target (libFuzzer's fork mode:
+#                                   one run, its inputs spread over that many
+#                                   processes, the executions summed)
 #   FUZZ_TARGETS="data_file prefs_value"   only these
 #
 # Each target's corpus grows in <build>/corpus/<target>, seeded from
@@ -31,6 +34,7 @@ build_dir=${1:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-6}
 runs=${FUZZ_RUNS:--1}
+fork=${FUZZ_FORK:-0}
 build_jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then
@@ -62,7 +66,7 @@ max_len_of() {
 }
 
 run_one() {
-  local target=$1 build_dir=$2 seconds=$3 scratch=$4 max_len=$5 runs=$6
+  local target=$1 build_dir=$2 seconds=$3 scratch=$4 max_len=$5 runs=$6 fork=$7
   local corpus="$build_dir/corpus/$target" artifacts="$build_dir/artifacts/$target/"
   # What a run reports is what it found; an earlier run's findings go.
   rm -rf "$artifacts"
@@ -73,14 +77,16 @@ run_one() {
   case "$target" in
     animations|data_file|hud_layout|input_script) dict=("-dict=fuzz/json.dict") ;;
   esac
-  TMPDIR="$scratch/$target" "$build_dir/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+  local workers=()
+  [ "$fork" -gt 0 ] && workers=("-fork=$fork")
+  TMPDIR="$scratch/$target" "$build_dir/fuzz_$target" "${workers[@]}" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
     -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" "$corpus" "${seeds[@]}" \
     >"$build_dir/fuzz-$target.log" 2>&1 || true
 }
 export -f run_one
 
 for t in "${targets[@]}"; do echo "$t $(max_len_of "$t")"; done |
-  xargs -P "$jobs" -L 1 bash -c 'run_one "$1" "'"$build_dir"'" "'"$seconds"'" "'"$scratch"'" "$2" "'"$runs"'"' _
+  xargs -P "$jobs" -L 1 bash -c 'run_one "$1" "'"$build_dir"'" "'"$seconds"'" "'"$scratch"'" "$2" "'"$runs"'" "'"$fork"'"' _
 
 # Prints nothing when every input of the corpus played the same in both
 # orders; else the inputs that did not.
@@ -109,6 +115,15 @@ for t in "${targets[@]}"; do
   log="$build_dir/fuzz-$t.log"
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || true)
   speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || true)
+  if [ "$fork" -gt 0 ]; then
+    # A fork-mode run prints no final stats: its last progress line has the
+    # inputs of every worker and the time they took.
+    last=$(grep -E '^#[0-9]+: .* time: [0-9]+s' "$log" | tail -n 1 || true)
+    runs=$(sed -nE 's/^#([0-9]+):.*/\1/p' <<<"$last")
+    elapsed=$(sed -nE 's/.* time: ([0-9]+)s.*/\1/p' <<<"$last")
+    speed=""
+    [ -n "$runs" ] && [ -n "$elapsed" ] && [ "$elapsed" -gt 0 ] && speed=$((runs / elapsed))
+  fi
   shopt -s nullglob
   found=("$build_dir/artifacts/$t/"*)
   shopt -u nullglob
