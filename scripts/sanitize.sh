@@ -38,7 +38,11 @@ ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -LE client -E '^Lea
 # so its leaks come without a stack that could tell them from ours. Those
 # tests are checked for every address and undefined-behaviour fault, but
 # not for leaks.
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -L client ||
+# Each window test runs its own X server and a software renderer under the
+# sanitizers; with fifteen at once one lost its X connection mid-test, so
+# they run at most eight at a time.
+client_jobs=$((jobs < 8 ? jobs : 8))
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$build_dir" --output-on-failure -j "$client_jobs" -L client ||
   status=1
 tested=$(date +%s)
 
