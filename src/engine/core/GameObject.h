@@ -70,9 +70,14 @@ class GameObject {
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+    ForEachComponent<T>([&](T* t) { out.push_back(t); });
     return out;
+  }
+  // Each live T in turn, with no list made: for walks made every frame.
+  template <class T, class Visit>
+  void ForEachComponent(Visit&& visit) const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) visit(t);
   }
   // This object first, then its parents.
   template <class T>

@@ -80,21 +80,22 @@ class World {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (const TypeMatch& m : MatchesOf<T>()) {
-      if (m.component->IsDestroyed()) continue;
-      if (!includeInactive && !m.component->IsActiveAndEnabled()) continue;
-      out.push_back(static_cast<T*>(m.cast));
-    }
+    FindObjectsOfType(out, includeInactive);
     return out;
   }
   // The same into a list the caller keeps, for a search made every frame.
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
     out.clear();
+    ForEachObjectOfType<T>([&](T* t) { out.push_back(t); }, includeInactive);
+  }
+  // Each live one in turn, with no list made at all.
+  template <class T, class Visit>
+  void ForEachObjectOfType(Visit&& visit, bool includeInactive = false) const {
     for (const TypeMatch& m : MatchesOf<T>()) {
       if (m.component->IsDestroyed()) continue;
       if (!includeInactive && !m.component->IsActiveAndEnabled()) continue;
-      out.push_back(static_cast<T*>(m.cast));
+      visit(static_cast<T*>(m.cast));
     }
   }
   template <class T>

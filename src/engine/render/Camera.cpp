@@ -7,12 +7,14 @@
 namespace soccer {
 
 Camera* Camera::Main(const World& world) {
+  // Asked for several times a frame: no list is made.
+  Camera* tagged = nullptr;
   Camera* lowest = nullptr;
-  for (Camera* c : world.FindObjectsOfType<Camera>()) {
-    if (c->gameObject().tag == kMainCameraTag) return c;
+  world.ForEachObjectOfType<Camera>([&](Camera* c) {
+    if (!tagged && c->gameObject().tag == kMainCameraTag) tagged = c;
     if (!lowest || c->depth < lowest->depth) lowest = c;
-  }
-  return lowest;
+  });
+  return tagged ? tagged : lowest;
 }
 
 void Camera::SetPixelSize(float width, float height) {

@@ -93,15 +93,16 @@ void UiSystem::RegisterCanvas(Canvas& canvas) {
 
 void UiSystem::UnregisterCanvas(Canvas& canvas) { std::erase(canvases_, &canvas); }
 
-std::vector<Canvas*> UiSystem::RootCanvasesInOrder() const {
-  std::vector<Canvas*> roots;
+void UiSystem::RootCanvasesInOrder(std::vector<Canvas*>& roots) const {
+  roots.clear();
   for (Canvas* c : canvases_)
     if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+  // Ids are unique, so this order is total and a plain sort (which needs no
+  // buffer) gives the same as a stable one.
+  std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->gameObject().Id() < b->gameObject().Id();
   });
-  return roots;
 }
 
 // Visits every active object under the root canvases, back to front (parents
@@ -109,7 +110,13 @@ std::vector<Canvas*> UiSystem::RootCanvasesInOrder() const {
 // state that applies to it.
 template <class Visit>
 void UiSystem::Walk(Visit&& visit) const {
-  for (const Canvas* canvas : RootCanvasesInOrder()) WalkObject(canvas->gameObject(), *canvas, GroupState{}, visit);
+  std::vector<Canvas*> own;
+  std::vector<Canvas*>& roots = walking_ ? own : walkRoots_;
+  const bool outer = !walking_;
+  walking_ = true;
+  RootCanvasesInOrder(roots);
+  for (const Canvas* canvas : roots) WalkObject(canvas->gameObject(), *canvas, GroupState{}, visit);
+  if (outer) walking_ = false;
 }
 
 template <class Visit>
@@ -117,28 +124,33 @@ void UiSystem::WalkObject(GameObject& object, const Canvas& canvas, GroupState s
   if (!object.ActiveSelf() || object.IsDestroyed()) return;
   // A nested canvas switched off hides what it holds.
   if (const Canvas* nested = object.GetComponent<Canvas>(); nested && nested != &canvas && !nested->Enabled()) return;
-  for (const CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
-    if (!g->Enabled()) continue;
+  object.ForEachComponent<CanvasGroup>([&](const CanvasGroup* g) {
+    if (!g->Enabled()) return;
     if (g->ignoreParentGroups) state = GroupState{};
     state.alpha *= g->alpha;
     state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
-  }
+  });
   visit(object, canvas, state);
   for (Transform* child : object.transform().Children()) WalkObject(child->gameObject(), canvas, state, visit);
 }
 
 std::vector<UiRaycastHit> UiSystem::RaycastAll(const Vector2& screenPoint) const {
   std::vector<UiRaycastHit> hits;
+  RaycastAll(screenPoint, hits);
+  return hits;
+}
+
+void UiSystem::RaycastAll(const Vector2& screenPoint, std::vector<UiRaycastHit>& hits) const {
+  hits.clear();
   Walk([&](GameObject& object, const Canvas& canvas, const GroupState& state) {
     if (!state.blocksRaycasts || canvas.renderMode() != RenderMode::ScreenSpaceOverlay) return;
-    for (Graphic* g : object.GetComponents<Graphic>()) {
-      if (!g->Enabled() || !g->raycastTarget) continue;
+    object.ForEachComponent<Graphic>([&](Graphic* g) {
+      if (!g->Enabled() || !g->raycastTarget) return;
       const RectTransform* rt = object.GetComponent<RectTransform>();
       if (rt && QuadContains(rt->WorldCorners(), screenPoint)) hits.push_back(UiRaycastHit{&object, g});
-    }
+    });
   });
   std::reverse(hits.begin(), hits.end());
-  return hits;
 }
 
 std::vector<UiDrawItem> UiSystem::DrawList() const {

@@ -78,6 +78,8 @@ class UiSystem {
   // group that does not block raycasts are skipped; world-space canvases
   // are never hit (there is no camera to aim with).
   std::vector<UiRaycastHit> RaycastAll(const Vector2& screenPoint) const;
+  // The same into a list the caller keeps, for a question asked every frame.
+  void RaycastAll(const Vector2& screenPoint, std::vector<UiRaycastHit>& hits) const;
   bool IsPointerOverUi(const Vector2& screenPoint) const { return !RaycastAll(screenPoint).empty(); }
   // Every visible graphic, back to front, for the client to draw.
   std::vector<UiDrawItem> DrawList() const;
@@ -151,7 +153,8 @@ class UiSystem {
   // A selectable going away; disabled (not destroyed) fields still end their edit.
   void Forget(Selectable& selectable, bool destroyed);
 
-  std::vector<Canvas*> RootCanvasesInOrder() const;
+  // Into `roots`, back to front.
+  void RootCanvasesInOrder(std::vector<Canvas*>& roots) const;
   template <class Visit>
   void Walk(Visit&& visit) const;
   template <class Visit>
@@ -165,6 +168,10 @@ class UiSystem {
   World& world_;
   Vector2 screenSize_{1280.0f, 720.0f};
   std::vector<Canvas*> canvases_;
+  // The root canvases of the walk under way; a walk started inside one
+  // (none today) makes a list of its own.
+  mutable std::vector<Canvas*> walkRoots_;
+  mutable bool walking_ = false;
   std::map<int, Pointer> pointers_;
   InputField* focused_ = nullptr;
   Selectable* selected_ = nullptr;

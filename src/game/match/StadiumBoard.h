@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/math/Vector3.h"
+#include "engine/ui/UiSystem.h"
 
 namespace soccer {
 
@@ -22,6 +25,9 @@ class StadiumBoard : public Component {
 
  protected:
   void LateUpdate() override;
+
+ private:
+  mutable std::vector<UiRaycastHit> hits_;  // kept between frames: the question is asked every frame
 };
 
 }  // namespace soccer
