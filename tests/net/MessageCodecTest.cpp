@@ -88,6 +88,7 @@ std::vector<Message> Examples() {
           state,
           accepted,
           JoinRefusedMsg{JoinRefusal::GameIsFull},
+          JoinRefusedMsg{JoinRefusal::DirectoryUnavailable},
           scene,
           PlayerJoinedMsg{5},
           PlayerLeftMsg{5},

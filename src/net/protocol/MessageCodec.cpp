@@ -414,7 +414,7 @@ bool ReadBody(ByteReader& r, JoinAcceptedMsg& m) {
 }
 bool ReadBody(ByteReader& r, JoinRefusedMsg& m) {
   const uint8_t v = r.U8();
-  if (v < static_cast<uint8_t>(JoinRefusal::BadRequest) || v > static_cast<uint8_t>(JoinRefusal::AlreadyJoined))
+  if (v < static_cast<uint8_t>(JoinRefusal::BadRequest) || v > static_cast<uint8_t>(JoinRefusal::DirectoryUnavailable))
     r.Fail();
   m.reason = static_cast<JoinRefusal>(v);
   return true;
