@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build test play bench soak sanitize fuzz clean
+.PHONY: setup configure build test play bench soak sanitize fuzz fleet clean
 
 setup:
 	@bash scripts/setup.sh
@@ -25,6 +25,10 @@ bench: build
 
 soak: build
 	@bash scripts/soak.sh $(BUILD_DIR)
+
+# A local Redis and three room servers on loopback, until Ctrl-C.
+fleet: build
+	@bash scripts/fleet.sh $(BUILD_DIR)
 
 # Own build folders (build-sanitize/, build-fuzz/): the sanitizers change
 # every object file.

@@ -12,6 +12,9 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   # replays: compressed match recordings
   libzstd-dev
+  # room server fleets: the shared directory (the client library, and the
+  # server the fleet tests and `make fleet` start)
+  libhiredis-dev redis-server
   # client: window, GL, UI, fonts, screenshots
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev libfreetype-dev libfontconfig-dev
   fonts-noto-cjk fonts-wqy-microhei

@@ -2,6 +2,7 @@
 // server itself is src/server.
 //
 //   soccer-server [--bind 127.0.0.1] [--port 27015] [--regions asia,us,eu,sa]
+//                 [--directory redis://HOST:PORT --public-address HOST:PORT] [--max-sessions N]
 //   soccer-server status [--address 127.0.0.1:27015] [--timeout 3]
 
 #include <CLI/CLI.hpp>
@@ -13,6 +14,7 @@
 #include "net/protocol/MessageCodec.h"
 #include "net/protocol/Limits.h"
 #include "net/transport/EnetTransport.h"
+#include "server/RedisDirectory.h"
 #include "server/RoomServer.h"
 #include "server/ServerLoop.h"
 #include "server/StatusJson.h"
@@ -22,8 +24,25 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
 
+// A fleet's settings: without a directory the server stands alone.
+struct FleetOptions {
+  std::string directory;
+  std::string publicAddress;
+  size_t maxSessions = soccer::RoomServerSettings{}.maxSessions;
+};
+
 int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>& regions, int tickRate,
-          const soccer::EnetServerLimits& limits) {
+          const soccer::EnetServerLimits& limits, const FleetOptions& fleet) {
+  std::unique_ptr<soccer::RedisDirectory> directory;
+  if (!fleet.directory.empty()) {
+    std::string error;
+    auto endpoint = soccer::RedisDirectory::ParseUrl(fleet.directory, error);
+    if (!endpoint) {
+      std::cerr << "soccer-server: --directory: " << error << "\n";
+      return 1;
+    }
+    directory = std::make_unique<soccer::RedisDirectory>(*endpoint, soccer::RedisDirectory::NewServerId());
+  }
   std::string error;
   auto transport = soccer::EnetTransport::Listen(bind, port, limits, error);
   if (!transport) {
@@ -33,12 +52,19 @@ int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>
   soccer::RoomServerSettings settings;
   settings.regions = regions;
   settings.tickRate = tickRate;
-  soccer::RoomServer server(*transport, settings);
+  settings.maxSessions = fleet.maxSessions;
+  settings.publicAddress =
+      fleet.publicAddress.empty() ? bind + ":" + std::to_string(port) : fleet.publicAddress;
+  soccer::RoomServer server(*transport, settings, directory.get());
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::string list;
   for (const auto& r : regions) list += (list.empty() ? "" : ", ") + r;
-  std::cout << "soccer-server: serving " << list << " on UDP " << bind << ":" << port << std::endl;
+  std::cout << "soccer-server: serving " << list << " on UDP " << bind << ":" << port;
+  if (directory)
+    std::cout << " in the fleet of " << fleet.directory << " as " << directory->ServerId() << " ("
+              << settings.publicAddress << ")";
+  std::cout << std::endl;
   soccer::ServerLoop(server, *transport).Run(gStop);
   std::cout << "soccer-server: stopped" << std::endl;
   return 0;
@@ -112,6 +138,19 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::Range(1, 4000));
 
+  FleetOptions fleet;
+  app.add_option("--directory", fleet.directory, "the fleet's directory, redis://HOST:PORT (none: serve alone)");
+  app.add_option("--public-address", fleet.publicAddress,
+                 "address clients are sent to, HOST:PORT (default: --bind and --port)")
+      ->check([](const std::string& a) {
+        return a.empty() || a.size() > soccer::netlimits::kMaxAddressChars || a.find(':') == std::string::npos
+                   ? std::string("HOST:PORT")
+                   : "";
+      });
+  app.add_option("--max-sessions", fleet.maxSessions, "sessions this server hosts at most")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000000));
+
   CLI::App* status = app.add_subcommand("status", "print the server's regions and sessions as JSON");
   std::string address = "127.0.0.1:27015";
   double timeout = 3.0;
@@ -120,5 +159,5 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
   if (*status) return Status(address, timeout);
-  return Serve(bind, port, regions, tickRate, limits);
+  return Serve(bind, port, regions, tickRate, limits, fleet);
 }

@@ -20,6 +20,7 @@ ShutdownReason ReasonFor(JoinRefusal refusal) {
     case JoinRefusal::IncompatibleConfiguration: return ShutdownReason::IncompatibleConfiguration;
     case JoinRefusal::ServerFull: return ShutdownReason::ServerFull;
     case JoinRefusal::AlreadyJoined: return ShutdownReason::Error;
+    case JoinRefusal::DirectoryUnavailable: return ShutdownReason::ServerFull;
   }
   return ShutdownReason::Error;
 }
@@ -144,6 +145,10 @@ void SessionClient::Handle(TransportEvent& e, std::vector<Message>& out) {
     return;
   }
   if (phase_ == Phase::Joining) {
+    if (auto* redirect = std::get_if<RedirectMsg>(&*decoded)) {
+      FollowRedirect(redirect->address);
+      return;
+    }
     if (auto* refused = std::get_if<JoinRefusedMsg>(&*decoded)) {
       log_.Warning("Session: the server refused the join");
       Fail(ReasonFor(refused->reason));
@@ -152,6 +157,30 @@ void SessionClient::Handle(TransportEvent& e, std::vector<Message>& out) {
     if (std::holds_alternative<JoinAcceptedMsg>(*decoded)) phase_ = Phase::Joined;
   }
   out.push_back(std::move(*decoded));
+}
+
+void SessionClient::FollowRedirect(const std::string& address) {
+  // One hop: a server never sends a redirected join on again, so a second
+  // redirect is a fault somewhere, not a route.
+  if (join_.redirected) {
+    log_.Warning("Session: redirected again, to " + address + "; giving up");
+    Fail(ShutdownReason::ConnectionRefused);
+    return;
+  }
+  log_.Info("Session: the room is served at " + address + "; joining there");
+  ++redirects_;
+  transport_->Disconnect(connection_);
+  transport_->Flush();
+  address_ = address;
+  join_.redirected = true;
+  // The start limit runs on from the first connection: a redirect is part of one start.
+  connection_ = transport_->Connect(address_);
+  if (connection_ == kNoConnection) {
+    log_.Error("Session: cannot connect to \"" + address_ + "\"");
+    Fail(ShutdownReason::ConnectionRefused);
+    return;
+  }
+  phase_ = Phase::Connecting;
 }
 
 void SessionClient::Send(const Message& message) {

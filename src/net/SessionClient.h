@@ -25,7 +25,9 @@ class Log;
 // or fails; Joining ends with JoinAccepted or JoinRefused; any lost
 // connection after joining, or no join within the timeout, ends in Closed
 // with a reason; a connection lost before the join is answered is made
-// again (Joining → Connecting) while the timeout leaves time.
+// again (Joining → Connecting) while the timeout leaves time. A redirect
+// (another server of the fleet serves the join) connects there and sends
+// the join again, once, within the same timeout.
 class SessionClient {
  public:
   enum class Phase { Idle, Connecting, Joining, Joined, Closed };
@@ -55,6 +57,11 @@ class SessionClient {
   uint64_t Malformed() const { return malformed_; }
   // Connections made again because one ended before the join was answered.
   uint64_t JoinRetries() const { return joinRetries_; }
+  // Joins sent on to another server of the fleet (at most one a start).
+  uint64_t Redirects() const { return redirects_; }
+  // Where the session is (or is being) joined: the start's address, or
+  // the one a redirect named.
+  const std::string& Address() const { return address_; }
   // Seconds since anything arrived from the server (joined sessions).
   double SecondsSinceHeard() const;
 
@@ -67,6 +74,7 @@ class SessionClient {
  private:
   void Fail(ShutdownReason reason);
   void Handle(TransportEvent& event, std::vector<Message>& out);
+  void FollowRedirect(const std::string& address);
 
   std::unique_ptr<Transport> transport_;
   Log& log_;
@@ -85,6 +93,7 @@ class SessionClient {
   std::vector<uint8_t> scratch_;
   uint64_t malformed_ = 0;
   uint64_t joinRetries_ = 0;
+  uint64_t redirects_ = 0;
   double lastMalformedLog_ = -1e9;
 };
 

@@ -5,11 +5,12 @@
 #include "net/protocol/Limits.h"
 #include "net/protocol/MessageCodec.h"
 #include "engine/core/Utf8.h"
+#include "server/FleetRouter.h"
 
 namespace soccer {
 
-RoomServer::RoomServer(Transport& transport, RoomServerSettings settings)
-    : transport_(transport), settings_(std::move(settings)) {
+RoomServer::RoomServer(Transport& transport, RoomServerSettings settings, RoomDirectory* directory)
+    : transport_(transport), settings_(std::move(settings)), directory_(directory) {
   for (const std::string& region : settings_.regions) regions_[region];
   if (settings_.tickRate < 1) settings_.tickRate = 1;
 }
@@ -25,6 +26,7 @@ size_t RoomServer::SessionCount() const {
 StatusReplyMsg RoomServer::Status() const {
   StatusReplyMsg reply;
   size_t listed = 0;
+  size_t rooms = 0;
   for (const std::string& code : settings_.regions) {
     if (reply.regions.size() >= netlimits::kMaxRegions) break;
     RegionStatus region;
@@ -34,11 +36,36 @@ StatusReplyMsg RoomServer::Status() const {
       for (const auto& s : it->second)
         if (listed < netlimits::kMaxStatusSessions) {
           region.sessions.push_back(s->Status());
+          // Anyone may ask for status, and a private room's name is the
+          // code that lets a player in.
+          if (s->IsPrivateRoom()) region.sessions.back().name.clear();
           ++listed;
         }
+    for (RoomListing& room : OpenRooms(code)) {
+      if (rooms >= netlimits::kMaxStatusRooms) break;
+      region.rooms.push_back(std::move(room));
+      ++rooms;
+    }
     reply.regions.push_back(std::move(region));
   }
+  if (directory_) reply.directory = directoryHealthy_ ? DirectoryState::Connected : DirectoryState::Lost;
   return reply;
+}
+
+std::vector<RoomListing> RoomServer::OpenRooms(const std::string& region) const {
+  std::vector<RoomListing> out;
+  JoinRefusal why{};
+  if (auto it = regions_.find(region); it != regions_.end())
+    for (const auto& s : it->second)
+      if (s->IsVisible() && !s->IsPrivateRoom() && s->CanJoin(why))
+        out.push_back({s->Name(), static_cast<uint8_t>(s->PlayerCount()), static_cast<uint8_t>(s->Capacity()), {}});
+  if (directory_ && directoryHealthy_)
+    for (const FleetServer& server : directory_->View().servers) {
+      if (server.id == directory_->ServerId()) continue;
+      for (const ListedSession& l : server.listed)
+        if (l.region == region && l.HasRoom()) out.push_back({l.name, l.players, l.capacity, server.address});
+    }
+  return out;
 }
 
 void RoomServer::Send(ServerPeer& peer, const Message& message) {
@@ -74,6 +101,8 @@ void RoomServer::Update() {
       }
     }
   }
+
+  if (directory_) UpdateDirectory(now);
 
   const double tickLength = 1.0 / settings_.tickRate;
   // The timeout is seconds long: a walk over every connection ten times a
@@ -142,12 +171,17 @@ void RoomServer::OnDisconnected(ConnectionId id, std::string_view reason) {
   log_.Info(line);
   if (Session* s = peer.session) {
     s->Leave(peer);
-    if (s->Empty()) {
-      auto& list = regions_[s->Region()];
-      list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == s; }), list.end());
-    }
+    if (s->Empty()) RemoveSession(s);
   }
   peers_.erase(it);
+}
+
+void RoomServer::RemoveSession(Session* session) {
+  auto& list = regions_[session->Region()];
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == session; }),
+             list.end());
+  // The next entry leaves it out, and gives its name up.
+  publishSoon_ = true;
 }
 
 void RoomServer::Close(ServerPeer& peer, std::string_view reason) {
@@ -270,11 +304,13 @@ void RoomServer::Refuse(ServerPeer& peer, JoinRefusal reason) {
 }
 
 void RoomServer::HandleJoin(ServerPeer& peer, const JoinRequestMsg& request) {
+  for (const auto& [ticket, pending] : pendingJoins_)
+    if (pending.connection == peer.id) return Refuse(peer, JoinRefusal::AlreadyJoined);
   if (request.magic != netlimits::kProtocolMagic || request.protocolVersion != netlimits::kProtocolVersion)
     return Refuse(peer, JoinRefusal::ProtocolMismatch);
   auto region = regions_.find(request.region);
   if (region == regions_.end()) return Refuse(peer, JoinRefusal::InvalidRegion);
-  auto& sessions = region->second;
+  const auto& sessions = region->second;
 
   Session* session = nullptr;
   if (request.mode == JoinMode::Room) {
@@ -297,20 +333,155 @@ void RoomServer::HandleJoin(ServerPeer& peer, const JoinRequestMsg& request) {
       }
   }
   if (!session) {
+    if (directory_) return RouteNewSession(peer, request);
     if (SessionCount() >= settings_.maxSessions) return Refuse(peer, JoinRefusal::ServerFull);
-    Session::Config config;
-    config.region = request.region;
-    config.name = request.mode == JoinMode::Room ? request.sessionName : UniqueName(request.region, request.sessionName);
-    config.appVersion = request.appVersion;
-    config.scene = request.scene;
-    config.capacity = std::clamp<int>(request.maxPlayers, 1, static_cast<int>(netlimits::kMaxPlayersPerSession));
-    config.isVisible = request.isVisible;
-    config.isOpen = request.isOpen;
-    config.privateRoom = request.mode == JoinMode::Room && !request.isVisible;
-    sessions.push_back(std::make_unique<Session>(static_cast<ServerOutbox&>(*this), settings_, std::move(config), nextSessionOrder_++));
-    session = sessions.back().get();
+    session = &CreateSession(request, request.mode == JoinMode::Room ? request.sessionName
+                                                                     : UniqueName(request.region, request.sessionName));
   }
   session->Join(peer, request);
+}
+
+Session& RoomServer::CreateSession(const JoinRequestMsg& request, const std::string& name) {
+  Session::Config config;
+  config.region = request.region;
+  config.name = name;
+  config.appVersion = request.appVersion;
+  config.scene = request.scene;
+  config.capacity = std::clamp<int>(request.maxPlayers, 1, static_cast<int>(netlimits::kMaxPlayersPerSession));
+  config.isVisible = request.isVisible;
+  config.isOpen = request.isOpen;
+  config.privateRoom = request.mode == JoinMode::Room && !request.isVisible;
+  auto& sessions = regions_[request.region];
+  sessions.push_back(
+      std::make_unique<Session>(static_cast<ServerOutbox&>(*this), settings_, std::move(config), nextSessionOrder_++));
+  publishSoon_ = true;
+  return *sessions.back();
+}
+
+// --- the fleet ---
+
+RoomKey RoomServer::KeyOf(const JoinRequestMsg& request, const std::string& name) {
+  return {request.region, name, request.mode == JoinMode::Room && !request.isVisible};
+}
+
+FleetServer RoomServer::SelfEntry() const {
+  FleetServer self;
+  self.id = directory_->ServerId();
+  self.address = settings_.publicAddress;
+  self.regions = settings_.regions;
+  self.capacity = static_cast<uint32_t>(std::min<size_t>(settings_.maxSessions, UINT32_MAX));
+  for (const auto& [region, sessions] : regions_)
+    for (const auto& s : sessions) {
+      ++self.sessions;
+      self.players += static_cast<uint32_t>(s->PlayerCount());
+      if (!s->IsPrivateRoom() && self.listed.size() < netlimits::kMaxStatusRooms)
+        self.listed.push_back({region, s->Name(), s->IsVisible(), s->IsOpen(),
+                               static_cast<uint8_t>(s->PlayerCount()), static_cast<uint8_t>(s->Capacity()),
+                               s->AppVersion(), s->Scene()});
+    }
+  // Sessions still waiting for their names count as made, so a burst of
+  // joins does not all land here before the entry says so.
+  self.sessions += static_cast<uint32_t>(pendingJoins_.size());
+  return self;
+}
+
+void RoomServer::Redirect(ServerPeer& peer, const std::string& address) {
+  ++stats_.redirects;
+  log_.Info("connection " + std::to_string(peer.id) + ": join sent on to " + address);
+  // The client closes the connection when it reads this, as for a refusal.
+  Send(peer, RedirectMsg{address});
+}
+
+void RoomServer::RouteNewSession(ServerPeer& peer, const JoinRequestMsg& request) {
+  if (!directoryHealthy_) return Refuse(peer, JoinRefusal::DirectoryUnavailable);
+  const FleetServer self = SelfEntry();
+  if (!request.redirected) {
+    const DirectoryView view = directory_->View();
+    if (request.mode == JoinMode::QuickMatch)
+      if (auto there = FleetRouter::FindOpenRoom(view, self.id, request.region, request.appVersion, request.scene))
+        return Redirect(peer, *there);
+    const std::optional<FleetServer> target = FleetRouter::LeastLoaded(view, self, request.region);
+    if (!target) return Refuse(peer, JoinRefusal::ServerFull);
+    if (target->id != self.id) return Redirect(peer, target->address);
+  } else if (self.sessions >= self.capacity) {
+    return Refuse(peer, JoinRefusal::ServerFull);
+  }
+  ClaimFor(peer, request,
+           request.mode == JoinMode::Room ? request.sessionName : UniqueName(request.region, request.sessionName), 0);
+}
+
+void RoomServer::ClaimFor(ServerPeer& peer, const JoinRequestMsg& request, std::string name, int attempt) {
+  const uint64_t ticket = nextTicket_++;
+  directory_->Claim(ticket, KeyOf(request, name));
+  pendingJoins_[ticket] = {peer.id, request, std::move(name), attempt};
+}
+
+void RoomServer::OnClaimed(const RoomDirectory::ClaimResult& result) {
+  auto it = pendingJoins_.find(result.ticket);
+  if (it == pendingJoins_.end()) return;
+  PendingJoin pending = std::move(it->second);
+  pendingJoins_.erase(it);
+  const RoomKey key = KeyOf(pending.request, pending.name);
+  auto peerIt = peers_.find(pending.connection);
+  if (peerIt == peers_.end() || peerIt->second->state != ServerPeer::State::New) {
+    if (result.outcome == RoomDirectory::ClaimOutcome::Claimed && !FindRoom(key.region, key.name, key.privateRoom) &&
+        !FindByName(key.region, key.name))
+      directory_->Release(key);
+    return;
+  }
+  ServerPeer& peer = *peerIt->second;
+  const JoinRequestMsg& request = pending.request;
+  switch (result.outcome) {
+    case RoomDirectory::ClaimOutcome::Claimed: {
+      // Another join here may have made it while this one waited.
+      Session* session = request.mode == JoinMode::Room ? FindRoom(key.region, key.name, key.privateRoom) : nullptr;
+      if (!session) {
+        if (FindByName(key.region, key.name) && request.mode == JoinMode::QuickMatch)
+          return ClaimFor(peer, request, UniqueName(request.region, {}), pending.attempt + 1);
+        session = &CreateSession(request, pending.name);
+      } else {
+        if (!session->Matches(request.appVersion, request.scene))
+          return Refuse(peer, JoinRefusal::IncompatibleConfiguration);
+        JoinRefusal why{};
+        if (!session->CanJoin(why)) return Refuse(peer, why);
+      }
+      session->Join(peer, request);
+      return;
+    }
+    case RoomDirectory::ClaimOutcome::Taken:
+      if (request.mode == JoinMode::QuickMatch) {
+        // A quick match's name is only a label: draw another.
+        if (pending.attempt < 3) return ClaimFor(peer, request, UniqueName(request.region, {}), pending.attempt + 1);
+        return Refuse(peer, JoinRefusal::DirectoryUnavailable);
+      }
+      if (!request.redirected && !result.ownerAddress.empty()) return Redirect(peer, result.ownerAddress);
+      // Sent here already, and the room is elsewhere: the one hop is spent.
+      return Refuse(peer, JoinRefusal::DirectoryUnavailable);
+    case RoomDirectory::ClaimOutcome::Failed:
+      return Refuse(peer, JoinRefusal::DirectoryUnavailable);
+  }
+}
+
+void RoomServer::UpdateDirectory(double now) {
+  const bool healthy = directory_->Healthy();
+  stats_.directoryErrors = directory_->Errors();
+  if (healthy != directoryHealthy_ || !directoryReported_) {
+    if (healthy)
+      log_.Info("directory: connected; registered as " + directory_->ServerId() + " at " + settings_.publicAddress);
+    else if (directoryReported_)
+      log_.Warning("directory: lost; running matches go on, new sessions are refused until it is back");
+    directoryReported_ = healthy || directoryReported_;
+    directoryHealthy_ = healthy;
+  }
+  for (const RoomDirectory::ClaimResult& r : directory_->TakeClaims()) OnClaimed(r);
+  if (publishSoon_ || now >= nextPublish_) {
+    publishSoon_ = false;
+    nextPublish_ = now + settings_.directoryInterval;
+    std::vector<RoomKey> claims;
+    for (const auto& [region, sessions] : regions_)
+      for (const auto& s : sessions) claims.push_back({region, s->Name(), s->IsPrivateRoom()});
+    directory_->Publish(SelfEntry(), std::move(claims));
+  }
 }
 
 }  // namespace soccer

@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "net/protocol/Messages.h"
 #include "net/transport/Transport.h"
+#include "server/RoomDirectory.h"
 #include "server/RoomServerSettings.h"
 #include "server/ServerPeer.h"
 #include "server/Session.h"
@@ -22,6 +23,8 @@ struct RoomServerStats {
   uint64_t refused = 0;      // well-formed but not allowed (not the authority, unknown id, ...)
   uint64_t closedForAbuse = 0;
   uint64_t ticks = 0;
+  uint64_t directoryErrors = 0;  // failed directory calls (as the directory counts them)
+  uint64_t redirects = 0;        // joins sent on to another server of the fleet
 };
 
 // The room server: regions, their sessions, and the connections of the
@@ -30,7 +33,10 @@ struct RoomServerStats {
 // tick rate by the transport's clock, and flush.
 class RoomServer : private ServerOutbox {
  public:
-  RoomServer(Transport& transport, RoomServerSettings settings = {});
+  // With a directory the server is one of a fleet: it registers there,
+  // finds and places sessions through it, and sends joins on to the server
+  // that serves them. Without one it serves every join itself.
+  RoomServer(Transport& transport, RoomServerSettings settings = {}, RoomDirectory* directory = nullptr);
   ~RoomServer() override;
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;
@@ -64,6 +70,19 @@ class RoomServer : private ServerOutbox {
   // The private or the public room of that name.
   Session* FindRoom(const std::string& region, const std::string& name, bool privateRoom) const;
   std::string UniqueName(const std::string& region, const std::string& wanted);
+  Session& CreateSession(const JoinRequestMsg& request, const std::string& name);
+  void RemoveSession(Session* session);
+
+  // The fleet's side (directory_ set).
+  // A join none of this server's sessions takes: sent on, claimed, or refused.
+  void RouteNewSession(ServerPeer& peer, const JoinRequestMsg& request);
+  void Redirect(ServerPeer& peer, const std::string& address);
+  void ClaimFor(ServerPeer& peer, const JoinRequestMsg& request, std::string name, int attempt);
+  void OnClaimed(const RoomDirectory::ClaimResult& result);
+  void UpdateDirectory(double now);
+  FleetServer SelfEntry() const;
+  std::vector<RoomListing> OpenRooms(const std::string& region) const;
+  static RoomKey KeyOf(const JoinRequestMsg& request, const std::string& name);
 
   Transport& transport_;
   RoomServerSettings settings_;
@@ -84,6 +103,21 @@ class RoomServer : private ServerOutbox {
   std::vector<uint8_t> scratch_;
   Message stateIn_ = StateMsg{};
   Message otherIn_;
+
+  RoomDirectory* directory_ = nullptr;
+  // Joins waiting for the directory to grant their new session's name.
+  struct PendingJoin {
+    ConnectionId connection = 0;
+    JoinRequestMsg request;
+    std::string name;
+    int attempt = 0;
+  };
+  std::map<uint64_t, PendingJoin> pendingJoins_;
+  uint64_t nextTicket_ = 1;
+  double nextPublish_ = 0.0;
+  bool publishSoon_ = false;
+  bool directoryHealthy_ = false;
+  bool directoryReported_ = false;  // the state has been logged once
 };
 
 }  // namespace soccer

@@ -24,6 +24,10 @@ struct RoomServerSettings {
   // Memory a session may hold, in networked words.
   size_t maxSceneWordsPerSession = 16384;
   size_t maxSpawnedWordsPerPlayer = 8192;
+  // In a fleet: the address this server's entry gives clients (host:port),
+  // and how often the entry is written again.
+  std::string publicAddress;
+  double directoryInterval = 1.0;
 };
 
 }  // namespace soccer

@@ -42,6 +42,8 @@ class Session {
   bool IsPrivateRoom() const { return config_.privateRoom; }
   bool IsOpen() const { return config_.isOpen; }
   int Capacity() const { return config_.capacity; }
+  const std::string& AppVersion() const { return config_.appVersion; }
+  int32_t Scene() const { return config_.scene; }
   size_t PlayerCount() const { return players_.size(); }
   bool Empty() const { return players_.empty(); }
   bool Matches(const std::string& appVersion, int32_t scene) const {

@@ -16,10 +16,19 @@ std::string StatusToJson(const StatusReplyMsg& status, int indent) {
                           {"capacity", s.capacity},
                           {"downBytesPerSecond", s.downBytesPerSecond},
                           {"upBytesPerSecond", s.upBytesPerSecond}});
-    regions.push_back({{"code", r.code}, {"sessions", std::move(sessions)}});
+    nlohmann::json rooms = nlohmann::json::array();
+    for (const RoomListing& room : r.rooms)
+      rooms.push_back({{"name", room.name},
+                       {"players", room.players},
+                       {"capacity", room.capacity},
+                       {"address", room.address}});
+    regions.push_back({{"code", r.code}, {"sessions", std::move(sessions)}, {"rooms", std::move(rooms)}});
   }
+  const char* directory = status.directory == DirectoryState::Connected ? "connected"
+                          : status.directory == DirectoryState::Lost    ? "lost"
+                                                                        : "none";
   // Names were checked as UTF-8 when they arrived; replace anything else rather than throw.
-  return nlohmann::json{{"regions", std::move(regions)}}.dump(indent, ' ', false,
+  return nlohmann::json{{"regions", std::move(regions)}, {"directory", directory}}.dump(indent, ' ', false,
                                                               nlohmann::json::error_handler_t::replace);
 }
 

@@ -475,3 +475,33 @@ TEST(EnetTransportTest, ManyConnectionsComeUpGoAndComeBack) {
 
 }  // namespace
 }  // namespace soccer
+
+namespace soccer {
+namespace {
+
+// A redirect closes the connection to one server and connects to another
+// at once: the new connection must not wait for the old one's goodbye.
+TEST(EnetTransportTest, AConnectionRightAfterAClosedOneGoesThrough) {
+  Loopback first;
+  Loopback second;
+  ASSERT_TRUE(first.server && second.server);
+  Link link(first, first.Address());
+  ASSERT_TRUE(link.Up(3.0));
+  link.client->Disconnect(link.c);
+  const ConnectionId next = link.client->Connect(second.Address());
+  ASSERT_NE(next, kNoConnection);
+  const bool up = PollUntil({{first.server.get(), &first.serverEvents},
+                             {second.server.get(), &second.serverEvents},
+                             {link.client.get(), &link.clientEvents}},
+                            [&] {
+                              if (Count(second.serverEvents, TransportEvent::Type::Connected) != 1) return false;
+                              for (const auto& e : link.clientEvents)
+                                if (e.type == TransportEvent::Type::Connected && e.connection == next) return true;
+                              return false;
+                            },
+                            3.0);
+  EXPECT_TRUE(up) << "the second server was never reached";
+}
+
+}  // namespace
+}  // namespace soccer

@@ -67,7 +67,10 @@ std::vector<Message> Examples() {
   scene.words = {42};
   StatusReplyMsg status;
   status.regions = {{"asia", {{"1234", true, true, 3, 8, 7400, 3100}, {"Secret", false, true, 1, 2, 0, 4294967295u}}},
-                    {"us", {}}};
+                    {"us", {}, {{"1234", 3, 8, ""}, {"足球", 1, 4, "10.0.0.7:27016"}}}};
+  status.directory = DirectoryState::Lost;
+  JoinRequestMsg redirected = join;
+  redirected.redirected = true;
   SetSessionFlagsMsg flags;
   flags.change = 3;
   flags.isVisible = false;
@@ -85,6 +88,7 @@ std::vector<Message> Examples() {
           state,
           accepted,
           JoinRefusedMsg{JoinRefusal::GameIsFull},
+          JoinRefusedMsg{JoinRefusal::DirectoryUnavailable},
           scene,
           PlayerJoinedMsg{5},
           PlayerLeftMsg{5},
@@ -94,7 +98,31 @@ std::vector<Message> Examples() {
           SessionFlagsMsg{false, false},
           PongMsg{17, 900},
           PlayerRttsMsg{{{1, 40}, {2, 0xFFFF}}},
-          status};
+          status,
+          redirected,
+          RedirectMsg{"room2.example.net:27015"}};
+}
+
+// A join sent on after a redirect goes under its own type, so the server
+// that takes it knows never to send it on again.
+TEST(MessageCodec, ARedirectedJoinKeepsItsMarkAndNothingElseChanges) {
+  for (const Message& m : Examples())
+    if (auto* join = std::get_if<JoinRequestMsg>(&m)) {
+      const std::vector<uint8_t> bytes = MessageCodec::Encode(m);
+      EXPECT_EQ(bytes[0], join->redirected ? uint8_t(MessageType::RedirectedJoin) : uint8_t(MessageType::JoinRequest));
+      const auto back = MessageCodec::Decode(bytes);
+      ASSERT_TRUE(back);
+      EXPECT_EQ(std::get<JoinRequestMsg>(*back).redirected, join->redirected);
+      EXPECT_EQ(std::get<JoinRequestMsg>(*back).sessionName, join->sessionName);
+    }
+  // Empty addresses and nameless rooms mean nothing to a client.
+  EXPECT_FALSE(MessageCodec::Decode(MessageCodec::Encode(RedirectMsg{""})));
+  StatusReplyMsg nameless;
+  nameless.regions = {{"eu", {}, {{"", 1, 4, ""}}}};
+  EXPECT_FALSE(MessageCodec::Decode(MessageCodec::Encode(nameless)));
+  std::vector<uint8_t> badState = MessageCodec::Encode(StatusReplyMsg{});
+  badState.back() = 3;  // no such directory state
+  EXPECT_FALSE(MessageCodec::Decode(badState));
 }
 
 TEST(MessageCodec, EveryMessageSurvivesTheRoundTrip) {

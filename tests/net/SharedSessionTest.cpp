@@ -314,8 +314,10 @@ TEST_F(Matching, NamedAndPrivateRooms) {
   ASSERT_EQ(status.regions.size(), 4u);
   EXPECT_EQ(status.regions[0].code, "asia");
   ASSERT_EQ(status.regions[0].sessions.size(), 4u);
-  EXPECT_EQ(status.regions[0].sessions[1].name, "Secret");
+  // Anyone may ask for status: the private room is counted, its name (the code) is not told.
+  EXPECT_EQ(status.regions[0].sessions[1].name, "");
   EXPECT_FALSE(status.regions[0].sessions[1].isVisible);
+  EXPECT_EQ(status.regions[0].sessions[3].name, "Secret") << "the public room of that name is listed";
   EXPECT_EQ(status.regions[0].sessions[1].players, 2);
 }
 

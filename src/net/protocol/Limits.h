@@ -35,6 +35,8 @@ constexpr size_t kMaxPlayersPerSession = 16;
 constexpr size_t kMaxRttEntries = kMaxPlayersPerSession;
 constexpr size_t kMaxRegions = 8;
 constexpr size_t kMaxStatusSessions = 1024;
+constexpr size_t kMaxStatusRooms = 256;          // open public rooms in one status reply, all regions
+constexpr size_t kMaxAddressChars = 255;         // host:port of a server of the fleet
 constexpr int kMaxRpcsPerBehaviour = 64;
 
 }  // namespace netlimits

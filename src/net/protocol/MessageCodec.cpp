@@ -183,8 +183,17 @@ void WriteBody(ByteWriter& w, const StatusReplyMsg& m) {
       w.U32(s.downBytesPerSecond);
       w.U32(s.upBytesPerSecond);
     }
+    w.U16(static_cast<uint16_t>(r.rooms.size()));
+    for (const RoomListing& room : r.rooms) {
+      w.String8(room.name);
+      w.U8(room.players);
+      w.U8(room.capacity);
+      w.String8(room.address);
+    }
   }
+  w.U8(static_cast<uint8_t>(m.directory));
 }
+void WriteBody(ByteWriter& w, const RedirectMsg& m) { w.String8(m.address); }
 
 // --- reading ---
 
@@ -405,7 +414,7 @@ bool ReadBody(ByteReader& r, JoinAcceptedMsg& m) {
 }
 bool ReadBody(ByteReader& r, JoinRefusedMsg& m) {
   const uint8_t v = r.U8();
-  if (v < static_cast<uint8_t>(JoinRefusal::BadRequest) || v > static_cast<uint8_t>(JoinRefusal::AlreadyJoined))
+  if (v < static_cast<uint8_t>(JoinRefusal::BadRequest) || v > static_cast<uint8_t>(JoinRefusal::DirectoryUnavailable))
     r.Fail();
   m.reason = static_cast<JoinRefusal>(v);
   return true;
@@ -466,6 +475,7 @@ bool ReadBody(ByteReader& r, PlayerRttsMsg& m) {
 bool ReadBody(ByteReader& r, StatusReplyMsg& m) {
   const size_t regions = r.Count8(kMaxRegions);
   size_t total = 0;
+  size_t totalRooms = 0;
   for (size_t i = 0; i < regions && r.Ok(); ++i) {
     RegionStatus region;
     region.code = r.String8(kMaxRegionChars);
@@ -483,8 +493,28 @@ bool ReadBody(ByteReader& r, StatusReplyMsg& m) {
       s.upBytesPerSecond = r.U32();
       region.sessions.push_back(std::move(s));
     }
+    const size_t rooms = r.Count16(kMaxStatusRooms);
+    totalRooms += rooms;
+    if (totalRooms > kMaxStatusRooms) r.Fail();
+    for (size_t k = 0; k < rooms && r.Ok(); ++k) {
+      RoomListing room;
+      room.name = r.String8(kMaxSessionNameBytes);
+      if (room.name.empty()) r.Fail();
+      room.players = r.U8();
+      room.capacity = r.U8();
+      room.address = r.String8(kMaxAddressChars);
+      region.rooms.push_back(std::move(room));
+    }
     m.regions.push_back(std::move(region));
   }
+  const uint8_t directory = r.U8();
+  if (directory > static_cast<uint8_t>(DirectoryState::Lost)) r.Fail();
+  m.directory = static_cast<DirectoryState>(directory);
+  return true;
+}
+bool ReadBody(ByteReader& r, RedirectMsg& m) {
+  m.address = r.String8(kMaxAddressChars);
+  if (m.address.empty()) r.Fail();
   return true;
 }
 
@@ -524,7 +554,8 @@ MessageType MessageCodec::TypeOf(const Message& message) {
         else if constexpr (std::is_same_v<T, SessionFlagsMsg>) return MessageType::SessionFlags;
         else if constexpr (std::is_same_v<T, PongMsg>) return MessageType::Pong;
         else if constexpr (std::is_same_v<T, PlayerRttsMsg>) return MessageType::PlayerRtts;
-        else return MessageType::StatusReply;
+        else if constexpr (std::is_same_v<T, StatusReplyMsg>) return MessageType::StatusReply;
+        else return MessageType::Redirect;
       },
       message);
 }
@@ -537,7 +568,8 @@ bool MessageCodec::IsUnreliable(MessageType type) {
 void MessageCodec::Encode(const Message& message, std::vector<uint8_t>& out) {
   out.clear();
   ByteWriter w(out);
-  w.U8(static_cast<uint8_t>(TypeOf(message)));
+  const auto* join = std::get_if<JoinRequestMsg>(&message);
+  w.U8(static_cast<uint8_t>(join && join->redirected ? MessageType::RedirectedJoin : TypeOf(message)));
   std::visit([&](const auto& m) { WriteBody(w, m); }, message);
 }
 
@@ -596,6 +628,12 @@ std::optional<Message> MessageCodec::Decode(std::span<const uint8_t> bytes) {
     case MessageType::Pong: return DecodeAs<PongMsg>(r);
     case MessageType::PlayerRtts: return DecodeAs<PlayerRttsMsg>(r);
     case MessageType::StatusReply: return DecodeAs<StatusReplyMsg>(r);
+    case MessageType::Redirect: return DecodeAs<RedirectMsg>(r);
+    case MessageType::RedirectedJoin: {
+      std::optional<Message> m = DecodeAs<JoinRequestMsg>(r);
+      if (m) std::get<JoinRequestMsg>(*m).redirected = true;
+      return m;
+    }
   }
   return std::nullopt;  // unknown type byte
 }

@@ -47,6 +47,9 @@ enum class MessageType : uint8_t {
   Pong = 41,
   PlayerRtts = 42,
   StatusReply = 43,
+  // fleet routing
+  Redirect = 44,       // server -> client: this join is served at another address
+  RedirectedJoin = 45, // client -> server: a JoinRequest body, sent after a redirect
 };
 
 enum class JoinMode : uint8_t {
@@ -64,6 +67,9 @@ enum class JoinRefusal : uint8_t {
   IncompatibleConfiguration = 6,  // same name, other application version or scene
   ServerFull = 7,
   AlreadyJoined = 8,
+  // The join would make a new session, and the server cannot reach the
+  // fleet's directory to claim its name or place it.
+  DirectoryUnavailable = 9,
 };
 
 // Flags of a network object the server needs to know.
@@ -105,6 +111,10 @@ struct JoinRequestMsg {
   bool isOpen = true;
   uint8_t maxPlayers = 0;
   std::vector<SceneObjectDecl> sceneObjects;
+  // Sent on by another server of the fleet (type RedirectedJoin on the
+  // wire): never redirected again, so a stale directory cannot bounce a
+  // player between servers.
+  bool redirected = false;
 };
 
 struct LeaveMsg {};
@@ -245,18 +255,39 @@ struct SessionStatus {
   uint32_t downBytesPerSecond = 0;
   uint32_t upBytesPerSecond = 0;
 };
+// An open public room a player may pick from a list: on this server, or on
+// another server of the fleet (address is where to join it, empty for this one).
+struct RoomListing {
+  std::string name;
+  uint8_t players = 0;
+  uint8_t capacity = 0;
+  std::string address;
+};
 struct RegionStatus {
   std::string code;
+  // This server's sessions. A private room's name is its code, so private
+  // rooms are listed with an empty name.
   std::vector<SessionStatus> sessions;
+  std::vector<RoomListing> rooms;
+};
+enum class DirectoryState : uint8_t {
+  None = 0,       // a server on its own
+  Connected = 1,  // in a fleet, its directory reachable
+  Lost = 2,       // in a fleet, its directory unreachable: no new sessions
 };
 struct StatusReplyMsg {
   std::vector<RegionStatus> regions;
+  DirectoryState directory = DirectoryState::None;
+};
+// The answer to a join that another server of the fleet serves.
+struct RedirectMsg {
+  std::string address;  // host:port, as that server's operator published it
 };
 
 using Message = std::variant<JoinRequestMsg, LeaveMsg, RequestAuthorityMsg, SetPlayerObjectMsg, SetSessionFlagsMsg,
                              PingMsg, StatusRequestMsg, SpawnMsg, DespawnMsg, RpcMsg, StateMsg, JoinAcceptedMsg,
                              JoinRefusedMsg, SceneObjectMsg, PlayerJoinedMsg, PlayerLeftMsg, MasterClientChangedMsg,
                              PlayerObjectMsg, AuthorityChangedMsg, SessionFlagsMsg, PongMsg, PlayerRttsMsg,
-                             StatusReplyMsg>;
+                             StatusReplyMsg, RedirectMsg>;
 
 }  // namespace soccer

@@ -151,7 +151,10 @@ std::unique_ptr<EnetTransport> EnetTransport::Client(std::string& error) {
     error = "ENet could not be initialised";
     return nullptr;
   }
-  ENetHost* host = enet_host_create(nullptr, 1, kChannels, 0, 0);
+  // Two slots, though it talks to one server at a time: a connection made
+  // right after another is closed (a redirect to another server) needs a
+  // free slot while the old one still says goodbye.
+  ENetHost* host = enet_host_create(nullptr, 2, kChannels, 0, 0);
   if (!host) {
     error = "cannot open a UDP socket";
     return nullptr;
