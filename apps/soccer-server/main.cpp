@@ -2,17 +2,31 @@
 // server itself is src/server.
 //
 //   soccer-server [--bind 127.0.0.1] [--port 27015] [--regions asia,us,eu,sa]
+//                 [--metrics-port P] [--agones] [--admin-token-file FILE]
 //   soccer-server status [--address 127.0.0.1:27015] [--timeout 3]
+//   soccer-server drain [--address 127.0.0.1:27015] [--admin-token-file FILE]
+//
+// SIGTERM drains (no new sessions, running ones play to their end, then the
+// server exits); SIGINT stops at once.
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "net/protocol/MessageCodec.h"
 #include "net/protocol/Limits.h"
 #include "net/transport/EnetTransport.h"
+#include "server/AgonesLifecycle.h"
+#include "server/AgonesSdk.h"
+#include "server/HttpListener.h"
+#include "server/MetricsText.h"
 #include "server/RoomServer.h"
 #include "server/ServerLoop.h"
 #include "server/StatusJson.h"
@@ -20,10 +34,45 @@
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
-void OnSignal(int) { gStop = 1; }
+volatile std::sig_atomic_t gDrain = 0;
+void OnStopSignal(int) { gStop = 1; }
+void OnDrainSignal(int) { gDrain = 1; }
+
+// Operations: metrics, the orchestrator, the admin token for drains.
+struct OpsOptions {
+  uint16_t metricsPort = 0;  // 0: no metrics listener
+  bool agones = false;
+  std::string adminTokenFile;
+};
+
+// The admin token from its file: surrounding white space is not part of it.
+// It is kept in memory only and never printed.
+std::optional<std::string> ReadAdminToken(const std::string& file, const char* who) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::cerr << who << ": cannot read the admin token file " << file << "\n";
+    return std::nullopt;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  std::string token = ss.str();
+  const size_t first = token.find_first_not_of(" \t\r\n");
+  const size_t last = token.find_last_not_of(" \t\r\n");
+  token = first == std::string::npos ? std::string() : token.substr(first, last - first + 1);
+  if (token.size() < 16 || token.size() > soccer::netlimits::kMaxAdminTokenBytes) {
+    std::cerr << who << ": the admin token in " << file << " must be 16 to "
+              << soccer::netlimits::kMaxAdminTokenBytes << " bytes\n";
+    return std::nullopt;
+  }
+  return token;
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>& regions, int tickRate,
-          const soccer::EnetServerLimits& limits) {
+          const soccer::EnetServerLimits& limits, const OpsOptions& ops) {
   std::string error;
   auto transport = soccer::EnetTransport::Listen(bind, port, limits, error);
   if (!transport) {
@@ -33,28 +82,64 @@ int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>
   soccer::RoomServerSettings settings;
   settings.regions = regions;
   settings.tickRate = tickRate;
+  if (!ops.adminTokenFile.empty()) {
+    auto token = ReadAdminToken(ops.adminTokenFile, "soccer-server");
+    if (!token) return 1;
+    settings.adminToken = std::move(*token);
+  }
+  std::unique_ptr<soccer::HttpListener> metrics;
+  if (ops.metricsPort != 0) {
+    metrics = soccer::HttpListener::Listen(bind, ops.metricsPort, error);
+    if (!metrics) {
+      std::cerr << "soccer-server: " << error << "\n";
+      return 1;
+    }
+  }
   soccer::RoomServer server(*transport, settings);
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  std::unique_ptr<soccer::AgonesSdk> agonesSdk;
+  std::unique_ptr<soccer::AgonesLifecycle> agones;
+  if (ops.agones) {
+    agonesSdk = std::make_unique<soccer::AgonesSdk>(soccer::AgonesSdk::DefaultUrl());
+    agones = std::make_unique<soccer::AgonesLifecycle>(*agonesSdk, regions);
+  }
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnDrainSignal);
   std::string list;
   for (const auto& r : regions) list += (list.empty() ? "" : ", ") + r;
+  if (metrics) std::cout << "soccer-server: metrics on http://" << bind << ":" << metrics->Port() << "/metrics\n";
   std::cout << "soccer-server: serving " << list << " on UDP " << bind << ":" << port << std::endl;
-  soccer::ServerLoop(server, *transport).Run(gStop);
-  std::cout << "soccer-server: stopped" << std::endl;
+
+  soccer::ServerLoop loop(server, *transport);
+  double nextMetrics = 0.0;
+  loop.OnWake([&] {
+    const double now = SteadySeconds();
+    // A scrape waits at most this long; the loop wakes far more often under load.
+    if (metrics && now >= nextMetrics) {
+      nextMetrics = now + 0.005;
+      metrics->Service("/metrics", [&] { return soccer::MetricsText(server.Status()); });
+    }
+    if (agones) agones->Update(server, now);
+  });
+  loop.Run(gStop, gDrain);
+  const bool drained = server.Drained();
+  if (agones && !agones->Finish(3.0)) std::cerr << "soccer-server: the orchestrator was not told of the shutdown\n";
+  std::cout << "soccer-server: " << (drained ? "drained and stopped" : "stopped") << std::endl;
   return 0;
 }
 
-int Status(const std::string& address, double timeout) {
+// Sends one request to a server and waits for the answer of type `T`.
+template <class T>
+std::optional<T> Ask(const std::string& address, double timeout, const soccer::Message& request, const char* who) {
   std::string error;
   auto transport = soccer::EnetTransport::Client(error);
   if (!transport) {
-    std::cerr << "soccer-server status: " << error << "\n";
-    return 1;
+    std::cerr << who << ": " << error << "\n";
+    return std::nullopt;
   }
   const soccer::ConnectionId c = transport->Connect(address);
   if (c == soccer::kNoConnection) {
-    std::cerr << "soccer-server status: not an address: " << address << "\n";
-    return 1;
+    std::cerr << who << ": not an address: " << address << "\n";
+    return std::nullopt;
   }
   const double end = transport->Now() + timeout;
   std::vector<soccer::TransportEvent> events;
@@ -63,24 +148,56 @@ int Status(const std::string& address, double timeout) {
     transport->Poll(events);
     for (auto& e : events) {
       if (e.type == soccer::TransportEvent::Type::Connected) {
-        transport->Send(c, soccer::Channel::Reliable, soccer::MessageCodec::Encode(soccer::StatusRequestMsg{}));
+        transport->Send(c, soccer::Channel::Reliable, soccer::MessageCodec::Encode(request));
         transport->Flush();
       } else if (e.type == soccer::TransportEvent::Type::Disconnected) {
-        std::cerr << "soccer-server status: no server at " << address << "\n";
-        return 1;
+        std::cerr << who << ": no server at " << address << "\n";
+        return std::nullopt;
       } else if (auto m = soccer::MessageCodec::Decode(e.data)) {
-        if (auto* reply = std::get_if<soccer::StatusReplyMsg>(&*m)) {
-          std::cout << soccer::StatusToJson(*reply) << std::endl;
+        if (auto* reply = std::get_if<T>(&*m)) {
+          T out = std::move(*reply);
           transport->Disconnect(c);
           transport->Flush();
-          return 0;
+          return out;
         }
       }
     }
     transport->WaitForTraffic(0.01);
   }
-  std::cerr << "soccer-server status: no answer from " << address << "\n";
+  std::cerr << who << ": no answer from " << address << "\n";
+  return std::nullopt;
+}
+
+int Drain(const std::string& address, double timeout, const std::string& tokenFile) {
+  const char* who = "soccer-server drain";
+  soccer::DrainRequestMsg request;
+  if (!tokenFile.empty()) {
+    auto token = ReadAdminToken(tokenFile, who);
+    if (!token) return 1;
+    request.token = std::move(*token);
+  }
+  const auto reply = Ask<soccer::DrainReplyMsg>(address, timeout, request, who);
+  if (!reply) return 1;
+  switch (reply->result) {
+    case soccer::DrainResult::Accepted:
+      std::cout << who << ": " << address << " is draining: no new sessions, it stops when its matches end"
+                << std::endl;
+      return 0;
+    case soccer::DrainResult::NoAdminToken:
+      std::cerr << who << ": refused: " << address << " takes no drain over the wire (it has no admin token)\n";
+      return 1;
+    case soccer::DrainResult::WrongToken:
+      std::cerr << who << ": refused: wrong admin token\n";
+      return 1;
+  }
   return 1;
+}
+
+int Status(const std::string& address, double timeout) {
+  const auto reply = Ask<soccer::StatusReplyMsg>(address, timeout, soccer::StatusRequestMsg{}, "soccer-server status");
+  if (!reply) return 1;
+  std::cout << soccer::StatusToJson(*reply) << std::endl;
+  return 0;
 }
 
 }  // namespace
@@ -118,7 +235,23 @@ int main(int argc, char** argv) {
   status->add_option("--address", address, "server to ask (host:port)")->capture_default_str();
   status->add_option("--timeout", timeout, "seconds to wait")->check(CLI::Range(0.1, 60.0));
 
+  OpsOptions ops;
+  app.add_option("--metrics-port", ops.metricsPort, "serve Prometheus metrics over HTTP on this TCP port of --bind")
+      ->check(CLI::Range(1, 65535));
+  app.add_flag("--agones", ops.agones,
+               "report the lifecycle to the orchestrator's SDK sidecar (http://localhost:$AGONES_SDK_HTTP_PORT)");
+  app.add_option("--admin-token-file", ops.adminTokenFile,
+                 "file holding the admin token a drain over the wire must carry (16 to 128 bytes)")
+      ->check(CLI::ExistingFile);
+  CLI::App* drain = app.add_subcommand("drain", "ask a server to take no new sessions and stop when its matches end");
+  std::string drainTokenFile;
+  drain->add_option("--address", address, "server to drain (host:port)")->capture_default_str();
+  drain->add_option("--timeout", timeout, "seconds to wait")->check(CLI::Range(0.1, 60.0));
+  drain->add_option("--admin-token-file", drainTokenFile, "file holding the server's admin token")
+      ->check(CLI::ExistingFile);
+
   CLI11_PARSE(app, argc, argv);
   if (*status) return Status(address, timeout);
-  return Serve(bind, port, regions, tickRate, limits);
+  if (*drain) return Drain(address, timeout, drainTokenFile);
+  return Serve(bind, port, regions, tickRate, limits, ops);
 }

@@ -20,6 +20,7 @@ ShutdownReason ReasonFor(JoinRefusal refusal) {
     case JoinRefusal::IncompatibleConfiguration: return ShutdownReason::IncompatibleConfiguration;
     case JoinRefusal::ServerFull: return ShutdownReason::ServerFull;
     case JoinRefusal::AlreadyJoined: return ShutdownReason::Error;
+    case JoinRefusal::ServerDraining: return ShutdownReason::ServerDraining;
   }
   return ShutdownReason::Error;
 }

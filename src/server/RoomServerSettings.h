@@ -24,6 +24,9 @@ struct RoomServerSettings {
   // Memory a session may hold, in networked words.
   size_t maxSceneWordsPerSession = 16384;
   size_t maxSpawnedWordsPerPlayer = 8192;
+  // The shared secret an operator's drain over the wire must carry; empty:
+  // no drain is taken over the wire (a signal still drains).
+  std::string adminToken;
 };
 
 }  // namespace soccer

@@ -7,8 +7,10 @@
 namespace soccer {
 
 // The operators' view of a server, as `soccer-server status` prints it:
-// {"regions":[{"code":"asia","sessions":[{"name":"1234","visible":true,
-//  "open":true,"players":3,"capacity":8}]}, ...]}
+// {"state":"serving","regions":[{"code":"asia","sessions":[{"name":"1234",
+//  "visible":true,"open":true,"players":3,"capacity":8}]}, ...],
+//  "server":{"sessions":1,"players":3,...}}; "state" is "draining" once a
+// drain has begun. The server figures are those /metrics serves.
 std::string StatusToJson(const StatusReplyMsg& status, int indent = 2);
 
 }  // namespace soccer

@@ -36,6 +36,7 @@ constexpr size_t kMaxRttEntries = kMaxPlayersPerSession;
 constexpr size_t kMaxRegions = 8;
 constexpr size_t kMaxStatusSessions = 1024;
 constexpr int kMaxRpcsPerBehaviour = 64;
+constexpr size_t kMaxAdminTokenBytes = 128;
 
 }  // namespace netlimits
 }  // namespace soccer

@@ -184,7 +184,20 @@ void WriteBody(ByteWriter& w, const StatusReplyMsg& m) {
       w.U32(s.upBytesPerSecond);
     }
   }
+  w.Bool(m.draining);
+  const ServerFigures& f = m.server;
+  w.U32(f.sessions);
+  w.U32(f.players);
+  w.U32(f.connections);
+  for (const uint64_t v : {f.datagramsIn, f.datagramsOut, f.bytesIn, f.bytesOut, f.droppedMalformed,
+                           f.droppedRateLimited, f.droppedRefused, f.closedForAbuse, f.junkDropped, f.connectsRefused,
+                           f.handshakesExpired, f.drainsRefused, f.directoryErrors})
+    w.U64(v);
+  for (const uint64_t v : f.tickTimeCounts) w.U64(v);
+  w.U64(f.tickTimeSumMicros);
 }
+void WriteBody(ByteWriter& w, const DrainRequestMsg& m) { w.String8(m.token); }
+void WriteBody(ByteWriter& w, const DrainReplyMsg& m) { w.U8(static_cast<uint8_t>(m.result)); }
 
 // --- reading ---
 
@@ -405,7 +418,7 @@ bool ReadBody(ByteReader& r, JoinAcceptedMsg& m) {
 }
 bool ReadBody(ByteReader& r, JoinRefusedMsg& m) {
   const uint8_t v = r.U8();
-  if (v < static_cast<uint8_t>(JoinRefusal::BadRequest) || v > static_cast<uint8_t>(JoinRefusal::AlreadyJoined))
+  if (v < static_cast<uint8_t>(JoinRefusal::BadRequest) || v > static_cast<uint8_t>(JoinRefusal::ServerDraining))
     r.Fail();
   m.reason = static_cast<JoinRefusal>(v);
   return true;
@@ -485,6 +498,27 @@ bool ReadBody(ByteReader& r, StatusReplyMsg& m) {
     }
     m.regions.push_back(std::move(region));
   }
+  m.draining = r.Bool();
+  ServerFigures& f = m.server;
+  f.sessions = r.U32();
+  f.players = r.U32();
+  f.connections = r.U32();
+  for (uint64_t* v : {&f.datagramsIn, &f.datagramsOut, &f.bytesIn, &f.bytesOut, &f.droppedMalformed,
+                      &f.droppedRateLimited, &f.droppedRefused, &f.closedForAbuse, &f.junkDropped, &f.connectsRefused,
+                      &f.handshakesExpired, &f.drainsRefused, &f.directoryErrors})
+    *v = r.U64();
+  for (uint64_t& v : f.tickTimeCounts) v = r.U64();
+  f.tickTimeSumMicros = r.U64();
+  return true;
+}
+bool ReadBody(ByteReader& r, DrainRequestMsg& m) {
+  m.token = r.String8(kMaxAdminTokenBytes);
+  return true;
+}
+bool ReadBody(ByteReader& r, DrainReplyMsg& m) {
+  const uint8_t v = r.U8();
+  if (v > static_cast<uint8_t>(DrainResult::WrongToken)) r.Fail();
+  m.result = static_cast<DrainResult>(v);
   return true;
 }
 
@@ -524,7 +558,9 @@ MessageType MessageCodec::TypeOf(const Message& message) {
         else if constexpr (std::is_same_v<T, SessionFlagsMsg>) return MessageType::SessionFlags;
         else if constexpr (std::is_same_v<T, PongMsg>) return MessageType::Pong;
         else if constexpr (std::is_same_v<T, PlayerRttsMsg>) return MessageType::PlayerRtts;
-        else return MessageType::StatusReply;
+        else if constexpr (std::is_same_v<T, StatusReplyMsg>) return MessageType::StatusReply;
+        else if constexpr (std::is_same_v<T, DrainRequestMsg>) return MessageType::DrainRequest;
+        else return MessageType::DrainReply;
       },
       message);
 }
@@ -596,6 +632,8 @@ std::optional<Message> MessageCodec::Decode(std::span<const uint8_t> bytes) {
     case MessageType::Pong: return DecodeAs<PongMsg>(r);
     case MessageType::PlayerRtts: return DecodeAs<PlayerRttsMsg>(r);
     case MessageType::StatusReply: return DecodeAs<StatusReplyMsg>(r);
+    case MessageType::DrainRequest: return DecodeAs<DrainRequestMsg>(r);
+    case MessageType::DrainReply: return DecodeAs<DrainReplyMsg>(r);
   }
   return std::nullopt;  // unknown type byte
 }
