@@ -35,7 +35,7 @@ std::string StatusToJson(const StatusReplyMsg& status, int indent) {
        {{"malformed", f.droppedMalformed},
         {"rateLimited", f.droppedRateLimited},
         {"refused", f.droppedRefused},
-        {"junk", f.junkDropped},
+        {"unparsedDatagrams", f.junkDropped},
         {"connectsRefused", f.connectsRefused},
         {"handshakesExpired", f.handshakesExpired}}},
       {"closedForAbuse", f.closedForAbuse},
