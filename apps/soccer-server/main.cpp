@@ -10,7 +10,6 @@
 // server exits); SIGINT stops at once.
 
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -23,12 +22,9 @@
 #include "net/protocol/MessageCodec.h"
 #include "net/protocol/Limits.h"
 #include "net/transport/EnetTransport.h"
-#include "server/AgonesLifecycle.h"
-#include "server/AgonesSdk.h"
-#include "server/HttpListener.h"
-#include "server/MetricsText.h"
 #include "server/RoomServer.h"
 #include "server/ServerLoop.h"
+#include "server/ServerOps.h"
 #include "server/StatusJson.h"
 
 namespace {
@@ -40,8 +36,7 @@ void OnDrainSignal(int) { gDrain = 1; }
 
 // Operations: metrics, the orchestrator, the admin token for drains.
 struct OpsOptions {
-  uint16_t metricsPort = 0;  // 0: no metrics listener
-  bool agones = false;
+  soccer::ServerOps::Options services;
   std::string adminTokenFile;
 };
 
@@ -67,10 +62,6 @@ std::optional<std::string> ReadAdminToken(const std::string& file, const char* w
   return token;
 }
 
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>& regions, int tickRate,
           const soccer::EnetServerLimits& limits, const OpsOptions& ops) {
   std::string error;
@@ -82,48 +73,33 @@ int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>
   soccer::RoomServerSettings settings;
   settings.regions = regions;
   settings.tickRate = tickRate;
+  // Operations: the admin token, metrics, the orchestrator; SIGTERM drains.
   if (!ops.adminTokenFile.empty()) {
     auto token = ReadAdminToken(ops.adminTokenFile, "soccer-server");
     if (!token) return 1;
     settings.adminToken = std::move(*token);
   }
-  std::unique_ptr<soccer::HttpListener> metrics;
-  if (ops.metricsPort != 0) {
-    metrics = soccer::HttpListener::Listen(bind, ops.metricsPort, error);
-    if (!metrics) {
-      std::cerr << "soccer-server: " << error << "\n";
-      return 1;
-    }
-  }
-  soccer::RoomServer server(*transport, settings);
-  std::unique_ptr<soccer::AgonesSdk> agonesSdk;
-  std::unique_ptr<soccer::AgonesLifecycle> agones;
-  if (ops.agones) {
-    agonesSdk = std::make_unique<soccer::AgonesSdk>(soccer::AgonesSdk::DefaultUrl());
-    agones = std::make_unique<soccer::AgonesLifecycle>(*agonesSdk, regions);
+  soccer::ServerOps::Options services = ops.services;
+  services.bind = bind;
+  services.regions = regions;
+  const auto operations = soccer::ServerOps::Start(services, error);
+  if (!operations) {
+    std::cerr << "soccer-server: " << error << "\n";
+    return 1;
   }
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnDrainSignal);
+  if (!operations->MetricsUrl().empty()) std::cout << "soccer-server: metrics on " << operations->MetricsUrl() << "\n";
+
+  soccer::RoomServer server(*transport, settings);
   std::string list;
   for (const auto& r : regions) list += (list.empty() ? "" : ", ") + r;
-  if (metrics) std::cout << "soccer-server: metrics on http://" << bind << ":" << metrics->Port() << "/metrics\n";
   std::cout << "soccer-server: serving " << list << " on UDP " << bind << ":" << port << std::endl;
-
   soccer::ServerLoop loop(server, *transport);
-  double nextMetrics = 0.0;
-  loop.OnWake([&] {
-    const double now = SteadySeconds();
-    // A scrape waits at most this long; the loop wakes far more often under load.
-    if (metrics && now >= nextMetrics) {
-      nextMetrics = now + 0.005;
-      metrics->Service("/metrics", [&] { return soccer::MetricsText(server.Status()); });
-    }
-    if (agones) agones->Update(server, now);
-  });
+  loop.OnWake([&] { operations->Service(server); });
   loop.Run(gStop, gDrain);
-  const bool drained = server.Drained();
-  if (agones && !agones->Finish(3.0)) std::cerr << "soccer-server: the orchestrator was not told of the shutdown\n";
-  std::cout << "soccer-server: " << (drained ? "drained and stopped" : "stopped") << std::endl;
+  if (!operations->Finish()) std::cerr << "soccer-server: the orchestrator was not told of the shutdown\n";
+  std::cout << "soccer-server: " << (server.Drained() ? "drained and stopped" : "stopped") << std::endl;
   return 0;
 }
 
@@ -236,9 +212,9 @@ int main(int argc, char** argv) {
   status->add_option("--timeout", timeout, "seconds to wait")->check(CLI::Range(0.1, 60.0));
 
   OpsOptions ops;
-  app.add_option("--metrics-port", ops.metricsPort, "serve Prometheus metrics over HTTP on this TCP port of --bind")
+  app.add_option("--metrics-port", ops.services.metricsPort, "serve Prometheus metrics over HTTP on this TCP port of --bind")
       ->check(CLI::Range(1, 65535));
-  app.add_flag("--agones", ops.agones,
+  app.add_flag("--agones", ops.services.agones,
                "report the lifecycle to the orchestrator's SDK sidecar (http://localhost:$AGONES_SDK_HTTP_PORT)");
   app.add_option("--admin-token-file", ops.adminTokenFile,
                  "file holding the admin token a drain over the wire must carry (16 to 128 bytes)")
