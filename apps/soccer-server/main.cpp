@@ -3,11 +3,20 @@
 //
 //   soccer-server [--bind 127.0.0.1] [--port 27015] [--regions asia,us,eu,sa]
 //                 [--directory redis://HOST:PORT --public-address HOST:PORT] [--max-sessions N]
+//                 [--metrics-port P] [--agones] [--admin-token-file FILE]
 //   soccer-server status [--address 127.0.0.1:27015] [--timeout 3]
+//   soccer-server drain [--address 127.0.0.1:27015] [--admin-token-file FILE]
+//
+// SIGTERM drains (no new sessions, running ones play to their end, then the
+// server exits); SIGINT stops at once.
 
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,12 +26,43 @@
 #include "server/RedisDirectory.h"
 #include "server/RoomServer.h"
 #include "server/ServerLoop.h"
+#include "server/ServerOps.h"
 #include "server/StatusJson.h"
 
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
-void OnSignal(int) { gStop = 1; }
+volatile std::sig_atomic_t gDrain = 0;
+void OnStopSignal(int) { gStop = 1; }
+void OnDrainSignal(int) { gDrain = 1; }
+
+// Operations: metrics, the orchestrator, the admin token for drains.
+struct OpsOptions {
+  soccer::ServerOps::Options services;
+  std::string adminTokenFile;
+};
+
+// The admin token from its file: surrounding white space is not part of it.
+// It is kept in memory only and never printed.
+std::optional<std::string> ReadAdminToken(const std::string& file, const char* who) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::cerr << who << ": cannot read the admin token file " << file << "\n";
+    return std::nullopt;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  std::string token = ss.str();
+  const size_t first = token.find_first_not_of(" \t\r\n");
+  const size_t last = token.find_last_not_of(" \t\r\n");
+  token = first == std::string::npos ? std::string() : token.substr(first, last - first + 1);
+  if (token.size() < 16 || token.size() > soccer::netlimits::kMaxAdminTokenBytes) {
+    std::cerr << who << ": the admin token in " << file << " must be 16 to "
+              << soccer::netlimits::kMaxAdminTokenBytes << " bytes\n";
+    return std::nullopt;
+  }
+  return token;
+}
 
 // A fleet's settings: without a directory the server stands alone.
 struct FleetOptions {
@@ -32,7 +72,8 @@ struct FleetOptions {
 };
 
 int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>& regions, int tickRate,
-          const soccer::EnetServerLimits& limits, const FleetOptions& fleet) {
+          const soccer::EnetServerLimits& limits, const FleetOptions& fleet,
+          const OpsOptions& ops) {
   std::unique_ptr<soccer::RedisDirectory> directory;
   if (!fleet.directory.empty()) {
     std::string error;
@@ -55,9 +96,25 @@ int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>
   settings.maxSessions = fleet.maxSessions;
   settings.publicAddress =
       fleet.publicAddress.empty() ? bind + ":" + std::to_string(port) : fleet.publicAddress;
+  // Operations: the admin token, metrics, the orchestrator; SIGTERM drains.
+  if (!ops.adminTokenFile.empty()) {
+    auto token = ReadAdminToken(ops.adminTokenFile, "soccer-server");
+    if (!token) return 1;
+    settings.adminToken = std::move(*token);
+  }
+  soccer::ServerOps::Options services = ops.services;
+  services.bind = bind;
+  services.regions = regions;
+  const auto operations = soccer::ServerOps::Start(services, error);
+  if (!operations) {
+    std::cerr << "soccer-server: " << error << "\n";
+    return 1;
+  }
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnDrainSignal);
+  if (!operations->MetricsUrl().empty()) std::cout << "soccer-server: metrics on " << operations->MetricsUrl() << "\n";
+
   soccer::RoomServer server(*transport, settings, directory.get());
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   std::string list;
   for (const auto& r : regions) list += (list.empty() ? "" : ", ") + r;
   std::cout << "soccer-server: serving " << list << " on UDP " << bind << ":" << port;
@@ -65,22 +122,27 @@ int Serve(const std::string& bind, uint16_t port, const std::vector<std::string>
     std::cout << " in the fleet of " << fleet.directory << " as " << directory->ServerId() << " ("
               << settings.publicAddress << ")";
   std::cout << std::endl;
-  soccer::ServerLoop(server, *transport).Run(gStop);
-  std::cout << "soccer-server: stopped" << std::endl;
+  soccer::ServerLoop loop(server, *transport);
+  loop.OnWake([&] { operations->Service(server); });
+  loop.Run(gStop, gDrain);
+  if (!operations->Finish()) std::cerr << "soccer-server: the orchestrator was not told of the shutdown\n";
+  std::cout << "soccer-server: " << (server.Drained() ? "drained and stopped" : "stopped") << std::endl;
   return 0;
 }
 
-int Status(const std::string& address, double timeout) {
+// Sends one request to a server and waits for the answer of type `T`.
+template <class T>
+std::optional<T> Ask(const std::string& address, double timeout, const soccer::Message& request, const char* who) {
   std::string error;
   auto transport = soccer::EnetTransport::Client(error);
   if (!transport) {
-    std::cerr << "soccer-server status: " << error << "\n";
-    return 1;
+    std::cerr << who << ": " << error << "\n";
+    return std::nullopt;
   }
   const soccer::ConnectionId c = transport->Connect(address);
   if (c == soccer::kNoConnection) {
-    std::cerr << "soccer-server status: not an address: " << address << "\n";
-    return 1;
+    std::cerr << who << ": not an address: " << address << "\n";
+    return std::nullopt;
   }
   const double end = transport->Now() + timeout;
   std::vector<soccer::TransportEvent> events;
@@ -89,24 +151,56 @@ int Status(const std::string& address, double timeout) {
     transport->Poll(events);
     for (auto& e : events) {
       if (e.type == soccer::TransportEvent::Type::Connected) {
-        transport->Send(c, soccer::Channel::Reliable, soccer::MessageCodec::Encode(soccer::StatusRequestMsg{}));
+        transport->Send(c, soccer::Channel::Reliable, soccer::MessageCodec::Encode(request));
         transport->Flush();
       } else if (e.type == soccer::TransportEvent::Type::Disconnected) {
-        std::cerr << "soccer-server status: no server at " << address << "\n";
-        return 1;
+        std::cerr << who << ": no server at " << address << "\n";
+        return std::nullopt;
       } else if (auto m = soccer::MessageCodec::Decode(e.data)) {
-        if (auto* reply = std::get_if<soccer::StatusReplyMsg>(&*m)) {
-          std::cout << soccer::StatusToJson(*reply) << std::endl;
+        if (auto* reply = std::get_if<T>(&*m)) {
+          T out = std::move(*reply);
           transport->Disconnect(c);
           transport->Flush();
-          return 0;
+          return out;
         }
       }
     }
     transport->WaitForTraffic(0.01);
   }
-  std::cerr << "soccer-server status: no answer from " << address << "\n";
+  std::cerr << who << ": no answer from " << address << "\n";
+  return std::nullopt;
+}
+
+int Drain(const std::string& address, double timeout, const std::string& tokenFile) {
+  const char* who = "soccer-server drain";
+  soccer::DrainRequestMsg request;
+  if (!tokenFile.empty()) {
+    auto token = ReadAdminToken(tokenFile, who);
+    if (!token) return 1;
+    request.token = std::move(*token);
+  }
+  const auto reply = Ask<soccer::DrainReplyMsg>(address, timeout, request, who);
+  if (!reply) return 1;
+  switch (reply->result) {
+    case soccer::DrainResult::Accepted:
+      std::cout << who << ": " << address << " is draining: no new sessions, it stops when its matches end"
+                << std::endl;
+      return 0;
+    case soccer::DrainResult::NoAdminToken:
+      std::cerr << who << ": refused: " << address << " takes no drain over the wire (it has no admin token)\n";
+      return 1;
+    case soccer::DrainResult::WrongToken:
+      std::cerr << who << ": refused: wrong admin token\n";
+      return 1;
+  }
   return 1;
+}
+
+int Status(const std::string& address, double timeout) {
+  const auto reply = Ask<soccer::StatusReplyMsg>(address, timeout, soccer::StatusRequestMsg{}, "soccer-server status");
+  if (!reply) return 1;
+  std::cout << soccer::StatusToJson(*reply) << std::endl;
+  return 0;
 }
 
 }  // namespace
@@ -157,7 +251,23 @@ int main(int argc, char** argv) {
   status->add_option("--address", address, "server to ask (host:port)")->capture_default_str();
   status->add_option("--timeout", timeout, "seconds to wait")->check(CLI::Range(0.1, 60.0));
 
+  OpsOptions ops;
+  app.add_option("--metrics-port", ops.services.metricsPort, "serve Prometheus metrics over HTTP on this TCP port of --bind")
+      ->check(CLI::Range(1, 65535));
+  app.add_flag("--agones", ops.services.agones,
+               "report the lifecycle to the orchestrator's SDK sidecar (http://localhost:$AGONES_SDK_HTTP_PORT)");
+  app.add_option("--admin-token-file", ops.adminTokenFile,
+                 "file holding the admin token a drain over the wire must carry (16 to 128 bytes)")
+      ->check(CLI::ExistingFile);
+  CLI::App* drain = app.add_subcommand("drain", "ask a server to take no new sessions and stop when its matches end");
+  std::string drainTokenFile;
+  drain->add_option("--address", address, "server to drain (host:port)")->capture_default_str();
+  drain->add_option("--timeout", timeout, "seconds to wait")->check(CLI::Range(0.1, 60.0));
+  drain->add_option("--admin-token-file", drainTokenFile, "file holding the server's admin token")
+      ->check(CLI::ExistingFile);
+
   CLI11_PARSE(app, argc, argv);
   if (*status) return Status(address, timeout);
-  return Serve(bind, port, regions, tickRate, limits, fleet);
+  if (*drain) return Drain(address, timeout, drainTokenFile);
+  return Serve(bind, port, regions, tickRate, limits, fleet, ops);
 }

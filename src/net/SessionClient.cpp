@@ -21,6 +21,7 @@ ShutdownReason ReasonFor(JoinRefusal refusal) {
     case JoinRefusal::ServerFull: return ShutdownReason::ServerFull;
     case JoinRefusal::AlreadyJoined: return ShutdownReason::Error;
     case JoinRefusal::DirectoryUnavailable: return ShutdownReason::ServerFull;
+    case JoinRefusal::ServerDraining: return ShutdownReason::ServerDraining;
   }
   return ShutdownReason::Error;
 }

@@ -13,6 +13,7 @@ std::string_view ToString(ShutdownReason reason) {
     case ShutdownReason::GameClosed: return "GameClosed";
     case ShutdownReason::IncompatibleConfiguration: return "IncompatibleConfiguration";
     case ShutdownReason::ServerFull: return "ServerFull";
+    case ShutdownReason::ServerDraining: return "ServerDraining";
     case ShutdownReason::ProtocolMismatch: return "ProtocolMismatch";
     case ShutdownReason::ConnectionRefused: return "ConnectionRefused";
     case ShutdownReason::ConnectionTimeout: return "ConnectionTimeout";

@@ -17,6 +17,7 @@ enum class ShutdownReason {
   GameClosed,
   IncompatibleConfiguration,  // a room of that name with another version or scene
   ServerFull,
+  ServerDraining,             // the server takes no new sessions before it stops
   ProtocolMismatch,
   ConnectionRefused,          // the server could not be reached or turned us away
   ConnectionTimeout,          // no answer in time

@@ -1,6 +1,7 @@
 #include "server/RoomServer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "net/protocol/Limits.h"
 #include "net/protocol/MessageCodec.h"
@@ -23,8 +24,87 @@ size_t RoomServer::SessionCount() const {
   return n;
 }
 
+size_t RoomServer::PlayerCount() const {
+  size_t n = 0;
+  for (const auto& [region, sessions] : regions_)
+    for (const auto& s : sessions) n += s->PlayerCount();
+  return n;
+}
+
+void RoomServer::BeginDrain() {
+  if (draining_) return;
+  draining_ = true;
+  log_.Info("draining: no new sessions; " + std::to_string(SessionCount()) + " running to their end");
+}
+
+namespace {
+
+// Compares without stopping at the first difference, so the time taken says
+// nothing about how much of a guessed token was right.
+bool SameToken(std::string_view a, std::string_view b) {
+  const size_t n = std::max(a.size(), b.size());
+  unsigned diff = a.size() == b.size() ? 0u : 1u;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    diff |= static_cast<unsigned>(x ^ y);
+  }
+  return diff == 0;
+}
+
+}  // namespace
+
+void RoomServer::HandleDrain(ServerPeer& peer, const DrainRequestMsg& request) {
+  if (peer.state == ServerPeer::State::New) peer.statusOnly = true;
+  DrainResult result = DrainResult::Accepted;
+  if (settings_.adminToken.empty())
+    result = DrainResult::NoAdminToken;
+  else if (!SameToken(request.token, settings_.adminToken))
+    result = DrainResult::WrongToken;
+  Send(peer, DrainReplyMsg{result});
+  if (result != DrainResult::Accepted) {
+    // The token is never written anywhere, neither the right one nor the guess.
+    log_.Warning("drain refused from connection " + std::to_string(peer.id) +
+                 (result == DrainResult::NoAdminToken ? ": no admin token is set" : ": wrong admin token"));
+    ++stats_.drainsRefused;
+    // Counted as a refused message too, so a connection that keeps guessing is closed.
+    Drop(peer, stats_.refused);
+    return;
+  }
+  log_.Info("drain asked for by connection " + std::to_string(peer.id));
+  BeginDrain();
+}
+
+void RoomServer::CountTickTime(double seconds) {
+  size_t bucket = 0;
+  while (bucket < kTickTimeBucketCount - 1 && seconds > kTickTimeBuckets[bucket]) ++bucket;
+  ++stats_.tickTimeCounts[bucket];
+  stats_.tickTimeSumMicros += static_cast<uint64_t>(seconds * 1e6);
+}
+
 StatusReplyMsg RoomServer::Status() const {
   StatusReplyMsg reply;
+  reply.draining = draining_;
+  ServerFigures& f = reply.server;
+  f.sessions = static_cast<uint32_t>(SessionCount());
+  f.players = static_cast<uint32_t>(PlayerCount());
+  f.connections = static_cast<uint32_t>(peers_.size());
+  const TransportStats t = transport_.Stats();
+  f.datagramsIn = t.packetsReceived;
+  f.datagramsOut = t.packetsSent;
+  f.bytesIn = t.wireBytesReceived;
+  f.bytesOut = t.wireBytesSent;
+  f.droppedMalformed = stats_.malformed;
+  f.droppedRateLimited = stats_.rateLimited;
+  f.droppedRefused = stats_.refused;
+  f.closedForAbuse = stats_.closedForAbuse;
+  f.junkDropped = t.junkDropped;
+  f.connectsRefused = t.connectsRefused;
+  f.handshakesExpired = t.handshakesExpired;
+  f.drainsRefused = stats_.drainsRefused;
+  f.directoryErrors = stats_.directoryErrors;
+  std::copy(std::begin(stats_.tickTimeCounts), std::end(stats_.tickTimeCounts), std::begin(f.tickTimeCounts));
+  f.tickTimeSumMicros = stats_.tickTimeSumMicros;
   size_t listed = 0;
   size_t rooms = 0;
   for (const std::string& code : settings_.regions) {
@@ -77,6 +157,7 @@ void RoomServer::Send(ServerPeer& peer, const Message& message) {
 }
 
 void RoomServer::Update() {
+  const auto wallStart = std::chrono::steady_clock::now();
   const double now = transport_.Now();
   if (!started_) {
     started_ = true;
@@ -112,8 +193,10 @@ void RoomServer::Update() {
     CheckJoinTimeouts(now);
   }
   bool relayed = false;
+  bool ticked = false;
   for (int n = 0; n < 4 && now >= nextTick_; ++n) {
     relayed = Tick() || relayed;
+    ticked = true;
     nextTick_ += tickLength;
   }
   if (now - nextTick_ > 1.0) nextTick_ = now;  // a stalled process does not try to catch up
@@ -134,6 +217,7 @@ void RoomServer::Update() {
   // its acknowledgements, so a wake-up that answered nothing skips it.
   if (sentSinceFlush_ || !closing.empty()) transport_.Flush();
   sentSinceFlush_ = false;
+  if (ticked) CountTickTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
 }
 
 void RoomServer::CheckJoinTimeouts(double now) {
@@ -224,6 +308,10 @@ void RoomServer::OnReceived(ServerPeer& peer, Channel channel, std::span<const u
       return;
     }
     HandleJoin(peer, *join);
+    return;
+  }
+  if (auto* drain = std::get_if<DrainRequestMsg>(&message)) {
+    HandleDrain(peer, *drain);
     return;
   }
   if (std::holds_alternative<StatusRequestMsg>(message)) {
@@ -333,6 +421,7 @@ void RoomServer::HandleJoin(ServerPeer& peer, const JoinRequestMsg& request) {
       }
   }
   if (!session) {
+    if (draining_) return Refuse(peer, JoinRefusal::ServerDraining);
     if (directory_) return RouteNewSession(peer, request);
     if (SessionCount() >= settings_.maxSessions) return Refuse(peer, JoinRefusal::ServerFull);
     session = &CreateSession(request, request.mode == JoinMode::Room ? request.sessionName

@@ -25,6 +25,10 @@ struct RoomServerStats {
   uint64_t ticks = 0;
   uint64_t directoryErrors = 0;  // failed directory calls (as the directory counts them)
   uint64_t redirects = 0;        // joins sent on to another server of the fleet
+  uint64_t drainsRefused = 0;    // drain requests without the right admin token
+  // Wall time of each Update that ran a relay tick, per kTickTimeBuckets bucket.
+  uint64_t tickTimeCounts[kTickTimeBucketCount] = {};
+  uint64_t tickTimeSumMicros = 0;
 };
 
 // The room server: regions, their sessions, and the connections of the
@@ -46,6 +50,13 @@ class RoomServer : private ServerOutbox {
   // whatever arrives before.
   double NextDue() const { return started_ ? nextTick_ : 0.0; }
 
+  // No new session from now on; running ones play on to their end.
+  void BeginDrain();
+  bool Draining() const { return draining_; }
+  // Draining and no session left: the server may stop.
+  bool Drained() const { return draining_ && SessionCount() == 0; }
+  size_t PlayerCount() const;
+
   StatusReplyMsg Status() const;
   size_t SessionCount() const;
   size_t ConnectionCount() const { return peers_.size(); }
@@ -59,6 +70,8 @@ class RoomServer : private ServerOutbox {
   void OnDisconnected(ConnectionId id, std::string_view reason);
   void OnReceived(ServerPeer& peer, Channel channel, std::span<const uint8_t> bytes);
   void HandleJoin(ServerPeer& peer, const JoinRequestMsg& request);
+  void HandleDrain(ServerPeer& peer, const DrainRequestMsg& request);
+  void CountTickTime(double seconds);
   void Refuse(ServerPeer& peer, JoinRefusal reason);
   void Drop(ServerPeer& peer, uint64_t& counter);
   void Close(ServerPeer& peer, std::string_view reason);
@@ -98,6 +111,7 @@ class RoomServer : private ServerOutbox {
   double nextRtts_ = 0.0;
   double nextJoinCheck_ = 0.0;
   bool started_ = false;
+  bool draining_ = false;
   bool sentSinceFlush_ = false;
   std::vector<TransportEvent> events_;
   std::vector<uint8_t> scratch_;

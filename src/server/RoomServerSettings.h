@@ -28,6 +28,9 @@ struct RoomServerSettings {
   // and how often the entry is written again.
   std::string publicAddress;
   double directoryInterval = 1.0;
+  // The shared secret an operator's drain over the wire must carry; empty:
+  // no drain is taken over the wire (a signal still drains).
+  std::string adminToken;
 };
 
 }  // namespace soccer

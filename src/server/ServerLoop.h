@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
 
 namespace soccer {
 
@@ -19,12 +20,19 @@ class ServerLoop {
 
   // Until `stop` is set (by a signal handler).
   void Run(const volatile std::sig_atomic_t& stop);
+  // The same, and once `drain` is set, or the server is draining for another
+  // reason (an operator's request), until its last session has ended.
+  void Run(const volatile std::sig_atomic_t& stop, const volatile std::sig_atomic_t& drain);
+  // Called after every Update, on the loop's thread (metrics, orchestrator).
+  void OnWake(std::function<void()> work) { onWake_ = std::move(work); }
 
   static constexpr double kMinServiceGap = 0.0002;
+  static constexpr double kDrainLinger = 1.0;
 
  private:
   RoomServer& server_;
   EnetTransport& transport_;
+  std::function<void()> onWake_;
 };
 
 }  // namespace soccer

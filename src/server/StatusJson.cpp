@@ -27,9 +27,37 @@ std::string StatusToJson(const StatusReplyMsg& status, int indent) {
   const char* directory = status.directory == DirectoryState::Connected ? "connected"
                           : status.directory == DirectoryState::Lost    ? "lost"
                                                                         : "none";
+  const ServerFigures& f = status.server;
+  nlohmann::json tickTime = nlohmann::json::array();
+  for (size_t i = 0; i < kTickTimeBucketCount; ++i)
+    tickTime.push_back({{"le", i + 1 < kTickTimeBucketCount ? nlohmann::json(kTickTimeBuckets[i]) : nlohmann::json("+Inf")},
+                        {"count", f.tickTimeCounts[i]}});
+  const nlohmann::json server = {
+      {"sessions", f.sessions},
+      {"players", f.players},
+      {"connections", f.connections},
+      {"datagramsIn", f.datagramsIn},
+      {"datagramsOut", f.datagramsOut},
+      {"bytesIn", f.bytesIn},
+      {"bytesOut", f.bytesOut},
+      {"dropped",
+       {{"malformed", f.droppedMalformed},
+        {"rateLimited", f.droppedRateLimited},
+        {"refused", f.droppedRefused},
+        {"unparsedDatagrams", f.junkDropped},
+        {"connectsRefused", f.connectsRefused},
+        {"handshakesExpired", f.handshakesExpired}}},
+      {"closedForAbuse", f.closedForAbuse},
+      {"drainsRefused", f.drainsRefused},
+      {"directoryErrors", f.directoryErrors},
+      {"tickTimeBuckets", std::move(tickTime)},
+      {"tickTimeSumSeconds", static_cast<double>(f.tickTimeSumMicros) / 1e6}};
   // Names were checked as UTF-8 when they arrived; replace anything else rather than throw.
-  return nlohmann::json{{"regions", std::move(regions)}, {"directory", directory}}.dump(indent, ' ', false,
-                                                              nlohmann::json::error_handler_t::replace);
+  return nlohmann::json{{"state", status.draining ? "draining" : "serving"},
+                        {"regions", std::move(regions)},
+                        {"directory", directory},
+                        {"server", server}}
+      .dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace soccer

@@ -84,7 +84,7 @@ TEST(NetEndToEnd, TwoPeersPlayThroughTheRealServer) {
   ASSERT_TRUE(StepUntil({b.get()}, [&] { return gmB.HasStateAuthority(); }));
   rb.Shutdown();
   EXPECT_TRUE(server.Alive());
-  EXPECT_EQ(server.Stop(), 0) << "a clean stop on SIGTERM";
+  EXPECT_EQ(server.Stop(), 0) << "a clean stop on SIGINT";
 }
 
 TEST(NetEndToEnd, StatusWithoutAServerFails) {

@@ -78,10 +78,11 @@ class ServerProcess {
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
-  // SIGTERM, then SIGKILL if it does not stop within two seconds.
+  // SIGINT (a stop at once, closing every link; SIGTERM would drain), then
+  // SIGKILL if it does not stop within two seconds.
   int Stop() {
     if (pid_ <= 0) return exitCode_;
-    ::kill(pid_, SIGTERM);
+    ::kill(pid_, SIGINT);
     int status = 0;
     for (int i = 0; i < 200; ++i) {
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {

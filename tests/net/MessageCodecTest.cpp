@@ -71,6 +71,13 @@ std::vector<Message> Examples() {
   status.directory = DirectoryState::Lost;
   JoinRequestMsg redirected = join;
   redirected.redirected = true;
+  status.draining = true;
+  status.server.players = 3;
+  status.server.bytesOut = 1ull << 40;
+  status.server.drainsRefused = 2;
+  status.server.tickTimeCounts[0] = 5;
+  status.server.tickTimeCounts[kTickTimeBucketCount - 1] = 1;
+  status.server.tickTimeSumMicros = 123456789;
   SetSessionFlagsMsg flags;
   flags.change = 3;
   flags.isVisible = false;
@@ -100,7 +107,10 @@ std::vector<Message> Examples() {
           PlayerRttsMsg{{{1, 40}, {2, 0xFFFF}}},
           status,
           redirected,
-          RedirectMsg{"room2.example.net:27015"}};
+          RedirectMsg{"room2.example.net:27015"},
+          JoinRefusedMsg{JoinRefusal::ServerDraining},
+          DrainRequestMsg{"s3cret-token"},
+          DrainReplyMsg{DrainResult::WrongToken}};
 }
 
 // A join sent on after a redirect goes under its own type, so the server
@@ -213,6 +223,8 @@ TEST(MessageCodec, FieldsOutOfRangeAreRefused) {
       {"RPC target 3", Examples()[10], 1 + 4 + 2, {0x03}},
       {"RPC index 64", Examples()[10], 1 + 4 + 1, {64}},
       {"refusal reason 0", JoinRefusedMsg{}, 1, {0}},
+      {"refusal reason 11", JoinRefusedMsg{}, 1, {11}},
+      {"drain result 3", DrainReplyMsg{}, 1, {3}},
       {"join mode 2", Examples()[0], 1 + 4 + 2 + 5 + 6 + 4, {2}},
       // type and header 14, object 1 (id, tick offset, count, block 0 of seven words) 36, then
       // object 2: id, tick offset, count, block 1 of no words, and its second block index at 58
@@ -240,6 +252,9 @@ TEST(MessageCodec, TextIsBoundedAndValidUtf8) {
   // server counts their characters.
   EXPECT_TRUE(MessageCodec::Decode(join(std::string(128, 'a'))));
   EXPECT_FALSE(MessageCodec::Decode(join(std::string(129, 'a')))) << "129 bytes is over the limit";
+  EXPECT_TRUE(MessageCodec::Decode(MessageCodec::Encode(DrainRequestMsg{std::string(128, 't')})));
+  EXPECT_FALSE(MessageCodec::Decode(MessageCodec::Encode(DrainRequestMsg{std::string(129, 't')})))
+      << "an admin token is at most 128 bytes";
   EXPECT_FALSE(MessageCodec::Decode(join("\xC0\xAF"))) << "an overlong form";
   EXPECT_FALSE(MessageCodec::Decode(join("\xED\xA0\x80"))) << "a surrogate";
   EXPECT_FALSE(MessageCodec::Decode(join("a\x01z"))) << "a control character";

@@ -38,6 +38,7 @@ constexpr size_t kMaxStatusSessions = 1024;
 constexpr size_t kMaxStatusRooms = 256;          // open public rooms in one status reply, all regions
 constexpr size_t kMaxAddressChars = 255;         // host:port of a server of the fleet
 constexpr int kMaxRpcsPerBehaviour = 64;
+constexpr size_t kMaxAdminTokenBytes = 128;
 
 }  // namespace netlimits
 }  // namespace soccer

@@ -191,9 +191,22 @@ void WriteBody(ByteWriter& w, const StatusReplyMsg& m) {
       w.String8(room.address);
     }
   }
+  w.Bool(m.draining);
+  const ServerFigures& f = m.server;
+  w.U32(f.sessions);
+  w.U32(f.players);
+  w.U32(f.connections);
+  for (const uint64_t v : {f.datagramsIn, f.datagramsOut, f.bytesIn, f.bytesOut, f.droppedMalformed,
+                           f.droppedRateLimited, f.droppedRefused, f.closedForAbuse, f.junkDropped, f.connectsRefused,
+                           f.handshakesExpired, f.drainsRefused, f.directoryErrors})
+    w.U64(v);
+  for (const uint64_t v : f.tickTimeCounts) w.U64(v);
+  w.U64(f.tickTimeSumMicros);
   w.U8(static_cast<uint8_t>(m.directory));
 }
 void WriteBody(ByteWriter& w, const RedirectMsg& m) { w.String8(m.address); }
+void WriteBody(ByteWriter& w, const DrainRequestMsg& m) { w.String8(m.token); }
+void WriteBody(ByteWriter& w, const DrainReplyMsg& m) { w.U8(static_cast<uint8_t>(m.result)); }
 
 // --- reading ---
 
@@ -414,7 +427,7 @@ bool ReadBody(ByteReader& r, JoinAcceptedMsg& m) {
 }
 bool ReadBody(ByteReader& r, JoinRefusedMsg& m) {
   const uint8_t v = r.U8();
-  if (v < static_cast<uint8_t>(JoinRefusal::BadRequest) || v > static_cast<uint8_t>(JoinRefusal::DirectoryUnavailable))
+  if (v < static_cast<uint8_t>(JoinRefusal::BadRequest) || v > static_cast<uint8_t>(JoinRefusal::ServerDraining))
     r.Fail();
   m.reason = static_cast<JoinRefusal>(v);
   return true;
@@ -507,6 +520,17 @@ bool ReadBody(ByteReader& r, StatusReplyMsg& m) {
     }
     m.regions.push_back(std::move(region));
   }
+  m.draining = r.Bool();
+  ServerFigures& f = m.server;
+  f.sessions = r.U32();
+  f.players = r.U32();
+  f.connections = r.U32();
+  for (uint64_t* v : {&f.datagramsIn, &f.datagramsOut, &f.bytesIn, &f.bytesOut, &f.droppedMalformed,
+                      &f.droppedRateLimited, &f.droppedRefused, &f.closedForAbuse, &f.junkDropped, &f.connectsRefused,
+                      &f.handshakesExpired, &f.drainsRefused, &f.directoryErrors})
+    *v = r.U64();
+  for (uint64_t& v : f.tickTimeCounts) v = r.U64();
+  f.tickTimeSumMicros = r.U64();
   const uint8_t directory = r.U8();
   if (directory > static_cast<uint8_t>(DirectoryState::Lost)) r.Fail();
   m.directory = static_cast<DirectoryState>(directory);
@@ -515,6 +539,16 @@ bool ReadBody(ByteReader& r, StatusReplyMsg& m) {
 bool ReadBody(ByteReader& r, RedirectMsg& m) {
   m.address = r.String8(kMaxAddressChars);
   if (m.address.empty()) r.Fail();
+  return true;
+}
+bool ReadBody(ByteReader& r, DrainRequestMsg& m) {
+  m.token = r.String8(kMaxAdminTokenBytes);
+  return true;
+}
+bool ReadBody(ByteReader& r, DrainReplyMsg& m) {
+  const uint8_t v = r.U8();
+  if (v > static_cast<uint8_t>(DrainResult::WrongToken)) r.Fail();
+  m.result = static_cast<DrainResult>(v);
   return true;
 }
 
@@ -555,7 +589,9 @@ MessageType MessageCodec::TypeOf(const Message& message) {
         else if constexpr (std::is_same_v<T, PongMsg>) return MessageType::Pong;
         else if constexpr (std::is_same_v<T, PlayerRttsMsg>) return MessageType::PlayerRtts;
         else if constexpr (std::is_same_v<T, StatusReplyMsg>) return MessageType::StatusReply;
-        else return MessageType::Redirect;
+        else if constexpr (std::is_same_v<T, RedirectMsg>) return MessageType::Redirect;
+        else if constexpr (std::is_same_v<T, DrainRequestMsg>) return MessageType::DrainRequest;
+        else return MessageType::DrainReply;
       },
       message);
 }
@@ -634,6 +670,8 @@ std::optional<Message> MessageCodec::Decode(std::span<const uint8_t> bytes) {
       if (m) std::get<JoinRequestMsg>(*m).redirected = true;
       return m;
     }
+    case MessageType::DrainRequest: return DecodeAs<DrainRequestMsg>(r);
+    case MessageType::DrainReply: return DecodeAs<DrainReplyMsg>(r);
   }
   return std::nullopt;  // unknown type byte
 }

@@ -50,6 +50,9 @@ enum class MessageType : uint8_t {
   // fleet routing
   Redirect = 44,       // server -> client: this join is served at another address
   RedirectedJoin = 45, // client -> server: a JoinRequest body, sent after a redirect
+  // operator -> server and back
+  DrainRequest = 48,
+  DrainReply = 49,
 };
 
 enum class JoinMode : uint8_t {
@@ -70,6 +73,7 @@ enum class JoinRefusal : uint8_t {
   // The join would make a new session, and the server cannot reach the
   // fleet's directory to claim its name or place it.
   DirectoryUnavailable = 9,
+  ServerDraining = 10,      // the server is being drained: it takes no new sessions
 };
 
 // Flags of a network object the server needs to know.
@@ -275,19 +279,63 @@ enum class DirectoryState : uint8_t {
   Connected = 1,  // in a fleet, its directory reachable
   Lost = 2,       // in a fleet, its directory unreachable: no new sessions
 };
+// Upper bounds, in seconds, of the tick time histogram's buckets; a last
+// bucket takes everything above.
+inline constexpr double kTickTimeBuckets[] = {0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1};
+inline constexpr size_t kTickTimeBucketCount = sizeof kTickTimeBuckets / sizeof kTickTimeBuckets[0] + 1;
+
+// The server's own counters since it started, for `status` and /metrics.
+struct ServerFigures {
+  uint32_t sessions = 0;
+  uint32_t players = 0;
+  uint32_t connections = 0;
+  uint64_t datagramsIn = 0;  // transport packets, one message each
+  uint64_t datagramsOut = 0;
+  uint64_t bytesIn = 0;  // on the wire, the transport's headers included
+  uint64_t bytesOut = 0;
+  uint64_t droppedMalformed = 0;
+  uint64_t droppedRateLimited = 0;
+  uint64_t droppedRefused = 0;
+  uint64_t closedForAbuse = 0;
+  uint64_t junkDropped = 0;        // datagrams the transport turned away unparsed
+  uint64_t connectsRefused = 0;    // handshakes without a good cookie or over a limit
+  uint64_t handshakesExpired = 0;  // half-open handshakes given up on
+  uint64_t drainsRefused = 0;      // drain requests without the right admin token
+  uint64_t directoryErrors = 0;
+  // Tick time: per bucket (not cumulative), then the sum in microseconds.
+  uint64_t tickTimeCounts[kTickTimeBucketCount] = {};
+  uint64_t tickTimeSumMicros = 0;
+  bool operator==(const ServerFigures&) const = default;
+};
+
 struct StatusReplyMsg {
   std::vector<RegionStatus> regions;
   DirectoryState directory = DirectoryState::None;
+  bool draining = false;
+  ServerFigures server;
 };
 // The answer to a join that another server of the fleet serves.
 struct RedirectMsg {
   std::string address;  // host:port, as that server's operator published it
 };
 
+// An operator's request to drain the server, with its admin token.
+struct DrainRequestMsg {
+  std::string token;
+};
+enum class DrainResult : uint8_t {
+  Accepted = 0,
+  NoAdminToken = 1,  // the server takes no drains over the wire
+  WrongToken = 2,
+};
+struct DrainReplyMsg {
+  DrainResult result = DrainResult::Accepted;
+};
+
 using Message = std::variant<JoinRequestMsg, LeaveMsg, RequestAuthorityMsg, SetPlayerObjectMsg, SetSessionFlagsMsg,
                              PingMsg, StatusRequestMsg, SpawnMsg, DespawnMsg, RpcMsg, StateMsg, JoinAcceptedMsg,
                              JoinRefusedMsg, SceneObjectMsg, PlayerJoinedMsg, PlayerLeftMsg, MasterClientChangedMsg,
                              PlayerObjectMsg, AuthorityChangedMsg, SessionFlagsMsg, PongMsg, PlayerRttsMsg,
-                             StatusReplyMsg, RedirectMsg>;
+                             StatusReplyMsg, RedirectMsg, DrainRequestMsg, DrainReplyMsg>;
 
 }  // namespace soccer
