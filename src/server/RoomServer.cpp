@@ -34,6 +34,7 @@ size_t RoomServer::PlayerCount() const {
 void RoomServer::BeginDrain() {
   if (draining_) return;
   draining_ = true;
+  publishSoon_ = true;  // the fleet stops placing sessions here at its next read
   log_.Info("draining: no new sessions; " + std::to_string(SessionCount()) + " running to their end");
 }
 
@@ -421,8 +422,9 @@ void RoomServer::HandleJoin(ServerPeer& peer, const JoinRequestMsg& request) {
       }
   }
   if (!session) {
-    if (draining_) return Refuse(peer, JoinRefusal::ServerDraining);
+    // In a fleet a draining server still sends a new session on to another.
     if (directory_) return RouteNewSession(peer, request);
+    if (draining_) return Refuse(peer, JoinRefusal::ServerDraining);
     if (SessionCount() >= settings_.maxSessions) return Refuse(peer, JoinRefusal::ServerFull);
     session = &CreateSession(request, request.mode == JoinMode::Room ? request.sessionName
                                                                      : UniqueName(request.region, request.sessionName));
@@ -471,6 +473,8 @@ FleetServer RoomServer::SelfEntry() const {
   // Sessions still waiting for their names count as made, so a burst of
   // joins does not all land here before the entry says so.
   self.sessions += static_cast<uint32_t>(pendingJoins_.size());
+  // A draining server is full to the fleet: nothing new is placed on it.
+  if (draining_) self.capacity = self.sessions;
   return self;
 }
 
@@ -490,8 +494,10 @@ void RoomServer::RouteNewSession(ServerPeer& peer, const JoinRequestMsg& request
       if (auto there = FleetRouter::FindOpenRoom(view, self.id, request.region, request.appVersion, request.scene))
         return Redirect(peer, *there);
     const std::optional<FleetServer> target = FleetRouter::LeastLoaded(view, self, request.region);
-    if (!target) return Refuse(peer, JoinRefusal::ServerFull);
+    if (!target) return Refuse(peer, draining_ ? JoinRefusal::ServerDraining : JoinRefusal::ServerFull);
     if (target->id != self.id) return Redirect(peer, target->address);
+  } else if (draining_) {
+    return Refuse(peer, JoinRefusal::ServerDraining);
   } else if (self.sessions >= self.capacity) {
     return Refuse(peer, JoinRefusal::ServerFull);
   }
