@@ -273,5 +273,32 @@ TEST_F(Fleet, AMatchRunsOnWhileRedisIsAwayAndTheServersRegisterAgain) {
   }
 }
 
+// A server told to drain (SIGTERM) while it hosts a match: the fleet stops
+// placing sessions on it, a quick match asked of it is played on another
+// server, its own match plays to its end, and then it leaves the directory
+// and exits.
+TEST_F(Fleet, ADrainedServerSendsNewMatchesOnFinishesItsOwnAndLeaves) {
+  auto a = Client("a", 0, {"--mode", "private", "--room", "Draining", "--region", "eu", "--seconds", "25"});
+  ASSERT_TRUE(WaitForSession("a")) << ReadFile(dir_ / "a.out");
+  ASSERT_TRUE(WaitUntil([&] { return Entries()[Address(0)]["sessions"] == 1; }, 5.0));
+
+  servers_[0]->Signal(SIGTERM);
+  ASSERT_TRUE(WaitUntil([&] { return Entries()[Address(0)]["capacity"] == 1; }, 5.0))
+      << "the draining server still offers room: " << Entries()[Address(0)].dump();
+
+  auto q = Client("q", 0, {"--mode", "quick", "--region", "us", "--seconds", "3"});
+  EXPECT_EQ(q->Wait(60.0), 0) << ReadFile(dir_ / "q.out");
+  EXPECT_TRUE(SessionOf("q").has_value()) << "no match for the player who asked the draining server: "
+                                          << ReadFile(dir_ / "q.out");
+  EXPECT_NE(ReadFile(ServerOut(0)).find("join sent on to"), std::string::npos) << ReadFile(ServerOut(0));
+  EXPECT_TRUE(servers_[0]->Running()) << "the server left before its match ended";
+
+  EXPECT_EQ(a->Wait(60.0), 0) << ReadFile(dir_ / "a.out");
+  EXPECT_EQ(servers_[0]->Wait(30.0), 0) << ReadFile(ServerOut(0));
+  EXPECT_NE(ReadFile(ServerOut(0)).find("drained and stopped"), std::string::npos) << ReadFile(ServerOut(0));
+  EXPECT_TRUE(WaitUntil([&] { return Entries().count(Address(0)) == 0; }, 5.0)) << "the drained server is still listed";
+  EXPECT_EQ(Entries().size(), 2u);
+}
+
 }  // namespace
 }  // namespace soccer::gamee2e
