@@ -43,7 +43,7 @@
 #include "net/NetworkConfig.h"
 #include "net/NetworkObject.h"
 #include "net/NetworkRunner.h"
-#include "net/Networked.h"
+#include "net/NetworkedLayout.h"
 #include "net/transport/EnetTransport.h"
 #include "net/transport/MemoryNetwork.h"
 #include "net/transport/MemoryTransport.h"
@@ -62,16 +62,35 @@ double ThreadCpuSeconds() {
 // The footballer's 33 words.
 class BenchPlayer : public NetworkBehaviour {
  public:
-  int NetworkedWordCount() const override { return 33; }
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
   std::span<const RpcMethod> Rpcs() const override {
     static constexpr RpcMethod kTable[] = {
         MakeRpc<&BenchPlayer::RPC_SyncAnim>("RPC_SyncAnim", RpcSources::StateAuthority, RpcTargets::All)};
     return kTable;
   }
-  Networked<int32_t> TeamID{this, 0, "TeamID"};
-  Networked<NetworkString<16>> Nickname{this, 1, "Nickname"};
-  Networked<int32_t> score{this, 18, "score"};
-  Networked<int32_t> playerPing{this, 31, "playerPing"};
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"TeamID", int32_t>,
+      NetworkedField<"Nickname", NetworkString<16>>,
+      NetworkedField<"score", int32_t>,
+      NetworkedField<"glassesIndex", int32_t>,
+      NetworkedField<"hairGradient", float>,
+      NetworkedField<"hairIndex", int32_t>,
+      NetworkedField<"hairColor", Color>,
+      NetworkedField<"hairColor2", Color>,
+      NetworkedField<"skinColor", int32_t>,
+      NetworkedField<"playerPing", int32_t>,
+      NetworkedField<"ovr", int32_t>>;
+  NetworkedState::Property<"TeamID"> TeamID{this};
+  NetworkedState::Property<"Nickname"> Nickname{this};
+  NetworkedState::Property<"score"> score{this};
+  NetworkedState::Property<"glassesIndex"> glassesIndex{this};
+  NetworkedState::Property<"hairGradient"> hairGradient{this};
+  NetworkedState::Property<"hairIndex"> hairIndex{this};
+  NetworkedState::Property<"hairColor"> hairColor{this};
+  NetworkedState::Property<"hairColor2"> hairColor2{this};
+  NetworkedState::Property<"skinColor"> skinColor{this};
+  NetworkedState::Property<"playerPing"> playerPing{this};
+  NetworkedState::Property<"ovr"> ovr{this};
   void RPC_SyncAnim(uint8_t index, RpcInfo info = {}) {
     if (SendRpc<&BenchPlayer::RPC_SyncAnim>(info, index)) return;
     ++received;
@@ -83,11 +102,16 @@ class BenchPlayer : public NetworkBehaviour {
 // real velocity, written each tick by the owner.
 class BenchMover : public NetworkBehaviour {
  public:
-  int NetworkedWordCount() const override { return 8; }
-  Networked<Vector3> position{this, 0, "position"};
-  Networked<float> pitch{this, 3, "pitch"};
-  Networked<float> yaw{this, 4, "yaw"};
-  Networked<Vector3> velocity{this, 5, "velocity"};
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"position", Vector3>,
+      NetworkedField<"pitch", float>,
+      NetworkedField<"yaw", float>,
+      NetworkedField<"velocity", Vector3>>;
+  NetworkedState::Property<"position"> position{this};
+  NetworkedState::Property<"pitch"> pitch{this};
+  NetworkedState::Property<"yaw"> yaw{this};
+  NetworkedState::Property<"velocity"> velocity{this};
   void FixedUpdateNetwork() override {
     const float t = Runner()->SimulationTime() + phase;
     position = Vector3(std::sin(t) * 20.0f, 0.0f, std::cos(t * 0.7f) * 12.0f);
@@ -100,12 +124,18 @@ class BenchMover : public NetworkBehaviour {
 // Stand-in for the ball's body synchroniser (11 words) and its possession word.
 class BenchBall : public NetworkBehaviour {
  public:
-  int NetworkedWordCount() const override { return 12; }
-  Networked<Vector3> position{this, 0, "position"};
-  Networked<Quaternion> rotation{this, 3, "rotation"};
-  Networked<Vector3> velocity{this, 7, "velocity"};
-  Networked<bool> kinematic{this, 10, "kinematic"};
-  Networked<NetworkObject*> CurPossessorNO{this, 11, "CurPossessorNO"};
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"position", Vector3>,
+      NetworkedField<"rotation", Quaternion>,
+      NetworkedField<"velocity", Vector3>,
+      NetworkedField<"kinematic", bool>,
+      NetworkedField<"CurPossessorNO", NetworkObject*>>;
+  NetworkedState::Property<"position"> position{this};
+  NetworkedState::Property<"rotation"> rotation{this};
+  NetworkedState::Property<"velocity"> velocity{this};
+  NetworkedState::Property<"kinematic"> kinematic{this};
+  NetworkedState::Property<"CurPossessorNO"> CurPossessorNO{this};
   void FixedUpdateNetwork() override {
     const float t = Runner()->SimulationTime();
     position = Vector3(std::sin(t * 1.3f) * 30.0f, std::fabs(std::sin(t * 3.0f)), std::cos(t) * 15.0f);
@@ -116,8 +146,22 @@ class BenchBall : public NetworkBehaviour {
 
 class BenchMatch : public NetworkBehaviour {
  public:
-  int NetworkedWordCount() const override { return 7; }
-  Networked<int32_t> ScoreBlue{this, 2, "ScoreBlue"};
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"GKBLUENO", NetworkObject*>,
+      NetworkedField<"GKREDNO", NetworkObject*>,
+      NetworkedField<"ScoreBlue", int32_t>,
+      NetworkedField<"ScoreRed", int32_t>,
+      NetworkedField<"GameStarted", bool>,
+      NetworkedField<"GoalScored", bool>,
+      NetworkedField<"GameEnded", bool>>;
+  NetworkedState::Property<"GKBLUENO"> GKBLUENO{this};
+  NetworkedState::Property<"GKREDNO"> GKREDNO{this};
+  NetworkedState::Property<"ScoreBlue"> ScoreBlue{this};
+  NetworkedState::Property<"ScoreRed"> ScoreRed{this};
+  NetworkedState::Property<"GameStarted"> GameStarted{this};
+  NetworkedState::Property<"GoalScored"> GoalScored{this};
+  NetworkedState::Property<"GameEnded"> GameEnded{this};
 };
 
 void BuildScene(World& world) {

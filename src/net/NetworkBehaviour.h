@@ -19,7 +19,7 @@ class NetworkedProperty;
 // that carries a NetworkObject. Each class declares, in three small
 // overrides, how many 32-bit words of replicated state it has, its RPC
 // table, and whether its tick runs on every peer; its networked properties
-// (Networked<T> members) name runs of those words.
+// (members made from its NetworkedLayout) name runs of those words.
 //
 // Lifecycle on top of Component's: Spawned (when its object is spawned on
 // this peer), FixedUpdateNetwork (each simulation tick: on the peer holding

@@ -1,5 +1,7 @@
 #include "net/NetworkObject.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkRunner.h"
@@ -31,7 +33,7 @@ void NetworkObject::OnDestroy() {
   if (runner_) runner_->OnObjectDestroyed(*this);
 }
 
-bool NetworkObject::Prepare(std::string& error) {
+bool NetworkObject::Prepare(RunnerKey, std::string& error) {
   behaviours_.clear();
   for (NetworkBehaviour* b : gameObject().GetComponentsInChildren<NetworkBehaviour>(true)) {
     // A behaviour under a nested network object belongs to that one.
@@ -53,13 +55,7 @@ bool NetworkObject::Prepare(std::string& error) {
               std::to_string(netlimits::kMaxWordsPerBlock) + " are allowed";
       return false;
     }
-    for (const NetworkedProperty* p : b->Properties()) {
-      if (p->FirstWord() < 0 || p->FirstWord() + p->WordCount() > count) {
-        error = b->TypeName() + "." + p->Name() + " lies outside the " + std::to_string(count) +
-                " networked words of " + b->TypeName();
-        return false;
-      }
-    }
+    if (!CheckNetworkedLayout(b->TypeName(), count, b->Properties(), error)) return false;
     if (b->Rpcs().size() > static_cast<size_t>(netlimits::kMaxRpcsPerBehaviour)) {
       error = b->TypeName() + " has more than " + std::to_string(netlimits::kMaxRpcsPerBehaviour) + " RPCs";
       return false;
@@ -87,7 +83,14 @@ ObjectLayout NetworkObject::Layout() const {
   return layout;
 }
 
-void NetworkObject::Attach(NetworkRunner& runner, NetworkId id) {
+bool NetworkObject::LoadWords(RunnerKey, std::span<const uint32_t> words) {
+  if (words.size() != words_.size()) return false;
+  std::copy(words.begin(), words.end(), words_.begin());
+  return true;
+}
+
+void NetworkObject::Attach(RunnerKey, NetworkRunner& runner, NetworkId id, PlayerRef stateAuthority,
+                           PlayerRef inputAuthority, uint32_t tick) {
   runner_ = &runner;
   id_ = id;
   for (size_t i = 0; i < behaviours_.size(); ++i) {
@@ -96,9 +99,16 @@ void NetworkObject::Attach(NetworkRunner& runner, NetworkId id) {
     b->index_ = static_cast<int>(i);
     b->words_ = BlockWords(i);
   }
+  stateAuthority_ = stateAuthority;
+  inputAuthority_ = inputAuthority;
+  spawned_ = true;
+  received_ = words_;
+  captured_ = words_;
+  std::fill(blockVersions_.begin(), blockVersions_.end(), 0);
+  std::fill(blockTicks_.begin(), blockTicks_.end(), tick);
 }
 
-void NetworkObject::Detach() {
+void NetworkObject::Detach(RunnerKey) {
   for (NetworkBehaviour* b : behaviours_) {
     b->words_ = {};
     b->renderedWords_.clear();
@@ -110,12 +120,44 @@ void NetworkObject::Detach() {
   inputAuthority_ = PlayerRef::None();
 }
 
-std::span<uint32_t> NetworkObject::BlockWords(size_t block) {
-  return std::span<uint32_t>(words_).subspan(blockOffsets_[block], blockSizes_[block]);
+NetworkObject::AuthorityMove NetworkObject::MoveStateAuthority(RunnerKey, PlayerRef to) {
+  AuthorityMove move;
+  move.wasLocal = HasStateAuthority();
+  stateAuthority_ = to;
+  move.isLocal = HasStateAuthority();
+  // Until the new authority's words arrive, the state update keeps ours.
+  if (move.wasLocal && !move.isLocal) received_ = words_;
+  if (move.isLocal) captured_ = words_;
+  return move;
 }
 
-std::span<uint32_t> NetworkObject::ReceivedBlock(size_t block) {
-  return std::span<uint32_t>(received_).subspan(blockOffsets_[block], blockSizes_[block]);
+bool NetworkObject::ReceiveBlock(RunnerKey, size_t block, std::span<const uint32_t> words) {
+  if (block >= blockSizes_.size() || words.size() != blockSizes_[block]) return false;
+  const auto off = static_cast<std::ptrdiff_t>(blockOffsets_[block]);
+  std::copy(words.begin(), words.end(), received_.begin() + off);
+  std::copy(words.begin(), words.end(), words_.begin() + off);
+  return true;
+}
+
+void NetworkObject::ApplyReceived(RunnerKey) { std::copy(received_.begin(), received_.end(), words_.begin()); }
+
+BlockSnapshot NetworkObject::CaptureBlock(RunnerKey, size_t block, uint32_t tick) {
+  const size_t size = blockSizes_[block];
+  const auto off = static_cast<std::ptrdiff_t>(blockOffsets_[block]);
+  const auto first = words_.begin() + off;
+  if (!std::equal(first, first + static_cast<std::ptrdiff_t>(size), captured_.begin() + off)) {
+    std::copy(first, first + static_cast<std::ptrdiff_t>(size), captured_.begin() + off);
+    ++blockVersions_[block];
+    blockTicks_[block] = tick;
+  }
+  return {{id_, static_cast<uint8_t>(block)},
+          blockVersions_[block],
+          blockTicks_[block],
+          std::span<const uint32_t>(captured_).subspan(blockOffsets_[block], size)};
+}
+
+std::span<uint32_t> NetworkObject::BlockWords(size_t block) {
+  return std::span<uint32_t>(words_).subspan(blockOffsets_[block], blockSizes_[block]);
 }
 
 }  // namespace soccer

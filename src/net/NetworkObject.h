@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "net/PlayerRef.h"
 #include "net/protocol/Messages.h"
 #include "net/protocol/NetworkId.h"
+#include "net/replication/StateLink.h"
 
 namespace soccer {
 
@@ -47,21 +49,50 @@ class NetworkObject : public Component {
   const std::string& TemplateName() const { return templateName_; }
   const std::vector<NetworkBehaviour*>& Behaviours() const { return behaviours_; }
   uint8_t Flags() const;
+  // One block of words per behaviour, in Behaviours() order.
+  ObjectLayout Layout() const;
+  size_t BlockCount() const { return blockSizes_.size(); }
+  size_t BlockSize(size_t block) const { return blockSizes_[block]; }
+  // What this peer's code reads and writes, every block after the other.
+  std::span<const uint32_t> Words() const { return words_; }
+
+  // --- the runner's side: only NetworkRunner can make the key ---
+  class RunnerKey {
+    friend class NetworkRunner;
+    RunnerKey() = default;
+  };
+  // Finds the behaviours and sizes the words; false (with the reason) when
+  // the object cannot be networked.
+  bool Prepare(RunnerKey, std::string& error);
+  void SetTemplateName(RunnerKey, std::string name) { templateName_ = std::move(name); }
+  // The words it arrives with (from the server, before Attach); false,
+  // keeping its own, when they are not as many.
+  bool LoadWords(RunnerKey, std::span<const uint32_t> words);
+  // Spawned under `id`: the behaviours get their blocks, and the words as
+  // they are now count as received and as sent, at `tick`.
+  void Attach(RunnerKey, NetworkRunner& runner, NetworkId id, PlayerRef stateAuthority, PlayerRef inputAuthority,
+              uint32_t tick);
+  void Detach(RunnerKey);
+  // Whether this peer held the state authority before a move, and holds it after.
+  struct AuthorityMove {
+    bool wasLocal = false;
+    bool isLocal = false;
+  };
+  AuthorityMove MoveStateAuthority(RunnerKey, PlayerRef to);
+  // New words of one block from the state authority: into the received copy
+  // and into the words this peer reads. False when no such block takes them.
+  bool ReceiveBlock(RunnerKey, size_t block, std::span<const uint32_t> words);
+  // The state update: the authority's words replace whatever was written here.
+  void ApplyReceived(RunnerKey);
+  // One block as it goes out: a new version (stamped `tick`) when its words
+  // changed since the last capture, else the last one again.
+  BlockSnapshot CaptureBlock(RunnerKey, size_t block, uint32_t tick);
 
  protected:
   void OnDestroy() override;
 
  private:
-  friend class NetworkRunner;
-
-  // Finds the behaviours and sizes the words; false (with the reason) when
-  // the object cannot be networked.
-  bool Prepare(std::string& error);
-  ObjectLayout Layout() const;
-  void Attach(NetworkRunner& runner, NetworkId id);
-  void Detach();
   std::span<uint32_t> BlockWords(size_t block);
-  std::span<uint32_t> ReceivedBlock(size_t block);
 
   NetworkRunner* runner_ = nullptr;
   NetworkId id_ = kNoNetworkId;

@@ -92,7 +92,7 @@ std::vector<NetworkObject*> NetworkRunner::SceneObjects() const {
                           o->gameObject().Name() + ")");
       continue;
     }
-    if (!o->Prepare(error)) {
+    if (!o->Prepare(NetworkObject::RunnerKey{}, error)) {
       world().log().Error("NetworkRunner: scene object " + o->gameObject().Name() + " " + error);
       continue;
     }
@@ -231,24 +231,17 @@ void NetworkRunner::TearDown(ShutdownReason reason) {
 
 void NetworkRunner::AttachObject(NetworkObject& object, NetworkId id, PlayerRef stateAuthority,
                                  PlayerRef inputAuthority) {
-  object.Attach(*this, id);
-  object.stateAuthority_ = stateAuthority;
-  object.inputAuthority_ = inputAuthority;
-  object.spawned_ = true;
-  object.received_ = object.words_;
-  object.captured_ = object.words_;
-  std::fill(object.blockVersions_.begin(), object.blockVersions_.end(), 0);
-  std::fill(object.blockTicks_.begin(), object.blockTicks_.end(), tick_);
+  object.Attach(NetworkObject::RunnerKey{}, *this, id, stateAuthority, inputAuthority, tick_);
   objects_.push_back(&object);
   byId_[id] = &object;
 }
 
 void NetworkRunner::CallSpawned(NetworkObject& object) {
-  for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(object.behaviours_)) {
+  for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(object.Behaviours())) {
     if (!object.IsValid()) return;  // despawned inside a Spawned
     b->Spawned();
   }
-  for (NetworkBehaviour* b : object.behaviours_) b->renderedWords_.assign(b->words_.begin(), b->words_.end());
+  for (NetworkBehaviour* b : object.Behaviours()) b->renderedWords_.assign(b->words_.begin(), b->words_.end());
 }
 
 NetworkId NetworkRunner::NextSpawnId() {
@@ -292,12 +285,12 @@ NetworkObject* NetworkRunner::Spawn(std::string_view templateName, const Vector3
   if (!go) return nullptr;
   NetworkObject* object = go->GetComponent<NetworkObject>();
   std::string error = "has no NetworkObject";
-  if (!object || !object->Prepare(error)) {
+  if (!object || !object->Prepare(NetworkObject::RunnerKey{}, error)) {
     world().log().Error("Spawn(\"" + name + "\"): the template " + error);
     world().Destroy(*go);
     return nullptr;
   }
-  object->templateName_ = name;
+  object->SetTemplateName(NetworkObject::RunnerKey{}, name);
   object->sceneId = 0;
   AttachObject(*object, id, localPlayer_, inputAuthority);
   if (onBeforeSpawned) onBeforeSpawned(*this, *object);
@@ -321,7 +314,7 @@ void NetworkRunner::Despawn(NetworkObject& object) {
 }
 
 void NetworkRunner::DespawnLocal(NetworkObject& object, bool hasState) {
-  for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(object.behaviours_)) b->Despawned(*this, hasState);
+  for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(object.Behaviours())) b->Despawned(*this, hasState);
   const NetworkId id = object.Id();
   objects_.erase(std::remove(objects_.begin(), objects_.end(), &object), objects_.end());
   byId_.erase(id);
@@ -330,7 +323,7 @@ void NetworkRunner::DespawnLocal(NetworkObject& object, bool hasState) {
     it = it->second == id ? playerObjects_.erase(it) : std::next(it);
   if (client_) client_->Link().ForgetObject(id);
   const bool destroy = !object.IsSceneObject();
-  object.Detach();
+  object.Detach(NetworkObject::RunnerKey{});
   if (destroy) world().Destroy(object.gameObject());
 }
 
@@ -341,7 +334,7 @@ void NetworkRunner::OnObjectDestroyed(NetworkObject& object) {
   objects_.erase(std::remove(objects_.begin(), objects_.end(), &object), objects_.end());
   byId_.erase(id);
   if (client_) client_->Link().ForgetObject(id);
-  object.Detach();
+  object.Detach(NetworkObject::RunnerKey{});
 }
 
 NetworkObject* NetworkRunner::FindObject(NetworkId id) const {
@@ -383,17 +376,10 @@ bool NetworkRunner::RetryStateAuthorityRequest(NetworkObject& object) {
 double NetworkRunner::SecondsSinceServerHeard() const { return client_ ? client_->SecondsSinceHeard() : 0.0; }
 
 void NetworkRunner::SetAuthority(NetworkObject& object, PlayerRef stateAuthority) {
-  if (object.stateAuthority_ == stateAuthority) return;
-  const bool wasLocal = object.HasStateAuthority();
-  object.stateAuthority_ = stateAuthority;
-  const bool isLocal = object.HasStateAuthority();
-  if (wasLocal && !isLocal) {
-    // Until the new authority's words arrive, the state update keeps ours.
-    object.received_ = object.words_;
-  }
-  if (wasLocal != isLocal && client_) client_->Link().ForgetObject(object.Id());
-  if (isLocal) object.captured_ = object.words_;
-  for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(object.behaviours_)) {
+  if (object.StateAuthority() == stateAuthority) return;
+  const NetworkObject::AuthorityMove move = object.MoveStateAuthority(NetworkObject::RunnerKey{}, stateAuthority);
+  if (move.wasLocal != move.isLocal && client_) client_->Link().ForgetObject(object.Id());
+  for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(object.Behaviours())) {
     if (!object.IsValid()) return;
     b->StateAuthorityChanged();
   }
@@ -453,7 +439,7 @@ void NetworkRunner::RequestSessionFlags(uint8_t change, bool visible, bool open)
 void NetworkRunner::NotifyJoined(PlayerRef player) {
   for (NetworkObject* o : std::vector<NetworkObject*>(objects_))
     if (o->IsValid())
-      for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(o->behaviours_)) b->PlayerJoined(player);
+      for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(o->Behaviours())) b->PlayerJoined(player);
   for (NetworkRunnerCallbacks* c : std::vector<NetworkRunnerCallbacks*>(callbacks_)) c->OnPlayerJoined(*this, player);
 }
 
@@ -466,7 +452,7 @@ void NetworkRunner::HandlePlayerLeft(PlayerRef player) {
   sessionInfo_.playerCount_ = static_cast<int>(activePlayers_.size());
   for (NetworkObject* o : std::vector<NetworkObject*>(objects_))
     if (o->IsValid())
-      for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(o->behaviours_)) b->PlayerLeft(player);
+      for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(o->Behaviours())) b->PlayerLeft(player);
   for (NetworkRunnerCallbacks* c : std::vector<NetworkRunnerCallbacks*>(callbacks_)) c->OnPlayerLeft(*this, player);
 }
 
@@ -526,8 +512,8 @@ void NetworkRunner::DispatchRpc(NetworkBehaviour& behaviour, const RpcMethod& me
 
 void NetworkRunner::HandleRpc(const RpcMsg& m) {
   NetworkObject* object = FindObject(m.object);
-  if (!object || !object->IsValid() || m.behaviour >= object->behaviours_.size()) return;
-  NetworkBehaviour& behaviour = *object->behaviours_[m.behaviour];
+  if (!object || !object->IsValid() || m.behaviour >= object->Behaviours().size()) return;
+  NetworkBehaviour& behaviour = *object->Behaviours()[m.behaviour];
   const std::span<const RpcMethod> table = behaviour.Rpcs();
   if (m.rpc >= table.size()) return;
   const RpcMethod& method = table[m.rpc];
@@ -659,8 +645,7 @@ void NetworkRunner::HandleJoinAccepted(const JoinAcceptedMsg& m) {
     auto it = pendingScene_.find(o->sceneId);
     if (it != pendingScene_.end()) {
       authority = it->second.stateAuthority;
-      if (it->second.words.size() == o->words_.size()) {
-        o->words_ = it->second.words;
+      if (o->LoadWords(NetworkObject::RunnerKey{}, it->second.words)) {
         arrived.emplace_back(o, it->second.tick);
       } else {
         world().log().Warning("NetworkRunner: scene object " + o->gameObject().Name() +
@@ -697,8 +682,8 @@ void NetworkRunner::HandleSpawn(const SpawnMsg& m) {
   }
   NetworkObject* object = go->GetComponent<NetworkObject>();
   std::string error = "has no NetworkObject";
-  bool ok = object && object->Prepare(error);
-  if (ok && !(object->Layout() == m.layout)) {
+  bool ok = object && object->Prepare(NetworkObject::RunnerKey{}, error);
+  if (ok && (!(object->Layout() == m.layout) || !object->LoadWords(NetworkObject::RunnerKey{}, m.words))) {
     error = "has another word layout here than on its spawner";
     ok = false;
   }
@@ -708,11 +693,10 @@ void NetworkRunner::HandleSpawn(const SpawnMsg& m) {
     markAbsent();
     return;
   }
-  object->templateName_ = m.templateName;
+  object->SetTemplateName(NetworkObject::RunnerKey{}, m.templateName);
   object->sceneId = 0;
   object->allowStateAuthorityOverride = (m.flags & objectflags::kAllowStateAuthorityOverride) != 0;
   object->isMasterClientObject = (m.flags & objectflags::kMasterClientObject) != 0;
-  object->words_ = m.words;
   AttachObject(*object, m.object, PlayerRef(m.stateAuthority), PlayerRef(m.inputAuthority));
   CallSpawned(*object);
   FirstState(*object, m.tick);
@@ -722,7 +706,7 @@ void NetworkRunner::FirstState(NetworkObject& object, uint32_t tick) {
   // The words an object arrives with are its first state update.
   if (!object.IsValid() || object.HasStateAuthority()) return;
   const double now = LocalTime();
-  for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(object.behaviours_))
+  for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(object.Behaviours()))
     if (object.IsValid() && !b->words_.empty()) b->StateReceived(tick, now);
 }
 
@@ -739,13 +723,12 @@ void NetworkRunner::HandleState(const StateMsg& m) {
     }
     if (!object->IsValid() || object->HasStateAuthority()) continue;
     for (const StateBlock& b : o.blocks) {
-      if (b.block >= object->blockSizes_.size() || b.words.size() != object->blockSizes_[b.block]) continue;
+      if (b.block >= object->BlockCount() || b.words.size() != object->BlockSize(b.block)) continue;
       if (!link.ShouldApply({o.object, b.block})) continue;
-      // Into the authority's copy, and at once into the words this peer
-      // reads (the state update would do the same before the next tick).
-      std::copy(b.words.begin(), b.words.end(), object->ReceivedBlock(b.block).begin());
-      std::copy(b.words.begin(), b.words.end(), object->BlockWords(b.block).begin());
-      object->behaviours_[b.block]->StateReceived(o.tick, now);
+      // At once into the words this peer reads too: the state update would
+      // do the same before the next tick.
+      object->ReceiveBlock(NetworkObject::RunnerKey{}, b.block, b.words);
+      object->Behaviours()[b.block]->StateReceived(o.tick, now);
     }
   }
   if (unplaced) link.WithholdAck();
@@ -755,27 +738,15 @@ void NetworkRunner::ApplyReceivedState() {
   // The state update: on objects this peer does not hold, the authority's
   // words replace whatever was written here since.
   for (NetworkObject* o : objects_)
-    if (o->IsValid() && !o->HasStateAuthority()) std::copy(o->received_.begin(), o->received_.end(), o->words_.begin());
+    if (o->IsValid() && !o->HasStateAuthority()) o->ApplyReceived(NetworkObject::RunnerKey{});
 }
 
 void NetworkRunner::SendState() {
   std::vector<BlockSnapshot> blocks;
   for (NetworkObject* o : objects_) {
     if (!o->IsValid() || !o->HasStateAuthority()) continue;
-    for (size_t b = 0; b < o->blockSizes_.size(); ++b) {
-      const size_t size = o->blockSizes_[b];
-      if (size == 0) continue;
-      const size_t off = o->blockOffsets_[b];
-      if (!std::equal(o->words_.begin() + off, o->words_.begin() + off + size, o->captured_.begin() + off)) {
-        std::copy(o->words_.begin() + off, o->words_.begin() + off + size, o->captured_.begin() + off);
-        ++o->blockVersions_[b];
-        o->blockTicks_[b] = tick_;
-      }
-      blocks.push_back({{o->Id(), static_cast<uint8_t>(b)},
-                        o->blockVersions_[b],
-                        o->blockTicks_[b],
-                        std::span<const uint32_t>(o->captured_).subspan(off, size)});
-    }
+    for (size_t b = 0; b < o->BlockCount(); ++b)
+      if (o->BlockSize(b) != 0) blocks.push_back(o->CaptureBlock(NetworkObject::RunnerKey{}, b, tick_));
   }
   StateMsg packet = client_->Link().BuildPacket(blocks, tick_, netlimits::kMaxStatePacketBytes);
   client_->Send(packet);
@@ -793,14 +764,14 @@ void NetworkRunner::FlushOutgoing() {
     if (!o || !o->IsValid()) continue;  // gone again before it left; its despawn follows
     SpawnMsg m;
     m.object = id;
-    m.templateName = o->templateName_;
+    m.templateName = o->TemplateName();
     m.position = o->transform().Position();
     m.rotation = o->transform().Rotation();
-    m.stateAuthority = o->stateAuthority_.id;
-    m.inputAuthority = o->inputAuthority_.id;
+    m.stateAuthority = o->StateAuthority().id;
+    m.inputAuthority = o->InputAuthority().id;
     m.flags = o->Flags();
     m.layout = o->Layout();
-    m.words = o->words_;
+    m.words.assign(o->Words().begin(), o->Words().end());
     m.tick = tick_;
     client_->Send(m);
   }
@@ -859,7 +830,7 @@ void NetworkRunner::NetworkStep(float frameDeltaTime) {
     for (NetworkObject* o : stepObjects_) {
       if (!o->IsValid()) continue;
       const bool authority = o->HasStateAuthority();
-      stepBehaviours_.assign(o->behaviours_.begin(), o->behaviours_.end());
+      stepBehaviours_.assign(o->Behaviours().begin(), o->Behaviours().end());
       for (NetworkBehaviour* b : stepBehaviours_) {
         if (!o->IsValid()) break;
         if ((authority || b->TicksOnAllPeers()) && b->IsActiveAndEnabled()) b->FixedUpdateNetwork();
@@ -868,7 +839,7 @@ void NetworkRunner::NetworkStep(float frameDeltaTime) {
     stepObjects_.assign(objects_.begin(), objects_.end());
     for (NetworkObject* o : stepObjects_) {
       if (!o->IsValid() || !o->HasStateAuthority()) continue;
-      stepBehaviours_.assign(o->behaviours_.begin(), o->behaviours_.end());
+      stepBehaviours_.assign(o->Behaviours().begin(), o->Behaviours().end());
       for (NetworkBehaviour* b : stepBehaviours_)
         if (o->IsValid() && b->IsActiveAndEnabled()) b->AfterTick();
     }
@@ -894,7 +865,7 @@ void NetworkRunner::RenderStep(float /*frameDeltaTime*/) {
   stepObjects_.assign(objects_.begin(), objects_.end());
   for (NetworkObject* o : stepObjects_)
     if (o->IsValid())
-      for (NetworkBehaviour* b : o->behaviours_)
+      for (NetworkBehaviour* b : o->Behaviours())
         if (b->IsActiveAndEnabled()) b->BeforeRender(now);
 
   // Change callbacks: a property whose words differ from the last frame's.
@@ -903,7 +874,7 @@ void NetworkRunner::RenderStep(float /*frameDeltaTime*/) {
   changedProperties_.clear();
   for (NetworkObject* o : stepObjects_) {
     if (!o->IsValid()) continue;
-    for (NetworkBehaviour* b : o->behaviours_) {
+    for (NetworkBehaviour* b : o->Behaviours()) {
       if (b->renderedWords_.size() != b->words_.size()) b->renderedWords_.assign(b->words_.begin(), b->words_.end());
       for (NetworkedProperty* p : b->properties_) {
         if (!p->ChangeCallback()) continue;
@@ -920,7 +891,7 @@ void NetworkRunner::RenderStep(float /*frameDeltaTime*/) {
   stepObjects_.assign(objects_.begin(), objects_.end());
   for (NetworkObject* o : stepObjects_) {
     if (!o->IsValid()) continue;
-    stepBehaviours_.assign(o->behaviours_.begin(), o->behaviours_.end());
+    stepBehaviours_.assign(o->Behaviours().begin(), o->Behaviours().end());
     for (NetworkBehaviour* b : stepBehaviours_)
       if (o->IsValid() && b->IsActiveAndEnabled()) b->Render();
   }

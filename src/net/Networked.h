@@ -8,14 +8,10 @@
 namespace soccer {
 
 // A networked property: a value kept in the behaviour's replicated words,
-// written by the state authority and seen by every peer.
+// written by the state authority and seen by every peer. Members are made
+// from the behaviour's NetworkedLayout, which places them:
 //
-//   class GameManager : public NetworkBehaviour {
-//     int NetworkedWordCount() const override { return 7; }
-//     Networked<NetworkObject*> GKBLUENO{this, 0, "GKBLUENO"};
-//     Networked<int32_t> ScoreBlue{this, 2, "ScoreBlue"};
-//     Networked<bool> GameStarted{this, 4, "GameStarted"};
-//   };
+//   NetworkedState::Property<"ScoreBlue"> ScoreBlue{this};
 //   ScoreBlue = ScoreBlue + 1;
 //
 // Reading or writing it before the object is spawned throws
@@ -25,9 +21,6 @@ template <class T>
 class Networked : public NetworkedProperty {
  public:
   using Codec = NetworkedCodec<T>;
-
-  Networked(NetworkBehaviour* owner, int firstWord, const char* name, std::function<void()> onChanged = {})
-      : NetworkedProperty(owner, firstWord, Codec::kWords, name, std::move(onChanged)) {}
 
   T Get() const { return Codec::Read(Words(), Owner()); }
   void Set(const T& value) { Codec::Write(Words(), value); }
@@ -47,6 +40,11 @@ class Networked : public NetworkedProperty {
     Set(Get() - delta);
     return *this;
   }
+
+ protected:
+  // Only a layout knows where a property lies (NetworkedLayout::Property).
+  Networked(NetworkBehaviour* owner, int firstWord, const char* name, std::function<void()> onChanged)
+      : NetworkedProperty(owner, firstWord, Codec::kWords, name, std::move(onChanged)) {}
 };
 
 }  // namespace soccer

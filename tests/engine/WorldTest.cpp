@@ -264,6 +264,54 @@ TEST(World, HooksKeepTheirOrderAsComponentsWithoutThemDropOutAndOthersComeAndGo)
   EXPECT_EQ(journal, (std::vector<std::string>{"b.Update", "c.Update", "late.LateUpdate"}));
 }
 
+// Calling the base hook first is a common habit; it must not cost the
+// component its place in any hook's list, whether the base is Component
+// itself or a component class between.
+class CallsBaseHooks : public Component {
+ public:
+  explicit CallsBaseHooks(std::vector<std::string>& journal) : journal_(journal) {}
+
+ protected:
+  void FixedUpdate() override {
+    Component::FixedUpdate();
+    journal_.push_back("FixedUpdate");
+  }
+  void Update() override {
+    Component::Update();
+    journal_.push_back("Update");
+  }
+  void LateUpdate() override {
+    Component::LateUpdate();
+    journal_.push_back("LateUpdate");
+  }
+  std::vector<std::string>& journal_;
+};
+class CallsBaseThroughAMiddleClass : public CallsBaseHooks {
+ public:
+  using CallsBaseHooks::CallsBaseHooks;
+
+ protected:
+  void Update() override {
+    CallsBaseHooks::Update();
+    journal_.push_back("Update again");
+  }
+};
+
+TEST(World, AHookThatCallsTheBaseHookKeepsRunning) {
+  std::vector<std::string> direct, middle;
+  World world;
+  world.CreateObject("direct").AddComponent<CallsBaseHooks>(direct);
+  world.CreateObject("middle").AddComponent<CallsBaseThroughAMiddleClass>(middle);
+  for (int i = 0; i < 3; ++i) {
+    direct.clear();
+    middle.clear();
+    world.Step(1.0f / 60.0f);  // one fixed step a frame at the default rate
+    EXPECT_EQ(direct, (std::vector<std::string>{"FixedUpdate", "Update", "LateUpdate"})) << "frame " << i;
+    EXPECT_EQ(middle, (std::vector<std::string>{"FixedUpdate", "Update", "Update again", "LateUpdate"}))
+        << "frame " << i;
+  }
+}
+
 }  // namespace
 }  // namespace soccer
 

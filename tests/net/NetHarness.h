@@ -16,7 +16,7 @@
 #include "net/NetworkConfig.h"
 #include "net/NetworkObject.h"
 #include "net/NetworkRunner.h"
-#include "net/Networked.h"
+#include "net/NetworkedLayout.h"
 #include "net/protocol/Limits.h"
 #include "net/protocol/MessageCodec.h"
 #include "net/transport/MemoryNetwork.h"
@@ -28,17 +28,25 @@ namespace soccer::nettest {
 // The match controller's shape: seven words, as the game declares them.
 class GameManager : public NetworkBehaviour {
  public:
-  int NetworkedWordCount() const override { return 7; }
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
   bool TicksOnAllPeers() const override { return true; }
   std::span<const RpcMethod> Rpcs() const override;
 
-  Networked<NetworkObject*> GKBLUENO{this, 0, "GKBLUENO"};
-  Networked<NetworkObject*> GKREDNO{this, 1, "GKREDNO"};
-  Networked<int32_t> ScoreBlue{this, 2, "ScoreBlue"};
-  Networked<int32_t> ScoreRed{this, 3, "ScoreRed"};
-  Networked<bool> GameStarted{this, 4, "GameStarted"};
-  Networked<bool> GoalScored{this, 5, "GoalScored"};
-  Networked<bool> GameEnded{this, 6, "GameEnded"};
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"GKBLUENO", NetworkObject*>,
+      NetworkedField<"GKREDNO", NetworkObject*>,
+      NetworkedField<"ScoreBlue", int32_t>,
+      NetworkedField<"ScoreRed", int32_t>,
+      NetworkedField<"GameStarted", bool>,
+      NetworkedField<"GoalScored", bool>,
+      NetworkedField<"GameEnded", bool>>;
+  NetworkedState::Property<"GKBLUENO"> GKBLUENO{this};
+  NetworkedState::Property<"GKREDNO"> GKREDNO{this};
+  NetworkedState::Property<"ScoreBlue"> ScoreBlue{this};
+  NetworkedState::Property<"ScoreRed"> ScoreRed{this};
+  NetworkedState::Property<"GameStarted"> GameStarted{this};
+  NetworkedState::Property<"GoalScored"> GoalScored{this};
+  NetworkedState::Property<"GameEnded"> GameEnded{this};
 
   // All peers, only from the match authority.
   void RPC_GoalScored(bool blueScored, RpcInfo info = {});
@@ -59,13 +67,18 @@ class GameManager : public NetworkBehaviour {
 // A footballer-shaped spawned object.
 class Footballer : public NetworkBehaviour {
  public:
-  int NetworkedWordCount() const override { return 20; }
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
   std::span<const RpcMethod> Rpcs() const override;
 
-  Networked<int32_t> TeamID{this, 0, "TeamID", [this] { ++teamChanges; }};
-  Networked<NetworkString<16>> Nickname{this, 1, "Nickname"};
-  Networked<int32_t> score{this, 18, "score"};
-  Networked<float> hairGradient{this, 19, "hairGradient"};
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"TeamID", int32_t>,
+      NetworkedField<"Nickname", NetworkString<16>>,
+      NetworkedField<"score", int32_t>,
+      NetworkedField<"hairGradient", float>>;
+  NetworkedState::Property<"TeamID"> TeamID{this, [this] { ++teamChanges; }};
+  NetworkedState::Property<"Nickname"> Nickname{this};
+  NetworkedState::Property<"score"> score{this};
+  NetworkedState::Property<"hairGradient"> hairGradient{this};
 
   // To the footballer's state authority.
   void RPC_Teleport(Vector3 pos, Vector3 lookat, RpcInfo info = {});
@@ -88,8 +101,10 @@ class Footballer : public NetworkBehaviour {
 // A behaviour that owns nothing networked but the ball's reference.
 class BallState : public NetworkBehaviour {
  public:
-  int NetworkedWordCount() const override { return 1; }
-  Networked<NetworkObject*> CurPossessorNO{this, 0, "CurPossessorNO"};
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"CurPossessorNO", NetworkObject*>>;
+  NetworkedState::Property<"CurPossessorNO"> CurPossessorNO{this};
   std::vector<std::string> authorityJournal;
   void StateAuthorityChanged() override {
     authorityJournal.push_back(Object()->StateAuthority().ToString());

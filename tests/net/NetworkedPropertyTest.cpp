@@ -11,25 +11,90 @@ enum class Team : int32_t { None = 0, Red = 1, Blue = 2 };
 // Every kind of networked value, laid out like the footballer's looks.
 class Looks : public NetworkBehaviour {
  public:
-  int NetworkedWordCount() const override { return 31; }
-  Networked<Team> TeamID{this, 0, "TeamID"};
-  Networked<NetworkString<16>> Nickname{this, 1, "Nickname"};
-  Networked<float> hairGradient{this, 18, "hairGradient"};
-  Networked<Color> hairColor{this, 19, "hairColor"};
-  Networked<Vector3> spot{this, 23, "spot"};
-  Networked<bool> ready{this, 26, "ready"};
-  Networked<NetworkObject*> mate{this, 27, "mate"};
-  Networked<int32_t> ovr{this, 28, "ovr"};
-  Networked<PlayerRef> owner{this, 29, "owner"};
-  Networked<int32_t> playerPing{this, 30, "playerPing"};
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"TeamID", Team>,
+      NetworkedField<"Nickname", NetworkString<16>>,
+      NetworkedField<"hairGradient", float>,
+      NetworkedField<"hairColor", Color>,
+      NetworkedField<"spot", Vector3>,
+      NetworkedField<"ready", bool>,
+      NetworkedField<"mate", NetworkObject*>,
+      NetworkedField<"ovr", int32_t>,
+      NetworkedField<"owner", PlayerRef>,
+      NetworkedField<"playerPing", int32_t>>;
+  NetworkedState::Property<"TeamID"> TeamID{this};
+  NetworkedState::Property<"Nickname"> Nickname{this};
+  NetworkedState::Property<"hairGradient"> hairGradient{this};
+  NetworkedState::Property<"hairColor"> hairColor{this};
+  NetworkedState::Property<"spot"> spot{this};
+  NetworkedState::Property<"ready"> ready{this};
+  NetworkedState::Property<"mate"> mate{this};
+  NetworkedState::Property<"ovr"> ovr{this};
+  NetworkedState::Property<"owner"> owner{this};
+  NetworkedState::Property<"playerPing"> playerPing{this};
 };
 
-// Declares fewer words than its properties need.
-class Miscounted : public NetworkBehaviour {
+// The offsets follow from the types, in the declared order.
+static_assert(Looks::NetworkedState::OffsetOf<"Nickname">() == 1);
+static_assert(Looks::NetworkedState::OffsetOf<"hairGradient">() == 18);
+static_assert(Looks::NetworkedState::OffsetOf<"spot">() == 23);
+static_assert(Looks::NetworkedState::kWords == 31);
+
+// Words placed by hand, as a layout never places them, to make the faults
+// a layout cannot show on its own.
+class PlacedWords : public NetworkedProperty {
+ public:
+  PlacedWords(NetworkBehaviour* owner, int first, int count, const char* name)
+      : NetworkedProperty(owner, first, count, name, {}) {}
+};
+
+class Overlapping : public NetworkBehaviour {
+ public:
+  int NetworkedWordCount() const override { return 3; }
+  PlacedWords spot{this, 0, 3, "spot"};
+  PlacedWords ping{this, 2, 1, "ping"};
+};
+class Overcounted : public NetworkBehaviour {  // a count that says fewer words than the properties take
  public:
   int NetworkedWordCount() const override { return 2; }
-  Networked<Vector3> where{this, 0, "where"};
+  PlacedWords where{this, 0, 3, "where"};
 };
+class Undercounted : public NetworkBehaviour {  // a count with words no property takes at its end
+ public:
+  int NetworkedWordCount() const override { return 4; }
+  PlacedWords where{this, 0, 3, "where"};
+};
+class Gapped : public NetworkBehaviour {
+ public:
+  int NetworkedWordCount() const override { return 4; }
+  PlacedWords team{this, 0, 1, "team"};
+  PlacedWords ping{this, 3, 1, "ping"};
+};
+// A layout's field held by two members, and one held by none.
+class HeldTwice : public NetworkBehaviour {
+ public:
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
+  using NetworkedState = NetworkedLayout<NetworkedField<"score", int32_t>, NetworkedField<"ping", int32_t>>;
+  NetworkedState::Property<"score"> score{this};
+  NetworkedState::Property<"score"> ping{this};
+};
+class HeldByNone : public NetworkBehaviour {
+ public:
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
+  using NetworkedState = NetworkedLayout<NetworkedField<"score", int32_t>, NetworkedField<"ping", int32_t>>;
+  NetworkedState::Property<"ping"> ping{this};
+};
+
+template <class B>
+void RegisterFaulty(World& world, const char* name) {
+  world.templates().Register(name, [name](World& w) -> GameObject& {
+    GameObject& go = w.CreateObject(name);
+    go.AddComponent<NetworkObject>();
+    go.AddComponent<B>();
+    return go;
+  });
+}
 
 class Properties : public ::testing::Test {
  protected:
@@ -41,12 +106,12 @@ class Properties : public ::testing::Test {
       go.AddComponent<Looks>();
       return go;
     });
-    world.templates().Register("Miscounted", [](World& w) -> GameObject& {
-      GameObject& go = w.CreateObject("Miscounted");
-      go.AddComponent<NetworkObject>();
-      go.AddComponent<Miscounted>();
-      return go;
-    });
+    RegisterFaulty<Overlapping>(world, "Overlapping");
+    RegisterFaulty<Overcounted>(world, "Overcounted");
+    RegisterFaulty<Undercounted>(world, "Undercounted");
+    RegisterFaulty<Gapped>(world, "Gapped");
+    RegisterFaulty<HeldTwice>(world, "HeldTwice");
+    RegisterFaulty<HeldByNone>(world, "HeldByNone");
     runner = &world.CreateObject("Runner").AddComponent<NetworkRunner>();
     ASSERT_TRUE(runner->StartGame({}).Value().ok);
   }
@@ -104,9 +169,25 @@ TEST_F(Properties, TextKeepsItsFirstSixteenCharacters) {
   EXPECT_EQ(Utf8::Decode(read, 1)[0], 0xFFFDu);
 }
 
-TEST_F(Properties, AMiscountedLayoutStopsTheSpawn) {
-  EXPECT_EQ(runner->Spawn("Miscounted"), nullptr);
-  EXPECT_TRUE(world.log().Contains(LogLevel::Error, "Miscounted.where lies outside the 2 networked words"));
+TEST_F(Properties, AFaultyLayoutStopsTheSpawnNamingTheClassAndItsProperties) {
+  const struct {
+    const char* templateName;
+    const char* error;
+  } cases[] = {
+      {"Overlapping", "Overlapping.ping (word 2) overlaps Overlapping.spot (words 0-2)"},
+      {"Overcounted", "Overcounted declares 2 networked words but its properties take 3 (the last is "
+                      "Overcounted.where (words 0-2))"},
+      {"Undercounted", "Undercounted declares 4 networked words but its properties take 3"},
+      {"Gapped", "Gapped leaves words 1-2 to no property (between team and ping)"},
+      {"HeldTwice", "HeldTwice.score (word 0) overlaps HeldTwice.score (word 0)"},
+      {"HeldByNone", "HeldByNone leaves word 0 to no property (before ping)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runner->Spawn(c.templateName), nullptr) << c.templateName;
+    EXPECT_TRUE(world.log().Contains(LogLevel::Error, c.error)) << c.templateName << " should log: " << c.error;
+  }
+  // A sound layout still spawns beside them.
+  EXPECT_NE(runner->Spawn("Looks"), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/NamedMethod.h"
 
@@ -56,15 +57,20 @@ class Component {
   template <class T>
   T* GetComponent() const;
 
+  // The per-frame hooks, as bits (see HooksOf).
+  static constexpr uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
+
  protected:
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  // A per-frame hook left as it is here says so the first time it runs, and
-  // the World calls it no more (most components use one hook or none).
-  virtual void FixedUpdate() { unusedHooks_ |= kFixedUpdateHook; }
-  virtual void Update() { unusedHooks_ |= kUpdateHook; }
-  virtual void LateUpdate() { unusedHooks_ |= kLateUpdateHook; }
+  // The World calls a per-frame hook only on components whose class (or a
+  // base between it and Component) overrides it: most components use one
+  // hook or none. Which ones is read from the class when it is added (see
+  // HooksOf), so what a body does, calling this one included, cannot change it.
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -79,8 +85,30 @@ class Component {
   bool enableNotified_ = false;  // OnEnable called without a matching OnDisable
   bool destroyed_ = false;
   uint64_t serial_ = 0;  // registration order in the World
-  static constexpr uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
-  uint8_t unusedHooks_ = 0;
+  uint8_t hooks_ = kFixedUpdateHook | kUpdateHook | kLateUpdateHook;  // set by AddComponent
 };
+
+namespace componentdetail {
+// Derives from T only to name its hooks with the access a subclass has; it
+// is never made. &Probe::Update points into the class that declares the
+// final Update of T, which is Component exactly when no class overrides it.
+template <class T>
+struct HookProbe : T {
+  using Hook = void (Component::*)();
+  static constexpr bool kFixedUpdate = !std::is_same_v<decltype(&HookProbe::FixedUpdate), Hook>;
+  static constexpr bool kUpdate = !std::is_same_v<decltype(&HookProbe::Update), Hook>;
+  static constexpr bool kLateUpdate = !std::is_same_v<decltype(&HookProbe::LateUpdate), Hook>;
+};
+}  // namespace componentdetail
+
+// The per-frame hooks class T overrides, as Component's hook bits. A hook
+// declared private in T does not compile here: declare it protected.
+template <class T>
+constexpr uint8_t HooksOf() {
+  using Probe = componentdetail::HookProbe<T>;
+  return static_cast<uint8_t>((Probe::kFixedUpdate ? Component::kFixedUpdateHook : 0) |
+                              (Probe::kUpdate ? Component::kUpdateHook : 0) |
+                              (Probe::kLateUpdate ? Component::kLateUpdateHook : 0));
+}
 
 }  // namespace soccer

@@ -46,6 +46,7 @@ class GameObject {
   T& AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
+    ref.hooks_ = HooksOf<T>();
     Attach(std::move(owned));
     return ref;
   }

@@ -75,18 +75,14 @@ GameObject* World::Find(std::string_view name) const {
 }
 
 template <class Hook>
-void World::ForEachActive(std::vector<Component*>& list, uint8_t hook, Hook call) {
+void World::ForEachActive(std::vector<Component*>& list, Hook call) {
   // Only started components get hooks, so only they are walked. Nothing
   // starts during a pass, and components added during it wait for the next.
   const size_t count = list.size();
-  bool unused = false;
   for (size_t i = 0; i < count; ++i) {
     Component* c = list[i];
-    if (!c->IsActiveAndEnabled()) continue;
-    call(*c);
-    unused = unused || (c->unusedHooks_ & hook) != 0;
+    if (c->IsActiveAndEnabled()) call(*c);
   }
-  if (unused) std::erase_if(list, [hook](const Component* c) { return (c->unusedHooks_ & hook) != 0; });
 }
 
 void World::RegisterComponent(Component& c) {
@@ -116,12 +112,17 @@ void World::RunStarts() {
   if (fresh.empty()) return;
   unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), [](Component* c) { return c->started_; }),
                    unstarted_.end());
-  // The hook lists stay in creation order: a component that waited on an
-  // inactive object starts after younger ones did.
-  for (std::vector<Component*>* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) {
+  // Each hook list holds only the components that override its hook, in
+  // creation order: a component that waited on an inactive object starts
+  // after younger ones did.
+  const std::pair<std::vector<Component*>*, uint8_t> lists[] = {{&fixedUpdaters_, Component::kFixedUpdateHook},
+                                                                {&updaters_, Component::kUpdateHook},
+                                                                {&lateUpdaters_, Component::kLateUpdateHook}};
+  for (auto [list, hook] : lists) {
     const size_t old = list->size();
-    list->insert(list->end(), fresh.begin(), fresh.end());
-    if (old > 0 && (*list)[old - 1]->serial_ > (*list)[old]->serial_)
+    for (Component* c : fresh)
+      if (c->hooks_ & hook) list->push_back(c);
+    if (old > 0 && old < list->size() && (*list)[old - 1]->serial_ > (*list)[old]->serial_)
       std::inplace_merge(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(old), list->end(),
                          [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
   }
@@ -131,7 +132,7 @@ void World::RunFixedStep() {
   RunStarts();
   time_.inFixedStep = true;
   time_.deltaTime = time_.fixedDeltaTime;
-  ForEachActive(fixedUpdaters_, Component::kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
+  ForEachActive(fixedUpdaters_, [](Component& c) { c.FixedUpdate(); });
   for (auto& [order, system] : systems_) system->FixedStep(time_.fixedDeltaTime);
   time_.fixedTime += time_.fixedDeltaTime;
   ++time_.fixedStepCount;
@@ -168,10 +169,10 @@ void World::Step(float frameDeltaTime) {
 
   for (auto& [order, system] : systems_) system->NetworkStep(frameDeltaTime);
   RunStarts();
-  ForEachActive(updaters_, Component::kUpdateHook, [](Component& c) { c.Update(); });
+  ForEachActive(updaters_, [](Component& c) { c.Update(); });
   scheduler_.RunDue(time_.time);
   for (auto& [order, system] : systems_) system->RenderStep(frameDeltaTime);
-  ForEachActive(lateUpdaters_, Component::kLateUpdateHook, [](Component& c) { c.LateUpdate(); });
+  ForEachActive(lateUpdaters_, [](Component& c) { c.LateUpdate(); });
   for (auto& [order, system] : systems_) system->DrawStep();
 
   FlushDestroyed();

@@ -240,7 +240,7 @@ class World {
   void RunStarts();
   void RunFixedStep();
   template <class Hook>
-  static void ForEachActive(std::vector<Component*>& list, uint8_t hook, Hook call);
+  static void ForEachActive(std::vector<Component*>& list, Hook call);
   void FlushDestroyed();
   void DoLoadScene(int buildIndex);
   void DestroyNow(GameObject& object);

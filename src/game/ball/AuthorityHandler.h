@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "net/NetworkBehaviour.h"
-#include "net/Networked.h"
+#include "net/NetworkedLayout.h"
 
 namespace soccer {
 
@@ -25,7 +25,9 @@ class AuthorityHandler : public NetworkBehaviour {
   std::vector<Callback> OnAuthorityGranted;  // run in the order added
   float timeRequested = 0.0f;                // simulation seconds; 0 when none waits
   bool spawned = false;
-  Networked<bool> isAuthorityChanging{this, 0, "isAuthorityChanging"};
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"isAuthorityChanging", bool>>;
+  NetworkedState::Property<"isAuthorityChanging"> isAuthorityChanging{this};
 
   static constexpr float kExpirySeconds = 1.0f;
 
@@ -36,7 +38,7 @@ class AuthorityHandler : public NetworkBehaviour {
   void Request(bool ignoreIframe);
   void MCCheck();
 
-  int NetworkedWordCount() const override { return 1; }
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
   bool TicksOnAllPeers() const override { return true; }
   std::span<const NamedMethod> Methods() const override;
 

@@ -7,7 +7,7 @@
 #include "engine/math/Vector3.h"
 #include "game/ball/StrengthCurve.h"
 #include "net/NetworkBehaviour.h"
-#include "net/Networked.h"
+#include "net/NetworkedLayout.h"
 #include "net/RpcInfo.h"
 
 namespace soccer {
@@ -36,7 +36,14 @@ class Ball : public NetworkBehaviour {
   float IFramesShoot = 0.0f;
   float IframesVolley = 0.0f;
   AuthorityHandler* auth = nullptr;
-  Networked<NetworkObject*> CurPossessorNO{this, 0, "CurPossessorNO"};
+  // The ball's replicated words, in the order they travel.
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"CurPossessorNO", NetworkObject*>,
+      NetworkedField<"LastTouchedRedNO", NetworkObject*>,
+      NetworkedField<"LastTouchedBlueNO", NetworkObject*>,
+      NetworkedField<"SecondLastTouchedRedNO", NetworkObject*>,
+      NetworkedField<"SecondLastTouchedBlueNO", NetworkObject*>>;
+  NetworkedState::Property<"CurPossessorNO"> CurPossessorNO{this};
   bool spawned = false;
   Player* lastPossesedByClientSide = nullptr;
   Player* LastTouchedRed = nullptr;
@@ -46,10 +53,10 @@ class Ball : public NetworkBehaviour {
   // The same four as the ball's state carries them: the state authority
   // writes them, and every other peer reads its touch record from them, so a
   // goal seen in a state update is credited with the shot that state carries.
-  Networked<NetworkObject*> LastTouchedRedNO{this, 1, "LastTouchedRedNO"};
-  Networked<NetworkObject*> LastTouchedBlueNO{this, 2, "LastTouchedBlueNO"};
-  Networked<NetworkObject*> SecondLastTouchedRedNO{this, 3, "SecondLastTouchedRedNO"};
-  Networked<NetworkObject*> SecondLastTouchedBlueNO{this, 4, "SecondLastTouchedBlueNO"};
+  NetworkedState::Property<"LastTouchedRedNO"> LastTouchedRedNO{this};
+  NetworkedState::Property<"LastTouchedBlueNO"> LastTouchedBlueNO{this};
+  NetworkedState::Property<"SecondLastTouchedRedNO"> SecondLastTouchedRedNO{this};
+  NetworkedState::Property<"SecondLastTouchedBlueNO"> SecondLastTouchedBlueNO{this};
   Rigidbody* rb = nullptr;
   GameManager* gameManager = nullptr;
 
@@ -114,7 +121,7 @@ class Ball : public NetworkBehaviour {
   void SimulatePhysics();
   void SpeedRingsUpdate();
 
-  int NetworkedWordCount() const override { return 5; }
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
   std::span<const RpcMethod> Rpcs() const override;
   std::span<const NamedMethod> Methods() const override;
 

@@ -10,7 +10,7 @@
 #include "game/match/AnimationIndex.h"
 #include "game/match/Team.h"
 #include "net/NetworkBehaviour.h"
-#include "net/Networked.h"
+#include "net/NetworkedLayout.h"
 #include "net/RpcInfo.h"
 #include "physics/LayerMask.h"
 
@@ -44,13 +44,21 @@ class GameManager : public NetworkBehaviour {
   static GameManager* Instance();
 
   // --- replicated state, seven words ---
-  Networked<NetworkObject*> GKBLUENO{this, 0, "GKBLUENO"};
-  Networked<NetworkObject*> GKREDNO{this, 1, "GKREDNO"};
-  Networked<int32_t> ScoreBlue{this, 2, "ScoreBlue"};
-  Networked<int32_t> ScoreRed{this, 3, "ScoreRed"};
-  Networked<bool> GameStarted{this, 4, "GameStarted"};
-  Networked<bool> GoalScored{this, 5, "GoalScored"};
-  Networked<bool> GameEnded{this, 6, "GameEnded"};
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"GKBLUENO", NetworkObject*>,
+      NetworkedField<"GKREDNO", NetworkObject*>,
+      NetworkedField<"ScoreBlue", int32_t>,
+      NetworkedField<"ScoreRed", int32_t>,
+      NetworkedField<"GameStarted", bool>,
+      NetworkedField<"GoalScored", bool>,
+      NetworkedField<"GameEnded", bool>>;
+  NetworkedState::Property<"GKBLUENO"> GKBLUENO{this};
+  NetworkedState::Property<"GKREDNO"> GKREDNO{this};
+  NetworkedState::Property<"ScoreBlue"> ScoreBlue{this};
+  NetworkedState::Property<"ScoreRed"> ScoreRed{this};
+  NetworkedState::Property<"GameStarted"> GameStarted{this};
+  NetworkedState::Property<"GoalScored"> GoalScored{this};
+  NetworkedState::Property<"GameEnded"> GameEnded{this};
 
   // The goalkeeper slot holders; none before spawn or while a slot is free.
   Player* curGKBLUE() const;
@@ -195,7 +203,7 @@ class GameManager : public NetworkBehaviour {
   // The waiting notice: shown online until the match starts, with the count.
   void ShowWaiting();
 
-  int NetworkedWordCount() const override { return 7; }
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
   std::span<const RpcMethod> Rpcs() const override;
   bool TicksOnAllPeers() const override { return true; }
   std::span<const NamedMethod> Methods() const override;

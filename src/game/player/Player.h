@@ -13,7 +13,7 @@
 #include "game/progression/AbilityFlags.h"
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkString.h"
-#include "net/Networked.h"
+#include "net/NetworkedLayout.h"
 #include "net/PlayerRef.h"
 #include "net/RpcInfo.h"
 
@@ -43,17 +43,29 @@ class Transform;
 class Player : public NetworkBehaviour {
  public:
   // --- replicated state, 33 words ---
-  Networked<Team> TeamID{this, 0, "TeamID"};
-  Networked<NetworkString<16>> Nickname{this, 1, "Nickname"};
-  Networked<int32_t> score{this, 18, "score"};
-  Networked<int32_t> glassesIndex{this, 19, "glassesIndex"};
-  Networked<float> hairGradient{this, 20, "hairGradient"};
-  Networked<int32_t> hairIndex{this, 21, "hairIndex"};
-  Networked<Color> hairColor{this, 22, "hairColor"};
-  Networked<Color> hairColor2{this, 26, "hairColor2"};
-  Networked<int32_t> skinColor{this, 30, "skinColor"};
-  Networked<int32_t> playerPing{this, 31, "playerPing"};
-  Networked<int32_t> ovr{this, 32, "ovr"};
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"TeamID", Team>,
+      NetworkedField<"Nickname", NetworkString<16>>,
+      NetworkedField<"score", int32_t>,
+      NetworkedField<"glassesIndex", int32_t>,
+      NetworkedField<"hairGradient", float>,
+      NetworkedField<"hairIndex", int32_t>,
+      NetworkedField<"hairColor", Color>,
+      NetworkedField<"hairColor2", Color>,
+      NetworkedField<"skinColor", int32_t>,
+      NetworkedField<"playerPing", int32_t>,
+      NetworkedField<"ovr", int32_t>>;
+  NetworkedState::Property<"TeamID"> TeamID{this};
+  NetworkedState::Property<"Nickname"> Nickname{this};
+  NetworkedState::Property<"score"> score{this};
+  NetworkedState::Property<"glassesIndex"> glassesIndex{this};
+  NetworkedState::Property<"hairGradient"> hairGradient{this};
+  NetworkedState::Property<"hairIndex"> hairIndex{this};
+  NetworkedState::Property<"hairColor"> hairColor{this};
+  NetworkedState::Property<"hairColor2"> hairColor2{this};
+  NetworkedState::Property<"skinColor"> skinColor{this};
+  NetworkedState::Property<"playerPing"> playerPing{this};
+  NetworkedState::Property<"ovr"> ovr{this};
 
   // --- references (set by the template) ---
   CharacterController* moveController = nullptr;
@@ -220,7 +232,7 @@ class Player : public NetworkBehaviour {
   // Turns the footballer toward `dir` (flattened) for `setdirTime` seconds.
   void LookatcamCurrent(float setdirTime, Vector3 dir);
 
-  int NetworkedWordCount() const override { return 33; }
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
   std::span<const RpcMethod> Rpcs() const override;
   std::span<const NamedMethod> Methods() const override;
 

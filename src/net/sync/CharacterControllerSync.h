@@ -2,7 +2,7 @@
 
 #include "engine/math/Vector3.h"
 #include "net/NetworkBehaviour.h"
-#include "net/Networked.h"
+#include "net/NetworkedLayout.h"
 #include "net/sync/InterpolationBuffer.h"
 
 namespace soccer {
@@ -16,14 +16,19 @@ class CharacterController;
 // (animation and the ball logic read it). Only the owner moves it.
 class CharacterControllerSync : public NetworkBehaviour {
  public:
-  int NetworkedWordCount() const override { return 4; }
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
 
   // Quantised in 16-bit pairs (Quantize.h): feet position, heading, look
   // pitch, velocity.
-  Networked<int32_t> positionXY{this, 0, "positionXY"};
-  Networked<int32_t> positionZYaw{this, 1, "positionZYaw"};
-  Networked<int32_t> pitchVelocityX{this, 2, "pitchVelocityX"};
-  Networked<int32_t> velocityYZ{this, 3, "velocityYZ"};
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"positionXY", int32_t>,
+      NetworkedField<"positionZYaw", int32_t>,
+      NetworkedField<"pitchVelocityX", int32_t>,
+      NetworkedField<"velocityYZ", int32_t>>;
+  NetworkedState::Property<"positionXY"> positionXY{this};
+  NetworkedState::Property<"positionZYaw"> positionZYaw{this};
+  NetworkedState::Property<"pitchVelocityX"> pitchVelocityX{this};
+  NetworkedState::Property<"velocityYZ"> velocityYZ{this};
 
   CharacterController* Controller() const { return controller_; }
   double InterpolationDelay() const { return buffer_.Delay(); }

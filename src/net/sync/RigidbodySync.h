@@ -3,7 +3,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "net/NetworkBehaviour.h"
-#include "net/Networked.h"
+#include "net/NetworkedLayout.h"
 #include "net/sync/InterpolationBuffer.h"
 
 namespace soccer {
@@ -19,15 +19,21 @@ class Rigidbody;
 // where the authority left it: pose, velocity and kinematic flag.
 class RigidbodySync : public NetworkBehaviour {
  public:
-  int NetworkedWordCount() const override { return 5; }
+  int NetworkedWordCount() const override { return NetworkedState::kWords; }
 
   // Quantised (Quantize.h): position and velocity in 16-bit pairs, the
   // rotation in one word.
-  Networked<int32_t> positionXY{this, 0, "positionXY"};
-  Networked<int32_t> positionZVelocityX{this, 1, "positionZVelocityX"};
-  Networked<int32_t> velocityYZ{this, 2, "velocityYZ"};
-  Networked<int32_t> rotation{this, 3, "rotation"};
-  Networked<bool> kinematic{this, 4, "kinematic"};
+  using NetworkedState = NetworkedLayout<
+      NetworkedField<"positionXY", int32_t>,
+      NetworkedField<"positionZVelocityX", int32_t>,
+      NetworkedField<"velocityYZ", int32_t>,
+      NetworkedField<"rotation", int32_t>,
+      NetworkedField<"kinematic", bool>>;
+  NetworkedState::Property<"positionXY"> positionXY{this};
+  NetworkedState::Property<"positionZVelocityX"> positionZVelocityX{this};
+  NetworkedState::Property<"velocityYZ"> velocityYZ{this};
+  NetworkedState::Property<"rotation"> rotation{this};
+  NetworkedState::Property<"kinematic"> kinematic{this};
 
   Rigidbody* Body() const { return body_; }
   // Ticks the playback runs behind this peer's clock.
