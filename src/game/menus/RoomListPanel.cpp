@@ -67,7 +67,9 @@ void RoomListPanel::Update() {
   if (!menu) return;
   ShowHosted();
   // A session under way (or being started) has the server's attention.
+  // What it showed before is stale by then, so the list stands empty.
   if (menu->HasRunner()) {
+    Clear();
     probe_.reset();
     shownRounds_ = 0;
     return;
@@ -108,11 +110,20 @@ void RoomListPanel::Show() {
     if (used) listed += shown_[i].name + " " + std::to_string(shown_[i].players) + "/" + std::to_string(shown_[i].capacity) + "\n";
   }
   // The trace says what the list shows when that changes, not every round.
-  if (answer == RoomListProbe::Answer::Answered && listed != tracedList_) {
+  if (answer == RoomListProbe::Answer::Answered && tracedList_ != listed) {
     trace.Event("roomList").Str("region", shownRegion_).Int("count", static_cast<int64_t>(shown_.size()))
         .Str("rooms", listed).Int("pingMs", probe_->PingMs());
   }
-  tracedList_ = listed;
+  if (answer == RoomListProbe::Answer::Answered) tracedList_ = listed;
+}
+
+void RoomListPanel::Clear() {
+  shown_.clear();
+  shownAnswer_ = RoomListProbe::Answer::Waiting;
+  if (NoticeText) NoticeText->text.clear();
+  if (HostButton) HostButton->SetActive(false);
+  for (Button* row : rows)
+    if (row) row->gameObject().SetActive(false);
 }
 
 void RoomListPanel::ShowHosted() {

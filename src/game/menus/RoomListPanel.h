@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,7 @@ class RoomListPanel : public Component {
 
  private:
   void Show();
+  void Clear();
   void ShowHosted();
 
   std::unique_ptr<RoomListProbe> probe_;
@@ -61,7 +63,7 @@ class RoomListPanel : public Component {
   std::vector<ListedRoom> shown_;
   RoomListProbe::Answer shownAnswer_ = RoomListProbe::Answer::Waiting;
   bool hostFailed_ = false;
-  std::string tracedList_;
+  std::optional<std::string> tracedList_;  // what the trace last said the list holds
 };
 
 }  // namespace soccer
