@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "game/menus/RoomListProbe.h"
+#include "net/transport/MemoryNetwork.h"
+#include "net/transport/MemoryTransport.h"
+#include "server/RoomServer.h"
 
 namespace soccer {
 namespace {
@@ -51,6 +54,40 @@ TEST(RoomListProbe, ABusyRegionIsCutToTheRowsTheListHas) {
   const std::vector<ListedRoom> rooms = RoomListProbe::OpenPublicRooms(status, "us");
   ASSERT_EQ(rooms.size(), RoomListProbe::kMostRooms);
   EXPECT_EQ(rooms.front().name, "r0");
+}
+
+// A server that is not there is reported after the answer time; one that
+// comes up later is found by a following round, and its answer is timed.
+TEST(RoomListProbe, ASilentAddressIsNoServerUntilOneAnswersThereAndThePingIsTheRoundTrip) {
+  MemoryNetwork network;
+  network.SetConditions({.latency = 0.025});
+  RoomListProbe probe(network.CreateClient());
+  std::unique_ptr<MemoryTransport> serverTransport;
+  std::unique_ptr<RoomServer> server;
+  auto run = [&](double seconds) {
+    for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
+      probe.Poll("room-server");
+      if (server) server->Update();
+      network.Advance(1.0 / 60.0);
+    }
+  };
+  probe.Poll("room-server");
+  EXPECT_EQ(probe.State(), RoomListProbe::Answer::Waiting);
+  run(RoomListProbe::kAnswerSeconds + 0.5);
+  EXPECT_EQ(probe.State(), RoomListProbe::Answer::NoAnswer);
+
+  serverTransport = network.CreateServer("room-server");
+  server = std::make_unique<RoomServer>(*serverTransport);
+  run(RoomListProbe::kRefreshSeconds + 1.0);
+  ASSERT_EQ(probe.State(), RoomListProbe::Answer::Answered);
+  // Out and back, each 25 ms, in whole frames of the caller.
+  EXPECT_GE(probe.PingMs(), 50);
+  EXPECT_LE(probe.PingMs(), 50 + 2 * 17);
+  EXPECT_TRUE(probe.Rooms("asia").empty());
+
+  // The region's address changed: what the old server said is not shown for it.
+  probe.Poll("another-server");
+  EXPECT_EQ(probe.State(), RoomListProbe::Answer::Waiting);
 }
 
 }  // namespace
