@@ -60,6 +60,9 @@ bool LocalRoomHost::Start(std::string& error) {
   }
   lanAddress_ = LanAddress();
   server_ = std::make_unique<RoomServer>(*transport_);
+  // The player's terminal hears of the server's trouble, not of every
+  // connection that comes and goes.
+  server_->log().SetEchoLevel(LogLevel::Warning);
   // From here on only the server's thread touches the server and its transport.
   thread_ = std::thread([this] { Serve(); });
   return true;
