@@ -6,8 +6,10 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "LocalRoomHost.h"
 #include "client/ClientApp.h"
 #include "client/ClientOptions.h"
 #include "engine/core/World.h"
@@ -17,6 +19,7 @@
 #include "game/arena/ArenaScenes.h"
 #include "game/headless/HeadlessClient.h"
 #include "game/headless/HeadlessOptions.h"
+#include "game/menus/PendingStart.h"
 #include "game/menus/ServerAddress.h"
 #include "game/menus/UIGameMenu.h"
 #include "game/progression/ProfileReport.h"
@@ -26,6 +29,7 @@
 #include "game/replay/ReplayFile.h"
 #include "game/replay/ReplayScene.h"
 #include "game/replay/ReplayViewer.h"
+#include "game/session/LocalHostOffer.h"
 
 namespace {
 // A headless run asked to stop (SIGTERM, SIGINT) leaves its session first.
@@ -58,6 +62,10 @@ int main(int argc, char** argv) {
   app.add_option("--assets", options.shippedDataDir, "folder of the shipped data files (built-in data/ unless given)");
   app.add_option("--seed", options.seed, "seed of the World's random generator");
   app.add_option("--server", options.server, "room server address (host:port)");
+  bool host = false;
+  app.add_flag("--host", host,
+               "host a room server in this game (every network interface, UDP port 27015 or the next free one), print "
+               "the address friends join with --server, and play online on it");
   app.add_option("--region", options.region, "region code")->check(CLI::IsMember({"asia", "us", "eu", "sa"}));
   app.add_option("--width", options.window.width, "window width")->check(CLI::Range(320, 7680));
   app.add_option("--height", options.window.height, "window height")->check(CLI::Range(240, 4320));
@@ -110,6 +118,14 @@ int main(int argc, char** argv) {
     std::cerr << "soccer: --user-profile is for a headless run without --data-dir\n";
     return 2;
   }
+  if (host && !options.server.empty()) {
+    std::cerr << "soccer: --host plays on the server it starts; leave out --server\n";
+    return 2;
+  }
+  if (host && headless && mode == "single" && app.count("--mode")) {
+    std::cerr << "soccer: --host plays online; --mode single has nobody to host\n";
+    return 2;
+  }
   if (profile) {
     const bool given = app.count("--data-dir") > 0;
     return soccer::ProfileReport::Print(
@@ -117,7 +133,29 @@ int main(int argc, char** argv) {
         std::cerr);
   }
 
+  // The server a player hosts runs until the game ends: declared before the
+  // client, it is stopped after the client has left it.
+  soccer::LocalRoomHost localHost;
+  auto startHost = [&localHost](std::string& error) -> std::optional<soccer::HostedServer> {
+    if (!localHost.Running()) {
+      if (!localHost.Start(error)) return std::nullopt;
+      std::cout << "hosting on " << localHost.ShownAddress() << std::endl;
+    }
+    return soccer::HostedServer{localHost.ShownAddress(), localHost.JoinAddress()};
+  };
+  auto offerHost = [&startHost](soccer::World& world) { world.Service<soccer::LocalHostOffer>().Offer(startHost); };
+  if (host) {
+    std::string error;
+    const std::optional<soccer::HostedServer> hosted = startHost(error);
+    if (!hosted) {
+      std::cerr << "soccer: cannot host a room server: " << error << "\n";
+      return 1;
+    }
+    options.server = hosted->joinAddress;
+  }
+
   if (headless) {
+    if (host && !app.count("--mode") && options.clicks.empty()) mode = "quick";
     run.mode = *soccer::HeadlessOptions::ParseMode(mode);
     if (!team.empty()) run.team = *soccer::HeadlessOptions::ParseTeam(team);
     run.region = options.region;
@@ -134,6 +172,13 @@ int main(int argc, char** argv) {
     if (!abilities.empty()) run.abilities = soccer::HeadlessOptions::SplitNames(abilities);
     if (run.untilEnd && !app.count("--seconds")) run.seconds = soccer::HeadlessOptions::kUntilEndCap;
     soccer::HeadlessClient client(std::move(run));
+    client.OnSetup([&](soccer::World& world) {
+      offerHost(world);
+      if (host) {
+        std::string unused;
+        world.Service<soccer::LocalHostOffer>().Start(unused);  // the menu shows the running server
+      }
+    });
     client.LeaveWhen(&leaveAsked);
     std::signal(SIGTERM, AskToLeave);
     std::signal(SIGINT, AskToLeave);
@@ -171,12 +216,20 @@ int main(int argc, char** argv) {
     world.Service<soccer::ReplayChoice>().replay = replay;
     soccer::MatchRecorder::KeepMatches(world, options.dataDir);
     if (!options.server.empty() && !soccer::UseServerAddress(world, options.server, setupError)) return false;
+    offerHost(world);
+    if (host) {
+      // Straight into a quick match on the server just started, as the
+      // headless --host does; its menu shows the address to give friends.
+      world.Service<soccer::LocalHostOffer>().Start(setupError);
+      world.Service<soccer::PendingStart>().Ask(soccer::UIGameMenu::kQuickMatch);
+    }
     const auto& regions = soccer::UIGameMenu::kRegions;
     for (size_t i = 0; i < regions.size(); ++i)
       if (regions[i] == options.region)
         world.Service<soccer::SecurePlayerPrefs>().SetInt("SelectedRegion", static_cast<int>(i));
     return true;
   };
+  if (host && options.scene < 0) options.scene = soccer::ArenaScenes::kOnlineArena;
   soccer::ClientApp client(options);
   const int code = client.Run(setup);
   if (!setupError.empty()) {

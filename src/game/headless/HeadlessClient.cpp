@@ -31,6 +31,7 @@
 #include "game/menus/AdvertLocalProvider.h"
 #include "game/menus/MenuNotice.h"
 #include "game/menus/NicknameNumbers.h"
+#include "game/menus/RoomListPanel.h"
 #include "game/menus/ServerAddress.h"
 #include "game/menus/UIGameMenu.h"
 #include "game/player/Player.h"
@@ -121,6 +122,7 @@ bool HeadlessClient::Prepare(std::ostream& err) {
   }
   w.Service<AudioClipBank>().SetSynthesizeSamples(false);  // nothing is heard; lengths are enough
 
+  if (setup_) setup_(w);
   if (!options_.server.empty()) {
     std::string error;
     if (!UseServerAddress(w, options_.server, error)) {
@@ -201,14 +203,27 @@ int HeadlessClient::Run(std::ostream& out, std::ostream& err) {
   if (!options_.replay.empty()) return RunReplay(out, err);
   if (!Prepare(err)) return 2;
 
-  const bool realTime = options_.mode != HeadlessMode::Single;
-  const auto wallStart = std::chrono::steady_clock::now();
+  // Online the frames keep to the wall clock, and so does a clicked run
+  // while it talks to a server (the online page asks for its room list, or
+  // a session runs): the other side counts in real seconds.
+  auto realTime = [this] {
+    if (options_.mode != HeadlessMode::Single) return true;
+    if (!clicks_) return false;
+    if (const NetworkRunner* runner = NetworkRunner::Find(*world_)) return !runner->IsSinglePlayer();
+    return world_->FindObjectOfType<RoomListPanel>() != nullptr;
+  };
+  auto wallStart = std::chrono::steady_clock::now();
+  double clockStart = 0.0;
   while (phase_ != Phase::Done) {
     Frame();
     if (frameProbe_) frameProbe_(*world_);
-    if (realTime)
+    if (realTime()) {
       std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                    std::chrono::duration<double>(runClock_)));
+                                                    std::chrono::duration<double>(runClock_ - clockStart)));
+    } else {
+      wallStart = std::chrono::steady_clock::now();
+      clockStart = runClock_;
+    }
   }
   if (recorder_) {
     const World::Scope scope(*world_);

@@ -63,6 +63,9 @@ class HeadlessClient {
   World* GetWorld() const { return world_.get(); }
   // Called after every frame, with the run's World (a benchmark's probe).
   void OnFrame(std::function<void(const World&)> probe) { frameProbe_ = std::move(probe); }
+  // Called once the run's World exists, before its first scene (the
+  // program hands the game what only it can, such as hosting a server).
+  void OnSetup(std::function<void(World&)> setup) { setup_ = std::move(setup); }
 
  private:
   enum class Phase { Joining, Playing, Leaving, Done };
@@ -107,6 +110,7 @@ class HeadlessClient {
   int advertCheck_ = 0;
   const std::atomic<bool>* leaveFlag_ = nullptr;
   std::function<void(const World&)> frameProbe_;
+  std::function<void(World&)> setup_;
   MatchRecorder* recorder_ = nullptr;  // owned by the World
 };
 

@@ -90,7 +90,7 @@ bool HeadlessOptions::Validate(std::string& error) const {
     error = "--region must be asia, us, eu or sa";
     return false;
   }
-  if (mode == HeadlessMode::Single && !server.empty()) {
+  if (mode == HeadlessMode::Single && clicks.empty() && !server.empty()) {  // clicks may go online
     error = "--server has no use in a single-player run";
     return false;
   }

@@ -14,6 +14,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/bots/SpawnBots.h"
 #include "game/menus/PauseMenu.h"
+#include "game/menus/RoomListPanel.h"
 #include "game/menus/UIGameMenu.h"
 
 namespace soccer {
@@ -99,6 +100,7 @@ GameMenuScreen::Built GameMenuScreen::Build(World& world, GameObject& gameUI, co
     onlinePage.SetActive(false);
     start.SetActive(true);
   });
+  RoomListPanel::Build(o, menu);
   onlinePage.SetActive(false);
   menu.allJoinButtons = {&single, &quick, &pub, &priv};
 

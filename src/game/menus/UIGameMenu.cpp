@@ -98,7 +98,14 @@ void UIGameMenu::Start() {
   appSettingsNew.appVersion = version;
   appSettingsNew.fixedRegion = std::string(RegionForIndex(stored));
   if (RegionDropdown) RegionDropdown->SetValueWithoutNotify(stored);
-  if (singlePlayerScene < 0 && world().Service<PendingStart>().Take() == kSinglePlayer) StartGame(kSinglePlayer);
+  const int pending = world().Service<PendingStart>().Take();
+  if (singlePlayerScene < 0 && pending == kSinglePlayer) StartGame(kSinglePlayer);
+  // A game started to host (--host) goes straight into a quick match on its server.
+  if (singlePlayerScene >= 0 && pending == kQuickMatch) {
+    if (onlineUI) onlineUI->SetActive(true);
+    if (startMenuUI) startMenuUI->SetActive(false);
+    StartGame(kQuickMatch);
+  }
   // Taken even when something else already speaks (a retry): a stale notice
   // must not turn up in some later menu.
   std::string notice = world().Service<MenuNotice>().Take();
