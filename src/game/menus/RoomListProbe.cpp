@@ -22,13 +22,16 @@ std::vector<ListedRoom> RoomListProbe::OpenPublicRooms(const StatusReplyMsg& sta
   std::vector<ListedRoom> rooms;
   for (const RegionStatus& r : status.regions) {
     if (r.code != region) continue;
-    for (const SessionStatus& s : r.sessions) {
+    // The server's list of open public rooms (in a fleet, every server's):
+    // a room on another server is joined by name through this one, which
+    // sends the join on.
+    for (const RoomListing& s : r.rooms) {
       if (rooms.size() >= kMostRooms) return rooms;
       // The name comes from whoever made the room: it is shown and typed
       // back into a join, so only text a join would take is listed.
       const bool named = !s.name.empty() && Utf8::IsValid(s.name) &&
                          Utf8::Length(s.name) <= netlimits::kMaxSessionNameChars;
-      if (!named || !s.isVisible || !s.isOpen || s.players >= s.capacity) continue;
+      if (!named || s.players >= s.capacity) continue;
       rooms.push_back({s.name, s.players, s.capacity});
     }
   }

@@ -45,8 +45,8 @@ class RoomListProbe {
   // The region's rooms as of the last answer.
   std::vector<ListedRoom> Rooms(std::string_view region) const { return OpenPublicRooms(last_, region); }
 
-  // The rooms of `region` a stranger may join: listed by the server as
-  // visible and open, with a free place and a name that is valid text.
+  // The rooms of `region` a stranger may join: the server's open public
+  // rooms with a free place and a name that is valid text.
   static std::vector<ListedRoom> OpenPublicRooms(const StatusReplyMsg& status, std::string_view region);
 
  private:

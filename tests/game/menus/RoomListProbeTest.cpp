@@ -11,14 +11,8 @@
 namespace soccer {
 namespace {
 
-SessionStatus Room(std::string name, bool visible, bool open, uint8_t players, uint8_t capacity) {
-  SessionStatus s;
-  s.name = std::move(name);
-  s.isVisible = visible;
-  s.isOpen = open;
-  s.players = players;
-  s.capacity = capacity;
-  return s;
+RoomListing Room(std::string name, uint8_t players, uint8_t capacity, std::string address = {}) {
+  return RoomListing{std::move(name), players, capacity, std::move(address)};
 }
 
 std::vector<std::string> Names(const std::vector<ListedRoom>& rooms) {
@@ -27,14 +21,12 @@ std::vector<std::string> Names(const std::vector<ListedRoom>& rooms) {
   return out;
 }
 
-TEST(RoomListProbe, ListsOnlyTheRegionsVisibleOpenRoomsWithAFreePlaceAndAName) {
+TEST(RoomListProbe, ListsOnlyTheRegionsRoomsWithAFreePlaceAndAName) {
   StatusReplyMsg status;
-  status.regions.push_back({"asia",
-                            {Room("open", true, true, 1, 8), Room("hidden", false, true, 1, 8),
-                             Room("closed", true, false, 1, 8), Room("full", true, true, 8, 8),
-                             Room("", true, true, 1, 8), Room("bad\xff\xfe", true, true, 1, 8),
-                             Room("no places", true, true, 0, 0), Room("友谊赛", true, true, 7, 8)}});
-  status.regions.push_back({"eu", {Room("elsewhere", true, true, 1, 8)}});
+  status.regions.push_back({"asia", {},
+                            {Room("open", 1, 8), Room("full", 8, 8), Room("", 1, 8), Room("bad\xff\xfe", 1, 8),
+                             Room("no places", 0, 0), Room("友谊赛", 7, 8, "10.0.0.7:27016")}});
+  status.regions.push_back({"eu", {}, {Room("elsewhere", 1, 8)}});
 
   const std::vector<ListedRoom> asia = RoomListProbe::OpenPublicRooms(status, "asia");
   EXPECT_EQ(Names(asia), (std::vector<std::string>{"open", "友谊赛"}));
@@ -47,10 +39,10 @@ TEST(RoomListProbe, ListsOnlyTheRegionsVisibleOpenRoomsWithAFreePlaceAndAName) {
 
 TEST(RoomListProbe, ABusyRegionIsCutToTheRowsTheListHas) {
   StatusReplyMsg status;
-  status.regions.push_back({"us", {}});
-  // The hidden rooms in front must not use up rows.
-  for (int i = 0; i < 3; ++i) status.regions[0].sessions.push_back(Room("h" + std::to_string(i), false, true, 1, 8));
-  for (int i = 0; i < 10; ++i) status.regions[0].sessions.push_back(Room("r" + std::to_string(i), true, true, 1, 8));
+  status.regions.push_back({"us", {}, {}});
+  // The full rooms in front must not use up rows.
+  for (int i = 0; i < 3; ++i) status.regions[0].rooms.push_back(Room("f" + std::to_string(i), 8, 8));
+  for (int i = 0; i < 10; ++i) status.regions[0].rooms.push_back(Room("r" + std::to_string(i), 1, 8));
   const std::vector<ListedRoom> rooms = RoomListProbe::OpenPublicRooms(status, "us");
   ASSERT_EQ(rooms.size(), RoomListProbe::kMostRooms);
   EXPECT_EQ(rooms.front().name, "r0");
