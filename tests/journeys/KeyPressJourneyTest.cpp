@@ -44,5 +44,17 @@ TEST_F(JourneyTest, InPlayEnterOpensTheArenaMenuWhateverTheFocusWasLeftOn) {
   EXPECT_TRUE(runner && runner->IsRunning()) << "the match did not go on under the menu";
 }
 
+// In the arena menu the focus starts on the first button, 单人游戏: Enter
+// starts the match, and that Enter does not also bring the menu back.
+TEST_F(JourneyTest, EnterOnTheArenaMenusFocusedButtonPressesItAndTogglesNothing) {
+  const Launch l = Play(FirstVisit({"!Tab", "!Return", "@1"}), 6.0);
+  ASSERT_EQ(l.code, 0) << l.err;
+  const NetworkRunner* runner = NetworkRunner::Find(l.world());
+  ASSERT_TRUE(runner && runner->IsRunning()) << "Enter did not start the match";
+  const UIGameMenu* menu = l.world().FindObjectOfType<UIGameMenu>(true);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->PanelShown()) << "the Enter that started the match opened the menu again";
+}
+
 }  // namespace
 }  // namespace soccer::journey
