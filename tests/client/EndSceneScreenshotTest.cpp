@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,14 @@ TEST_P(EndSceneScreenshot, TheEndViewShowsEveryBoardTheMvpAndTheScore) {
   ExpectNotBlank(image, 60, 0.6, s.width, s.height);
 
   int boards = 0, mvps = 0;
+  float leftmost = static_cast<float>(s.width), rightmost = 0.0f;
   bool winnersFive = false;
   for (const Placed& p : TextPlaces(image)) {
     if (p.text == "5") winnersFive = true;
     if (p.text != "得分:" && p.text != "MVP") continue;
     (p.text == "MVP" ? mvps : boards) += 1;
+    leftmost = std::min(leftmost, p.x + 0.5f * p.width);
+    rightmost = std::max(rightmost, p.x + 0.5f * p.width);
     // The end view is framed so that every footballer's board is seen whole.
     EXPECT_GE(p.x, 0.0f) << p.text;
     EXPECT_GE(p.y, 0.0f) << p.text;
@@ -48,6 +52,9 @@ TEST_P(EndSceneScreenshot, TheEndViewShowsEveryBoardTheMvpAndTheScore) {
   // The menu's bots make three a side.
   EXPECT_EQ(boards, 6);
   EXPECT_GE(mvps, 1);
+  // The line of footballers stands in the middle of the picture, whichever
+  // end spots it fills.
+  EXPECT_NEAR(0.5f * (leftmost + rightmost), 0.5f * static_cast<float>(s.width), 0.05f * static_cast<float>(s.width));
   ExpectRealGlyphs(image, "MVP");
   ExpectRealGlyphs(image, "得分:");
   ExpectRealGlyphs(image, "观看进球回放");
