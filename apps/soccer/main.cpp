@@ -17,6 +17,7 @@
 #include "engine/platform/Application.h"
 #include "engine/prefs/SecurePlayerPrefs.h"
 #include "game/arena/ArenaScenes.h"
+#include "game/bots/Autopilot.h"
 #include "game/headless/HeadlessClient.h"
 #include "game/headless/HeadlessOptions.h"
 #include "game/menus/PendingStart.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
   app.add_flag("--profile", profile, "print the stored profile (with --data-dir: that folder's) as JSON and exit");
   app.add_option("--screenshot", options.screenshotPath, "write a PNG of the frame after --frames frames, then exit");
   app.add_option("--frames", options.frames, "frames to draw before the screenshot")->check(CLI::Range(1, 100000));
+  app.add_flag("--fast-forward", options.fastForward,
+               "with --screenshot: step the frames until the last --click entry has run without drawing them; "
+               "--frames then counts from there");
   app.add_option("--scene", options.scene, "open the scene with this build index")->check(CLI::Range(0, 1000));
   app.add_flag("--demo", options.demo, "show the client's demo pitch instead of the game");
   app.add_option("--data-dir", options.dataDir,
@@ -73,7 +77,8 @@ int main(int argc, char** argv) {
   app.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
   app.add_option("--click", options.clicks,
                  "click these buttons (object names, or the ends of their paths) in turn with the mouse once they "
-                 "show (=TEXT types TEXT into the focused field, !KEY presses a key, @S waits S seconds, Name>dx,dy "
+                 "show (=TEXT types TEXT into the focused field, !KEY presses a key, @S waits S seconds, ?NAME waits "
+                 "until an object NAME shows, Name>dx,dy "
                  "drags a finger from "
                  "the button by dx, dy window points); a headless run then starts at the main menu");
   // Headless runs.
@@ -96,7 +101,7 @@ int main(int argc, char** argv) {
   app.add_option("--replay", replayFile,
                  "watch a recorded match in the window; headless: write its events (--trace, --summary) instead of "
                  "playing");
-  app.add_flag("--autopilot", run.autopilot, "headless: the bot controller plays the footballer");
+  app.add_flag("--autopilot", run.autopilot, "the bot controller plays the footballer (headless, or in the window)");
   app.add_flag("--user-profile", run.userProfile,
                "headless: play on the player's own saved profile (without it and without --data-dir, a fresh "
                "temporary one)");
@@ -112,6 +117,10 @@ int main(int argc, char** argv) {
   }
   if (headless && app.count("--mode") && !options.clicks.empty()) {
     std::cerr << "soccer: --click starts at the main menu and the presses choose the mode; leave out --mode\n";
+    return 2;
+  }
+  if (options.fastForward && options.screenshotPath.empty()) {
+    std::cerr << "soccer: --fast-forward is for a --screenshot run\n";
     return 2;
   }
   if (run.userProfile && (!headless || !options.dataDir.empty())) {
@@ -209,6 +218,12 @@ int main(int argc, char** argv) {
   auto setup = [&](soccer::World& world) {
     try {
       soccer::ReplayScene::Register(world, soccer::ArenaScenes::Register(world));
+      if (run.autopilot) {
+        // Kept across scenes: each match the window plays is driven.
+        soccer::GameObject& pilot = world.CreateObject("AutopilotWatch");
+        pilot.AddComponent<soccer::Autopilot>().tuning = soccer::BotData::Load(world).Normal();
+        world.DontDestroyOnLoad(pilot);
+      }
     } catch (const soccer::DataError& e) {
       setupError = e.what();
       return false;

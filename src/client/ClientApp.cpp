@@ -32,6 +32,9 @@ constexpr float kFixedFrame = 1.0f / 60.0f;
 // Frames a scripted click waits after the scene starts and after the last
 // click, so the screen it lands on has been built and laid out.
 constexpr uint64_t kClickSettleFrames = 20;
+// How long a "?Name" entry of a screenshot run waits before the run fails:
+// longer than any match lasts.
+constexpr double kLongestWaitSeconds = 3600.0;
 }  // namespace
 
 ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
@@ -204,6 +207,19 @@ void ClientApp::PushClicks(World& world) {
     releasePending_ = true;
     return;
   }
+  // "?Name" waits for an object of that name to show, and presses nothing.
+  if (name.size() > 1 && name.front() == '?') {
+    if (waitSince_ == kNotYet) waitSince_ = frame;
+    if (world.Find(std::string_view(name).substr(1))) {
+      waitSince_ = kNotYet;
+      ++nextClick_;
+      clickReadyFrame_ = frame + kClickSettleFrames;
+    } else if (!options_.screenshotPath.empty() &&
+               static_cast<double>(frame - waitSince_) * kFixedFrame > kLongestWaitSeconds) {
+      gaveUp_ = true;
+    }
+    return;
+  }
   // "@S" waits S seconds of frames.
   if (name.size() > 1 && name.front() == '@') {
     double seconds = 0.0;
@@ -293,7 +309,8 @@ int ClientApp::Run(const Setup& setup) {
   InputService& input = world.Service<InputService>();
   UiSystem& ui = world.Service<UiSystem>();
   clickReadyFrame_ = kClickSettleFrames;
-  while (input_.Poll(world, &window_, &ui_) && !app.IsQuitRequested()) {
+  if (!options_.fastForward) shotFrame_ = static_cast<uint64_t>(frames);
+  while (input_.Poll(world, &window_, &ui_) && !app.IsQuitRequested() && !gaveUp_) {
     ServePlatform(world);
     input.BeginFrame();
     // An open drop-down list takes the press before the rest of the UI sees it.
@@ -305,7 +322,8 @@ int ClientApp::Run(const Setup& setup) {
     world.Step(StepTime(world, capturing ? kFixedFrame : std::clamp(elapsed, 0.0f, 0.1f)));
     PumpAudio(world);
     if (!options_.clicks.empty()) PushClicks(world);
-    if (capturing && static_cast<int>(world.time().frameCount) >= frames) break;
+    if (shotFrame_ == kNotYet && ClicksDone()) shotFrame_ = world.time().frameCount + static_cast<uint64_t>(frames);
+    if (capturing && world.time().frameCount >= shotFrame_) break;
     // Without vsync, hold to the frame rate the game asked for.
     if (!options_.window.vsync && !capturing && app.targetFrameRate > 0) {
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
@@ -320,7 +338,7 @@ int ClientApp::Run(const Setup& setup) {
   if (capturing) {
     if (!screenshotWritten_ || screenshotFailed_) return 1;
     std::printf("soccer: wrote %s after %d frames (%d draw calls in the last)\n", options_.screenshotPath.c_str(),
-                frames, LastDrawCalls());
+                static_cast<int>(world.time().frameCount), LastDrawCalls());
   }
   return 0;
 }
@@ -344,6 +362,7 @@ bool ClientApp::WriteTextPlaces(const std::string& path) const {
 }
 
 void ClientApp::DrawStep() {
+  if (!Drawing()) return;
   World& world = *world_;
   const int width = window_.DrawableWidth();
   const int height = window_.DrawableHeight();
@@ -361,7 +380,7 @@ void ClientApp::DrawStep() {
   if (ui_.AtlasGrowsNextFrame()) draw();
 
   const bool capturing = !options_.screenshotPath.empty();
-  if (capturing && !screenshotWritten_ && static_cast<int>(world.time().frameCount) >= std::max(1, options_.frames)) {
+  if (capturing && !screenshotWritten_ && world.time().frameCount >= shotFrame_) {
     std::string error;
     screenshotWritten_ = true;
     if (!Screenshot::Write(options_.screenshotPath, width, height, error)) {

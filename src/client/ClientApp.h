@@ -55,6 +55,10 @@ class ClientApp : public WorldSystem {
   // Presses and releases the next scripted button through SDL's own mouse
   // events, so the click takes the player's path (feeder, input, UI).
   void PushClicks(World& world);
+  // Every scripted entry has run, its key or button let go of.
+  bool ClicksDone() const { return nextClick_ >= options_.clicks.size() && !releasePending_ && !drag_.active; }
+  // A fast-forwarded screenshot run draws nothing until its script is done.
+  bool Drawing() const { return !options_.fastForward || shotFrame_ != kNotYet; }
   // Beside a screenshot: where the UI's words were drawn in it.
   bool WriteTextPlaces(const std::string& path) const;
 
@@ -78,6 +82,10 @@ class ClientApp : public WorldSystem {
     int x = 0, y = 0;
   } lastClick_;  // window points of the press, where the release goes too
   uint64_t clickReadyFrame_ = 0;  // scripted clicks wait for the screen to settle
+  static constexpr uint64_t kNotYet = ~uint64_t{0};
+  uint64_t shotFrame_ = kNotYet;  // the frame the screenshot is taken at, once known
+  uint64_t waitSince_ = kNotYet;  // the frame a "?Name" entry began to wait
+  bool gaveUp_ = false;           // a screenshot run's wait went on too long
   // A scripted drag: a finger from the control's centre to `to`, a step a frame.
   struct {
     bool active = false;

@@ -569,7 +569,8 @@ void UiDrawer::DrawLabels(const RenderQueue& queue) {
     if (size < 4.0f || size > 400.0f) continue;
     const Vector2 extent = MeasureText(item.label->text, size);
     const Vector2 at{screen.x / pixelsPerPoint_, (camera->PixelHeight() - screen.y) / pixelsPerPoint_};
-    DrawText(item.label->text, {at.x, at.y - extent.y * 0.5f}, size, item.label->color, TextAlign::Center,
+    const float top = at.y - extent.y * (item.label->stacksUp ? 1.0f : 0.5f);
+    DrawText(item.label->text, {at.x, top}, size, item.label->color, TextAlign::Center,
              item.label->outline);
   }
 }

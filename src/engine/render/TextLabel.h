@@ -18,6 +18,10 @@ class TextLabel : public Component {
   float size = 0.25f;
   Color color = Color::White();
   bool outline = true;  // a dark rim keeps names readable over grass and sky
+  // The last line stands on the position and the others stack above it, so a
+  // board of several lines over a name label never comes down onto the name.
+  // Otherwise the text is centred on the position.
+  bool stacksUp = false;
 };
 
 }  // namespace soccer

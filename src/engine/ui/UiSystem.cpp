@@ -384,6 +384,16 @@ void UiSystem::ProcessInput(const InputService& input) {
   const World::Scope scope(world_);  // handlers look their services up in this World
   if (input.GetKeyDown(KeyCode::Tab))
     SelectNext(input.GetKey(KeyCode::LeftShift) || input.GetKey(KeyCode::RightShift));
+  // Only a selection that could be pressed now takes the key: one left on a
+  // closed menu does not, so in play Enter and Space keep their own uses.
+  // Space in a text field is typed, not pressed.
+  keyPressedSelection_ = false;
+  if (Selectable* selected = Selected();
+      selected && (input.GetKeyDown(KeyCode::Return) || (input.GetKeyDown(KeyCode::Space) && !focused_))) {
+    const std::vector<Selectable*> pressable = PressableInOrder();
+    if (std::find(pressable.begin(), pressable.end(), selected) != pressable.end())
+      keyPressedSelection_ = Click(*selected);
+  }
   if (input.CursorLockState() != CursorLockMode::Locked) {
     const Vector2 mouse = input.MousePosition();
     // A button lights up under a resting mouse, never under a finger.

@@ -123,10 +123,14 @@ class UiSystem {
   void SelectNext(bool backwards = false);
   // The selectable the mouse rests on, when nothing covers it.
   Selectable* Hovered() const;
+  // This frame's Enter or Space pressed the selected selectable, so the key
+  // was the UI's and the game leaves it alone.
+  bool KeyPressedSelection() const { return keyPressedSelection_; }
 
   // Feeds this frame's input to the UI: mouse button 0 (unless the cursor is
   // locked) and touches as pointers, the mouse's resting place as a hover,
-  // Tab as a move of the selection, typed text to the focused field. Call
+  // Tab as a move of the selection, Enter or Space as a press of the selected
+  // selectable while it could be pressed, typed text to the focused field. Call
   // once a frame, after InputService::BeginFrame.
   void ProcessInput(const InputService& input);
 
@@ -180,6 +184,7 @@ class UiSystem {
   ComponentRef hoveredRef_;
   SafeInsets insets_;
   Vector2 lastMousePosition_;
+  bool keyPressedSelection_ = false;
 };
 
 }  // namespace soccer

@@ -112,6 +112,7 @@ GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const Ad
   tag.AddComponent<NameTag>();  // turned to the viewer and grown with distance
   GameObject& mvp = Child(world, root, "MVPText", a.nameTag + Vector3(0.0f, 0.5f, 0.0f));
   p.MVPTEXT = &mvp.AddComponent<TextLabel>();
+  p.MVPTEXT->stacksUp = true;  // "MVP" adds a line to the score board, upwards
   mvp.SetActive(false);
   p.ImpactFrameCanvas = &Child(world, root, "ImpactFrameCanvas", Vector3::Zero());
   p.DirectionIndicator = &Child(world, root, "DirectionIndicator", Vector3(0.0f, 0.05f, 0.0f));

@@ -23,7 +23,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
 #include "game/arena/ArenaScenes.h"
-#include "game/bots/AIBot.h"
+#include "game/bots/Autopilot.h"
 #include "game/bots/SpawnBots.h"
 #include "game/headless/TraceSummary.h"
 #include "game/input/PlayerInput.h"
@@ -397,18 +397,9 @@ void HeadlessClient::ChooseBots() {
 }
 
 void HeadlessClient::StartAutopilot() {
-  World& w = *world_;
-  GameManager* gm = w.GetInstance<GameManager>();
-  Player* me = gm ? gm->localPlayer : nullptr;
-  if (!me || !me->IsSpawned() || !me->playerInput) return;
-  // Its own object: the footballer stays a human one, and the controller goes with the scene.
-  GameObject& pilot = w.CreateObject("Autopilot");
-  autopilot_ = pilot.Id();
-  AIBot& bot = pilot.AddComponent<AIBot>();
-  bot.player = me;
-  bot.playerInput = me->playerInput;
-  bots_.Normal().ApplyTo(bot);  // the player's stand-in plays as the allies do, whatever the enemies' level
-  autopilotStarted_ = true;
+  // The player's stand-in plays as the allies do, whatever the enemies' level.
+  autopilot_ = Autopilot::TakeOver(*world_, bots_.Normal());
+  autopilotStarted_ = autopilot_ != 0;
 }
 
 void HeadlessClient::StepWorld(World& w) {

@@ -61,6 +61,14 @@ void ScriptedClicks::Feed(World& world, InputService& input, double frameTime) {
     ++next_;
     return;
   }
+  // "?Name" presses nothing: it waits for an object of that name to show.
+  if (names_[next_].size() > 1 && names_[next_].front() == '?') {
+    if (world.Find(std::string_view(names_[next_]).substr(1))) {
+      readyFrame_ = frames_ + kSettleFrames;
+      ++next_;
+    }
+    return;
+  }
   Selectable* target = Find(world, names_[next_]);
   if (!target) return;
   input.SetMousePosition(target->rectTransform().ScreenRect().Center());

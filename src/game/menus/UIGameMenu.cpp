@@ -16,6 +16,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/input/Settings.h"
 #include "game/match/GameManager.h"
 #include "game/menus/AdManager.h"
@@ -130,7 +131,9 @@ NetworkRunner* UIGameMenu::LiveRunner() const {
 
 void UIGameMenu::Update() {
   const InputService& input = world().Service<InputService>();
-  if (input.GetKeyDown(KeyCode::Return) || input.GetKeyDown(KeyCode::P)) TogglePanelVisibility();
+  // An Enter that pressed the focused button was the menu's, not a toggle.
+  const bool enter = input.GetKeyDown(KeyCode::Return) && !world().Service<UiSystem>().KeyPressedSelection();
+  if (enter || input.GetKeyDown(KeyCode::P)) TogglePanelVisibility();
   if (noticeEnds_ >= 0.0 && world().time().time >= noticeEnds_) SetStatus({});
   const bool idle = Status().empty() || roomNotice_ || noticeEnds_ >= 0.0;
   for (Button* b : allJoinButtons)

@@ -110,8 +110,15 @@ void PlayerCamera::FrameEndScene(Player& player, Transform& holder, const Camera
       // above, the top is the nearer and so the wider of the two.
       for (const float up : {0.0f, kEndViewTextTop})
         shown.push_back(toLocal * (other->transform().Position() + Vector3(0.0f, up, 0.0f) - from));
+  if (shown.empty()) return;
+  // Fewer footballers than end spots fill the row from one end: the view
+  // slides along the row to its middle, so the line stands centred.
+  const auto [left, right] = std::minmax_element(shown.begin(), shown.end(),
+                                                 [](const Vector3& a, const Vector3& b) { return a.x < b.x; });
+  const float middle = 0.5f * (left->x + right->x);
+  for (Vector3& p : shown) p.x -= middle;
   const float back = EndViewStepBack(shown, cam.fieldOfView, cam.Aspect());
-  if (back > 0.0f) holder.SetPosition(from - holder.Forward() * back);
+  holder.SetPosition(from + holder.Right() * middle - holder.Forward() * std::max(back, 0.0f));
 }
 
 void PlayerCamera::KeepBallInView(Player& player, Transform& holder, float dt) {

@@ -127,14 +127,25 @@ TEST(PlayerCameraViewUndrawn, TheSkillViewRidesTheSkillClipsCameraAndComesBack) 
   ExpectTheSkillViewRidesTheSkillClipsCameraAndComesBack(net);
 }
 
+// A footballer straight ahead of the end pose is seen from the pose itself;
+// one off to the side slides the view along the pose's right axis to it.
 TEST_F(PlayerCameraView, TheEndOfMatchViewTakesTheEndCameraPose) {
   Player& me = net.local(0);
   ASSERT_NE(net.gm(0).GameEndCamPos, nullptr);
-  me.IsGameEndCam = true;
-  net.Step(2);
-  EXPECT_FLOAT_EQ(me.cam->fieldOfView, PlayerCamera::kEndFieldOfView);
-  const Vector3 d = me.camHolder->Position() - net.gm(0).GameEndCamPos->Position();
-  EXPECT_LT(d.Magnitude(), 1e-4f);
+  const Transform& pose = *net.gm(0).GameEndCamPos;
+  Vector3 ahead = pose.Position() + pose.Forward() * 9.0f;
+  ahead.y = 0.0f;
+  for (const float aside : {0.0f, 2.0f}) {
+    SCOPED_TRACE(aside);
+    {
+      World::Scope scope(net.world(0));
+      me.RPC_TeleportGameEnd(ahead + pose.Right() * aside, {});
+    }
+    net.Step(3);
+    EXPECT_FLOAT_EQ(me.cam->fieldOfView, PlayerCamera::kEndFieldOfView);
+    const Vector3 d = me.camHolder->Position() - (pose.Position() + pose.Right() * aside);
+    EXPECT_LT(d.Magnitude(), 1e-3f);
+  }
 }
 
 }  // namespace
