@@ -17,7 +17,7 @@ TEST(ReplayWindow, TheViewerShowsTheMatchAndJumpsToTheFirstGoal) {
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
   const auto dir = TempDir("replay-window");
   const auto replay = dir / "match.replay";
-  // Seed 3 scores its first goal at 27.6 s of the run.
+  // Seed 3 scores its first goal at 14.5 s of the run.
   Process game({Binary("soccer"), "--headless", "--mode", "single", "--allies", "2", "--enemies", "3", "--autopilot",
                 "--seconds", "40", "--seed", "3", "--trace", (dir / "trace.jsonl").string(), "--record",
                 replay.string(), "--data-dir", (dir / "data").string()},

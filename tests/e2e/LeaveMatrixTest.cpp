@@ -72,7 +72,10 @@ struct Seat {
 //   Scripted: peer 1 scores for Blue from a script (and holds the ball's
 //   authority from its take to its shot); peer 2 walks into Blue's goal with
 //   the return button and judges it as Blue's keeper; peers 3 and 4 stand.
-//   Autopilot: peer 1 is driven by the bot controller against idle players.
+//   Autopilot: peers 1 and 3, Blue, are driven by the bot controller against
+//   idle players. Peer 1 is the one that leaves; peer 3 drives too because a
+//   pass to a teammate that never moves would hold the ball there for the
+//   rest of the room, and the goal-pause moment would never come.
 std::vector<Seat> Scripted() {
   const std::string dir = std::string(SOCCER_SOURCE_DIR) + "/tests/e2e/";
   return {{"red", {}, false}, {"blue", dir + "score_online.jsonl", false}, {"blue", dir + "keeper_blue.jsonl", false},
@@ -85,7 +88,7 @@ std::vector<Seat> WholeMatch() {
   return {{"red", {}, false}, {"blue", script, false}, {"red", {}, false}, {"red", {}, false}, {"red", {}, false}};
 }
 std::vector<Seat> Autopilot() {
-  return {{"red", {}, false}, {"blue", {}, true}, {"red", {}, false}, {"blue", {}, false}, {"red", {}, false}};
+  return {{"red", {}, false}, {"blue", {}, true}, {"red", {}, false}, {"blue", {}, true}, {"red", {}, false}};
 }
 
 // What one room did, for the checks on the main thread.

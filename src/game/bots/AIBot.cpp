@@ -92,6 +92,11 @@ void AIBot::FrameStep(float dt) {
   if (!gm) return;
   CheckMovementTimer -= dt;
   CheckActionTimer -= dt;
+  // A direction chosen in field play can hold for two seconds and would walk
+  // a keeper who has just taken its box straight out of it again: the stance
+  // re-decides at once.
+  if (player->switchedStance && !inStance_) CheckMovementTimer = -1.0f;
+  inStance_ = player->switchedStance;
   if (CheckMovementTimer < 0.0f) MovementDecision();
   if (CheckActionTimer < 0.0f) {
     CheckActionTimer = Random(actionDelayMin, actionDelayMax);

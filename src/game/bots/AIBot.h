@@ -113,6 +113,9 @@ class AIBot : public NetworkBehaviour {
   GameplayInput* Record() const;
   std::vector<Player*> Teammates() const;
   float Random(float lo, float hi);
+
+  // The stance as the last frame saw it.
+  bool inStance_ = false;
 };
 
 }  // namespace soccer

@@ -105,6 +105,29 @@ TEST_F(BotMatch, AKeeperInStanceHeadsForItsBoxPointWhileTheBallIsNearItsGoal) {
   ExpectNear(ai.moveDir, (Vector3(5, 0.2f, 0) - bot.transform().Position()).Normalized(), 1e-4f);
 }
 
+// A keeper arriving in its box (by running or by the return button) may still
+// carry a field direction with up to two seconds left on it; it must not walk
+// out of the box and lose the slot it has just taken.
+TEST_F(BotMatch, AKeeperThatTakesItsBoxDropsTheFieldDirectionAndStaysInIt) {
+  Start(1, 0);
+  net.StepSeconds(5.0);
+  AIBot& ai = *bots()[0];
+  Player& bot = *ai.player;
+  ASSERT_TRUE(ai.IsGK);
+  const Vector3 box = gm().blueBox->transform().Position();
+  PlaceBall({20, 0.2f, 0});  // loose, 25 m from Blue's goal
+  {
+    World::Scope scope(w());
+    Place(bot, {box.x, 0, box.z + 4});
+    ai.moveDir = Vector3(0, 0, 1);  // along the goal line, out of the box's side
+    ai.CheckMovementTimer = 2.0f;
+  }
+  ASSERT_TRUE(net.StepUntil([&] { return bot.switchedStance; }, 30));
+  net.StepSeconds(1.5);
+  EXPECT_EQ(gm().curGKBLUE(), &bot);
+  EXPECT_LT(Vector3::Distance(Flat(bot.transform().Position()), Flat(box)), 2.0f);
+}
+
 // With the ball, no opponent near and no pass wanted: the share of decisions that shoot.
 TEST_F(BotMatch, TheShotChanceFollowsTheDistanceToTheAttackedGoal) {
   Start(1, 0);

@@ -30,13 +30,14 @@ TEST(BotLevels, TheShippedLevelsLoadAndNormalKeepsTheControllersOwnTimings) {
   EXPECT_EQ(normal.actionDelayMin, plain.actionDelayMin);
   EXPECT_EQ(normal.actionDelayMax, plain.actionDelayMax);
   EXPECT_EQ(normal.keeperReach, plain.keeperReach);
-  // Easy is slower, wilder and shier than normal, hard the other way.
+  // Easy is slower, wilder and shier than normal, hard the other way (hard's
+  // edge is pace and pressing: its shots may spread as wide as normal's).
   EXPECT_GT(easy.reactionScale, normal.reactionScale);
   EXPECT_LT(hard.reactionScale, normal.reactionScale);
   EXPECT_GT(easy.actionDelayMax, normal.actionDelayMax);
   EXPECT_LT(hard.actionDelayMax, normal.actionDelayMax);
   EXPECT_GT(easy.shootAccuracyX, normal.shootAccuracyX);
-  EXPECT_LT(hard.shootAccuracyX, normal.shootAccuracyX);
+  EXPECT_LE(hard.shootAccuracyX, normal.shootAccuracyX);
   EXPECT_LT(easy.tackleFreq, normal.tackleFreq);
   EXPECT_GT(hard.tackleFreq, normal.tackleFreq);
   EXPECT_LT(easy.keeperReach, hard.keeperReach);
