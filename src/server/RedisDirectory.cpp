@@ -234,7 +234,14 @@ bool RedisDirectory::ReadView() {
       std::optional<FleetServer> server;
       if (e->type == REDIS_REPLY_STRING) server = DirectoryRecord::Parse(std::string_view(e->str, e->len));
       if (server && server->id == ids[i]) {
-        view.servers.push_back(std::move(*server));
+        // An entry not written for two publish intervals belongs to a server
+        // that has most likely died: it is left out of the view a second
+        // before Redis drops it, so no join is sent to it meanwhile.
+        auto ttl = Call({"PTTL", kServerPrefix + ids[i]});
+        if (!ttl) return false;
+        const long long left = ttl->reply->type == REDIS_REPLY_INTEGER ? ttl->reply->integer : -2;
+        if (left >= 0 && left > timing_.entryTtlMs - static_cast<long long>(2000.0 * timing_.publishInterval))
+          view.servers.push_back(std::move(*server));
       } else if (e->type == REDIS_REPLY_NIL) {
         // Expired: a server that stopped refreshing is gone from the set too.
         if (!Call({"SREM", kServers, ids[i]})) return false;
