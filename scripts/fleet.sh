@@ -18,7 +18,8 @@ work="$(mktemp -d -t soccer-fleet-XXXXXX)"
 pids=()
 stop() {
   trap - INT TERM EXIT
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # SIGINT stops a room server at once (SIGTERM would drain: wait for its matches to end).
+  for pid in "${pids[@]}"; do kill -INT "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
   echo "fleet: stopped"
