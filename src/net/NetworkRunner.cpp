@@ -715,13 +715,23 @@ void NetworkRunner::HandleState(const StateMsg& m) {
   if (!link.OnReceived(m)) return;
   const double now = LocalTime();
   bool unplaced = false;
+  bool held = false;
   for (const ObjectState& o : m.objects) {
     NetworkObject* object = FindObject(o.object);
     if (!object) {
       if (!absent_.count(o.object)) unplaced = true;  // its spawn is still on the way
       continue;
     }
-    if (!object->IsValid() || object->HasStateAuthority()) continue;
+    if (!object->IsValid()) continue;
+    if (object->HasStateAuthority()) {
+      // The server sends an object's blocks only to peers that do not hold
+      // it: the notice that this peer's authority has gone is still on the
+      // reliable channel. Acknowledged now, these words would never come
+      // again, and a block that changes no more (the ball's possessor) would
+      // stay as this peer last wrote it.
+      held = true;
+      continue;
+    }
     for (const StateBlock& b : o.blocks) {
       if (b.block >= object->BlockCount() || b.words.size() != object->BlockSize(b.block)) continue;
       if (!link.ShouldApply({o.object, b.block})) continue;
@@ -731,7 +741,7 @@ void NetworkRunner::HandleState(const StateMsg& m) {
       object->Behaviours()[b.block]->StateReceived(o.tick, now);
     }
   }
-  if (unplaced) link.WithholdAck();
+  if (unplaced || held) link.WithholdAck();
 }
 
 void NetworkRunner::ApplyReceivedState() {

@@ -333,6 +333,7 @@ TEST(LeaveMatrix, WhoeverLeavesHowAndWheneverTheOthersPlayOnWithEveryGoalCounted
 
     const std::optional<int> scorer = OwnFootballer(o.traces[1]);
     std::optional<std::pair<int, int>> finalScore;
+    std::optional<json> credit;  // the scripted goal's scorer as the first seat saw it
     for (int i = 0; i < n; ++i) {
       if (i == o.leaver) continue;
       SCOPED_TRACE("seat " + std::to_string(i));
@@ -391,13 +392,24 @@ TEST(LeaveMatrix, WhoeverLeavesHowAndWheneverTheOthersPlayOnWithEveryGoalCounted
                          : std::pair{scores.back()["scoreBlue"].get<int>(), scores.back()["scoreRed"].get<int>()};
       EXPECT_EQ(static_cast<int>(goals.size()), board.first + board.second);
       // The scripted goal is the scorer's, whoever else went with the ball in flight;
-      // a scorer that has itself gone is nobody.
+      // a scorer that has itself gone is nobody. He carries the ball into the net
+      // before he shoots: killed then, he is noticed only after his silence, and the
+      // judge may give the goal while he still holds the ball there, as his. Either
+      // way every seat credits the same.
       if (row.when == When::EndScene) {
         for (const json& g : goals) EXPECT_EQ(g["blueScored"], false) << g.dump();
       } else if (row.role != Role::BotOwner) {
         ASSERT_TRUE(scorer.has_value());
         const bool scorerGone = o.leaver == 1 && row.when == When::ShotInFlight;
-        for (const json& g : goals) EXPECT_EQ(g["scorer"], scorerGone ? json() : json(*scorer)) << g.dump();
+        for (const json& g : goals) {
+          if (scorerGone && row.how == How::Kill) {
+            EXPECT_TRUE(g["scorer"].is_null() || g["scorer"] == *scorer) << g.dump();
+            if (!credit) credit = g["scorer"];
+            EXPECT_EQ(g["scorer"], *credit) << g.dump();
+          } else {
+            EXPECT_EQ(g["scorer"], scorerGone ? json() : json(*scorer)) << g.dump();
+          }
+        }
       }
       if (finalScore) {
         EXPECT_EQ(board, *finalScore);

@@ -104,12 +104,24 @@ void Ball::TakeGoalCredit(bool blueScored, NetworkObject* scorer, NetworkObject*
   WriteShotRecord();
 }
 
+const Player* Ball::ScoringCarrier(bool blueScored) const {
+  const Player* holder = curPossesor();
+  if (!holder || !holder->IsSpawned()) return nullptr;
+  return holder->TeamID.Get() == (blueScored ? Team::Blue : Team::Red) ? holder : nullptr;
+}
+
 NetworkObject* Ball::ScorerObject(bool blueScored) const {
+  if (const Player* carrier = ScoringCarrier(blueScored)) return ObjectOf(carrier);
   return ObjectOf(blueScored ? LastTouchedBlue : LastTouchedRed);
 }
 
 NetworkObject* Ball::AssisterObject(bool blueScored) const {
-  return ObjectOf(blueScored ? SecondLastTouchedBlue : SecondLastTouchedRed);
+  const Player* last = blueScored ? LastTouchedBlue : LastTouchedRed;
+  const Player* second = blueScored ? SecondLastTouchedBlue : SecondLastTouchedRed;
+  // The carry counts as his touch, as a shot of his would: the last shooter
+  // before him assists, or, when that was himself, the one before that.
+  if (const Player* carrier = ScoringCarrier(blueScored)) return ObjectOf(last == carrier ? second : last);
+  return ObjectOf(second);
 }
 
 void Ball::Render() { ReadShotRecord(); }

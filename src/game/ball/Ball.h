@@ -115,6 +115,11 @@ class Ball : public NetworkBehaviour {
   // peer credits the same footballers however late its own record comes.
   // Objects that are not footballers of this session leave the record as it is.
   void TakeGoalCredit(bool blueScored, NetworkObject* scorer, NetworkObject* assister);
+  // The credit a goal judge gives: the scoring team's last and second-last
+  // shooters, unless a footballer of that team holds the ball in the net. He
+  // carried it in, which no shot records: he scored it, and the teammate who
+  // touched it before him assists. A holder of the other side (a keeper who
+  // caught it behind the line) takes nothing from the shooters.
   NetworkObject* ScorerObject(bool blueScored) const;
   NetworkObject* AssisterObject(bool blueScored) const;
 
@@ -138,6 +143,8 @@ class Ball : public NetworkBehaviour {
  private:
   // On the state authority: the touch record into the state.
   void WriteShotRecord();
+  // The possessor when it plays for the scoring team; none otherwise.
+  const Player* ScoringCarrier(bool blueScored) const;
   // The bot whose kick this peer is applying right now: the all-peers
   // announcement names it as the shooter instead of this peer's own footballer.
   Player* botKicker_ = nullptr;
