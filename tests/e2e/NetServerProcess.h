@@ -25,9 +25,9 @@ namespace soccer::e2e {
 
 inline std::string ServerBinary() { return std::string(SOCCER_BINARY_DIR) + "/soccer-server"; }
 
-// A UDP port nobody uses on 127.0.0.1 right now.
-inline uint16_t FreeUdpPort() {
-  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+// A port of that socket type nobody uses on 127.0.0.1 right now.
+inline uint16_t FreeLoopbackPort(int type) {
+  const int s = ::socket(AF_INET, type, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -38,6 +38,8 @@ inline uint16_t FreeUdpPort() {
   ::close(s);
   return ntohs(a.sin_port);
 }
+inline uint16_t FreeUdpPort() { return FreeLoopbackPort(SOCK_DGRAM); }
+inline uint16_t FreeTcpPort() { return FreeLoopbackPort(SOCK_STREAM); }
 
 class ServerProcess {
  public:

@@ -15,17 +15,7 @@
 
 namespace soccer::gamee2e {
 
-inline uint16_t FreeTcpPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+using e2e::FreeTcpPort;
 
 inline std::filesystem::path WriteTokenFile(const std::filesystem::path& file, const std::string& token) {
   std::ofstream(file) << token << "\n";

@@ -24,6 +24,8 @@
 
 extern char** environ;
 
+#include "NetServerProcess.h"
+
 namespace soccer::e2e {
 
 inline std::string RedisBinary() {
@@ -32,17 +34,6 @@ inline std::string RedisBinary() {
   return {};
 }
 
-inline uint16_t FreeTcpPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
 
 class RedisProcess {
  public:
