@@ -38,6 +38,10 @@ TEST_P(EndSceneScreenshot, TheEndViewShowsEveryBoardTheMvpAndTheScore) {
   bool winnersFive = false;
   for (const Placed& p : TextPlaces(image)) {
     if (p.text == "5") winnersFive = true;
+    // The match is over: the controls of play (the tackle face, the keys
+    // panel, the skill faces) are put away for the end view.
+    for (const char* play : {"抢球", "传球", "W A S D  移动", "Shift  传球/抢球"})
+      EXPECT_NE(p.text, play) << "a control of play is still drawn over the end view";
     if (p.text != "得分:" && p.text != "MVP") continue;
     (p.text == "MVP" ? mvps : boards) += 1;
     leftmost = std::min(leftmost, p.x + 0.5f * p.width);

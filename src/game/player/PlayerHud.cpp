@@ -9,10 +9,13 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/ball/Ball.h"
+#include "game/input/HudLayoutMode.h"
 #include "game/input/PlayerInput.h"
 #include "game/match/GameManager.h"
 #include "game/player/Player.h"
@@ -78,12 +81,22 @@ void PlayerHud::BallPossesionLateUpdate(Player& p) {
     }
   }
 
-  SetShown(gm->NormalUI, !p.switchedStance);
-  SetShown(gm->GoalUI, p.switchedStance);
+  // Once the match is decided, the end view shows the teams, the score and
+  // the MVP: the controls of play are put away until the next match.
+  const bool playing = !gm->GameEnded;
+  SetShown(gm->NormalUI, playing && !p.switchedStance);
+  SetShown(gm->GoalUI, playing && p.switchedStance);
+  for (Button* skill : {gm->SkillButton, gm->SkillButton2})
+    if (skill) SetShown(&skill->gameObject(), playing);
+  if (gm->staminaSlider) SetShown(&gm->staminaSlider->gameObject(), playing);
+  // The touch controls and the keys panel: their whole canvas.
+  if (HudLayoutMode* controls = p.world().FindObjectOfType<HudLayoutMode>())
+    if (Canvas* canvas = controls->GetComponent<Canvas>(); canvas && canvas->Enabled() != playing)
+      canvas->SetEnabled(playing);
   SetText(gm->TackleText, hasBall ? "传球" : "抢球");
 
   if (Slider* hold = gm->holdTimerSlider) {
-    SetShown(&hold->gameObject(), p.leftClickHoldTimer > 0 || p.rightClickHoldTimer > 0);
+    SetShown(&hold->gameObject(), playing && (p.leftClickHoldTimer > 0 || p.rightClickHoldTimer > 0));
     hold->SetValue(p.currentTimer);
   }
 
