@@ -9,7 +9,6 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -82,12 +81,11 @@ void PlayerHud::BallPossesionLateUpdate(Player& p) {
   }
 
   // Once the match is decided, the end view shows the teams, the score and
-  // the MVP: the controls of play are put away until the next match.
+  // the MVP: the controls of play are put away until the next match (the
+  // skill faces by SkillPlayer, which shows them).
   const bool playing = !gm->GameEnded;
   SetShown(gm->NormalUI, playing && !p.switchedStance);
   SetShown(gm->GoalUI, playing && p.switchedStance);
-  for (Button* skill : {gm->SkillButton, gm->SkillButton2})
-    if (skill) SetShown(&skill->gameObject(), playing);
   if (gm->staminaSlider) SetShown(&gm->staminaSlider->gameObject(), playing);
   // The touch controls and the keys panel: their whole canvas.
   if (HudLayoutMode* controls = p.world().FindObjectOfType<HudLayoutMode>())

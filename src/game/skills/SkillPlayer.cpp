@@ -156,7 +156,8 @@ void SkillPlayer::RefreshButtons() {
                              gm->SkillButtonCDText2}}) {
     if (!s.data) continue;
     const bool held = s.data->skill != SkillFlags::None;
-    if (s.button) s.button->gameObject().SetActive(held);
+    // Put away with the other controls of play once the match is decided.
+    if (s.button) s.button->gameObject().SetActive(held && !gm->GameEnded);
     if (!held) continue;
     if (s.cooldown) {
       s.cooldown->text = CooldownLabel(s.timer);
