@@ -224,16 +224,23 @@ void SkillPlayer::CooldownTimer() {
   if (curSkillUsed == 1 && currentSkill2) cooldownTimer2 = currentSkill2->cooldown;
 }
 
-void SkillPlayer::Begin(const StartSettings& s) {
-  skillCooldownAction = s.lock;
-  player->SetDirLookTimer = s.look;
+void SkillPlayer::StartTimeline(SkillFlags skill) {
+  const SkillTimeline* t = SkillTimeline::Of(skill);
+  if (!t || !player) return;
+  for (const SkillEffect& e : t->first) Do(e);
+  skillCooldownAction = t->lock;
+  player->SetDirLookTimer = t->look;
   CooldownTimer();
   player->IsUsingSkill = true;
   TraceSkill(true);
-  player->PlayAnimation(s.state, s.fade);
+  player->PlayAnimation(t->state, t->fade);
   Rpc_UseSkill();
-  if (s.takesBall) Request();
-  player->ActionTimer = s.action;
+  if (t->takesBall) Request();
+  player->ActionTimer = t->action;
+  for (const SkillEffect& e : t->then) Do(e);
+  // In table order: two steps due together run in that order.
+  for (const SkillStep& step : t->steps)
+    if (!step.method.empty()) Invoke(step.method, step.at);
 }
 
 void SkillPlayer::TraceSkill(bool started, std::string_view message) {
@@ -370,112 +377,83 @@ void SkillPlayer::Rpc_UseSkill(RpcInfo info) {
 // ------------------------------------------------------------------ start operations
 //
 // Each checks its conditions in order and stops at the first that fails;
-// then Begin sets the lock, the look, the cooldown, the animation, takes the
-// ball and sets the action timer, and the timed steps are scheduled.
+// then its timeline starts (SkillTimeline.cpp).
 
 void SkillPlayer::PowerStart() {
   if (!BallPossess()) return;
-  Begin({1.5f, 1.0f, 1.0f, "Skill_PowerShot", 0.1f, true});
-  Invoke("PowerShot", 0.46666667f);
+  StartTimeline(SkillFlags::PowerShot);
 }
 
 void SkillPlayer::PerfectPassStart() {
   targetPlayer = nullptr;
   targetPlayer = DetectPlayerFunc();
   if (!BallPossess() || !targetPlayer) return;
-  Begin({1.5f, 1.0f, 0.8f, "Skill_PerfectPass", 0.1f, true});
-  Invoke("PerfectPass", 0.43333334f);
-  Invoke("PerfectPassFinish", 0.43333334f);
+  StartTimeline(SkillFlags::PerfectPass);
 }
 
 void SkillPlayer::InterceptStart() {
   if (!BallHasNoPossesor() || !BallInFront(3.0f) || !BallLastPossessedCheck(1.0f, 0.5f)) return;
-  Begin({1.2f, 1.0f, 0.5f, "Skill_Intercept", 0.05f, true});
-  Invoke("Intercept", 0.33333334f);
-  Invoke("InterceptFinish", 0.56666666f);
+  StartTimeline(SkillFlags::Intercept);
 }
 
 void SkillPlayer::DirectShot() {
   if (!BallInRadius(5.0f) || !BallHasNoPossesor() || !BallLastPossessedCheck(0.3f, 1.0f)) return;
-  Begin({1.5f, 1.0f, 1.0f, "Skill_Direct2", 0.1f, true});
-  Invoke("DirectFinish", 0.43333334f);
+  StartTimeline(SkillFlags::DirectShot);
 }
 
 void SkillPlayer::AirTrapStart() {
   if (!BallHasNoPossesor() || !(BallInFront(5.0f) || BallInRadius(2.0f)) || !BallLastPossessedCheck(0.5f, 0.8f) ||
       !BallInAir())
     return;
-  player->_moveVelocity = camIniDir * 30.0f;
-  Begin({0.7f, 1.0f, 0.3f, "Skill_AirTrap", 0.05f, true});
-  Invoke("AirTrapFinish", 0.53333336f);
+  StartTimeline(SkillFlags::AirTrap);
 }
 
 void SkillPlayer::JumpVolley() {
   if (!(BallInRadius(2.0f) || BallInFront(3.0f)) || !BallHasNoPossesor() || !BallLastPossessedCheck(0.5f, 1.3f) ||
       !BallInAir() || !BallHasNoPossesor())
     return;
-  Begin({1.1f, 1.0f, 0.3f, "Skill_AirShot", 0.1f, true});
-  player->_moveVelocity = camIniDir * 20.0f;  // the leap toward the ball, after taking it
-  Invoke("JumpVolleyFinish", 0.46666667f);
+  StartTimeline(SkillFlags::JumpingVolley);
 }
 
 void SkillPlayer::MagnusStart() {
   // A loose grounded ball in front also does, though the first check has already complained.
   if (!(BallPossess() || (BallInFront(3.0f) && BallHasNoPossesor() && BallNotAir()))) return;
-  Begin({1.1f, 1.0f, 1.0f, "Skill_Magnus", 0.1f, true});
-  Invoke("MagnusShot", 0.53333336f);
+  StartTimeline(SkillFlags::MagnusShot);
 }
 
 void SkillPlayer::SppedBurstStart() {
   if (!BallNoPossess()) return;
-  player->skillSpeedBurstTimer = 1.0f;  // no picking up the ball during the burst
-  Begin({0.8f, 1.0f, 0.5f, "Skill_SpeedBurst", 0.1f, false});
-  Invoke("SpeedBurst", 0.5f);
+  StartTimeline(SkillFlags::SpeedBurst);
 }
 
 void SkillPlayer::FakeVolleyStart() {
   if (!BallInRadius(2.0f) || !BallHasNoPossesor() || !BallLastPossessedCheck(0.1f, 0.7f)) return;
-  Begin({1.5f, 1.5f, 1.5f, "Skill_FakeVolley", 0.0f, true});
-  Invoke("CamFinish", 0.6666667f);
-  Invoke("FakeShot", 1.0f);
+  StartTimeline(SkillFlags::FakeVolley);
 }
 
 void SkillPlayer::AceDribbleStart() {
   if (!BallPossess()) return;
-  player->_moveVelocity = Vector3::Zero();
-  Begin({1.1f, 1.0f, 0.5f, "Skill_AceEater", 0.1f, true});
-  Invoke("AceDribbleKick", 0.5833333f);
-  Invoke("CamFinishAce", 0.75f);
-  Invoke("AceDribbleDash", 0.9166667f);
+  StartTimeline(SkillFlags::AceDribble);
 }
 
 void SkillPlayer::RolletoStart() {
   if (!BallPossess()) return;
-  player->_moveVelocity = Vector3::Zero();
-  Begin({1.1f, 1.0f, 1.0f, "Skill_PeekabooRoulette", 0.1f, true});
-  Invoke("RolletoKick", 0.7f);
-  Invoke("CamFinishAce", 0.8333333f);
-  Invoke("RolletoDash", 0.8333333f);
+  StartTimeline(SkillFlags::Roulletto);
 }
 
 void SkillPlayer::BicycleCounterStart() {
   if (!BallNoPossess() || !BallInAirHigh() || !BallInRadius(6.0f) || !BallLastPossessedCheck(0.5f, 1.3f)) return;
-  Begin({2.0f, 2.0f, 2.0f, "Skill_Bicycle", 0.1f, true});
-  Invoke("BicycleKick", 0.6f);
+  StartTimeline(SkillFlags::BicycleCounter);
 }
 
 void SkillPlayer::TechnutmegStart() {
   if (!BallPossess()) return;
-  cannotTrapBallAnim = 1.7f;
-  player->_moveVelocity = Vector3::Zero();
-  Begin({1.1f, 1.0f, 1.0f, "Skill_TechNutmeg", 0.1f, true});
-  Invoke("TechMegKick", 0.96666664f);
-  Invoke("TechMegDash", 1.2666667f);
+  StartTimeline(SkillFlags::TechNutmeg);
 }
 
 void SkillPlayer::OneTwoStart() {
   targetPlayer = nullptr;
-  targetPlayer = DetectTeammateSphere(25.0f);
+  targetPlayer = DetectTeammateSphere(OneTwoTimeline::kTeammateRange);
   if (!BallPossess() || !targetPlayer) return;
   // Not a skill animation: the footballer stays in play, so no IsUsingSkill and no grace elsewhere.
   CooldownTimer();
@@ -485,16 +463,68 @@ void SkillPlayer::OneTwoStart() {
 
 void SkillPlayer::ElasticoStart() {
   if (!BallPossess()) return;
-  cannotTrapBallAnim = 0.7f;
-  elasticoShootPressed = false;
-  player->_moveVelocity = Vector3::Zero();
-  Begin({1.1f, 1.0f, 1.0f, "Skill_Elastico", 0.1f, true});
-  Invoke("ElasticoCamFinish", 0.8333333f);
-  Invoke("ElasticKick", 0.96666664f);
-  Invoke("ElasticDash", 1.1333333f);
+  StartTimeline(SkillFlags::Elastico);
 }
 
 // ------------------------------------------------------------------ timed steps
+
+void SkillPlayer::RunStep(std::string_view method) {
+  if (const SkillStep* step = SkillTimeline::FindStep(method))
+    for (const SkillEffect& e : step->effects) Do(e);
+}
+
+void SkillPlayer::Do(const SkillEffect& e) {
+  using Kind = SkillEffect::Kind;
+  switch (e.kind) {
+    case Kind::None: break;
+    case Kind::Shake: Shake(e.magnitude, e.roughness, e.fadeIn, e.fadeOut); break;
+    case Kind::Ends: End(); break;
+    case Kind::Kick: {
+      const Vector3 curve = Evaluate(e.curve);
+      const Vector3 force = Evaluate(e.vector);
+      if (e.keepsKick) dashDirElastico = force;
+      Kick(force, curve, e.curveType, e.isPass);
+      break;
+    }
+    case Kind::Dash: Dash(Evaluate(e.vector)); break;
+    case Kind::AimAtTarget:
+      if (Ball* ball = CurrentBall()) ball->TargetPos = targetPlayer;
+      break;
+    case Kind::NoPickup:
+      if (player) player->skillSpeedBurstTimer = e.seconds;
+      break;
+    case Kind::NoTrapAnim: cannotTrapBallAnim = e.seconds; break;
+    case Kind::ClearSwitch: elasticoShootPressed = false; break;
+    case Kind::DashAlongKick: Dash(UnitOrZero(dashDirElastico) * e.speed); break;
+    case Kind::TurnToKick:
+      if (player) player->LookatcamCurrent(e.seconds, dashDirElastico);
+      break;
+  }
+}
+
+Vector3 SkillPlayer::Evaluate(const CamVector& v) {
+  // Added term by term in the table's order, from the first term rather than
+  // from zero, so each sum is the one the table reads.
+  Vector3 sum = Vector3::Zero();
+  bool any = false;
+  for (const CamTerm& t : v.terms) {
+    Vector3 axis;
+    switch (t.axis) {
+      case CamAxis::None: return sum;
+      case CamAxis::F: axis = F(); break;
+      case CamAxis::FlatF: axis = FlatF(); break;
+      case CamAxis::R: axis = R(); break;
+      case CamAxis::U: axis = kUp; break;
+    }
+    float sign = 1.0f;
+    if (t.sign == TermSign::CoinFlip) sign = world().random().Range(0, 2) == 1 ? 1.0f : -1.0f;
+    if (t.sign == TermSign::ElasticoSwitch) sign = elasticoShootPressed ? 1.0f : -1.0f;
+    const Vector3 term = axis * (t.k * sign);
+    sum = any ? sum + term : term;
+    any = true;
+  }
+  return sum;
+}
 
 void SkillPlayer::Kick(const Vector3& force, const Vector3& curve, int curveType, bool isPass) {
   if (player) player->ShootBallCurve(player->ballRefPos, force, curve, curveType, {}, 0.0f, isPass);
@@ -512,120 +542,37 @@ void SkillPlayer::End() {
   if (player) player->IsUsingSkill = false;
 }
 
-void SkillPlayer::PowerShot() {
-  Shake(2.0f, 15.0f, 0.0f, 1.5f);
-  End();
-  const Vector3 curve = world().random().Range(0, 2) == 1 ? R() : -R();
-  Kick(F() * 80.0f + kUp * 3.0f, curve, 2);
-}
-
-void SkillPlayer::PerfectPass() {
-  Shake(3.0f, 20.0f, 0.0f, 1.0f);
-  if (Ball* ball = CurrentBall()) ball->TargetPos = targetPlayer;
-  Kick(kUp * 30.0f + F() * 50.0f, Vector3::Zero(), 3, true);
-}
-
-void SkillPlayer::PerfectPassFinish() { End(); }
-
-void SkillPlayer::Intercept() { Shake(1.3f, 15.0f, 0.0f, 0.5f); }
-
-void SkillPlayer::InterceptFinish() { End(); }
-
-void SkillPlayer::DirectFinish() {
-  Shake(2.0f, 15.0f, 0.0f, 1.5f);
-  End();
-  Kick(F() * 60.0f, kUp, 5);
-}
-
-void SkillPlayer::AirTrapFinish() { End(); }
-
-void SkillPlayer::JumpVolleyFinish() {
-  Shake(2.0f, 15.0f, 0.0f, 2.0f);
-  End();
-  Kick(F() * 70.0f + kUp * 5.0f, -R(), 1);
-}
-
-void SkillPlayer::MagnusShot() {
-  Shake(3.0f, 15.0f, 0.0f, 1.5f);
-  End();
-  Kick(F() * 80.0f + kUp * 20.0f - R() * 30.0f, R() - kUp * 0.3f, 4);
-}
-
-void SkillPlayer::SpeedBurst() {
-  Shake(3.0f, 15.0f, 0.0f, 1.5f);
-  End();
-  Dash(F() * 80.0f);
-}
-
-void SkillPlayer::CamFinish() {
-  Shake(2.0f, 15.0f, 0.0f, 0.6f);
-  End();
-}
-
-void SkillPlayer::FakeShot() {
-  Shake(3.0f, 20.0f, 0.0f, 2.0f);
-  Kick(F() * 60.0f + kUp * 2.5f, kUp, 5);
-}
-
-void SkillPlayer::AceDribbleKick() {
-  Shake(1.0f, 15.0f, 0.0f, 1.5f);
-  Kick(FlatF() * 20.0f + kUp * 15.0f, Vector3::Zero(), 0);
-}
-
-void SkillPlayer::CamFinishAce() { End(); }
-
-void SkillPlayer::AceDribbleDash() {
-  Shake(1.0f, 15.0f, 0.0f, 1.5f);
-  End();
-  Dash(F() * 20.0f);
-}
-
-void SkillPlayer::RolletoKick() { Kick(FlatF() * 30.0f, Vector3::Zero(), 0); }
-
-void SkillPlayer::RolletoDash() {
-  Shake(1.0f, 15.0f, 0.0f, 1.5f);
-  End();
-  Dash(FlatF() * 25.0f);
-}
-
-void SkillPlayer::TechMegKick() { Kick(FlatF() * 15.0f, Vector3::Zero(), 0); }
-
-void SkillPlayer::TechMegDash() {
-  Shake(1.0f, 15.0f, 0.0f, 1.5f);
-  End();
-  Dash(FlatF() * 20.0f);
-}
-
-void SkillPlayer::BicycleKick() {
-  Dash(Vector3::Zero());
-  End();
-  Shake(3.0f, 20.0f, 0.0f, 2.0f);
-  Kick(F() * 70.0f, kUp * 0.5f, 5);
-}
-
-void SkillPlayer::ElasticoCamFinish() {}
-
-void SkillPlayer::ElasticKick() {
-  // A button pressed during the feint sends the ball to the camera's right, none to its left.
-  const float s = elasticoShootPressed ? 1.0f : -1.0f;
-  dashDirElastico = F() * 13.0f + R() * (13.0f * s) + kUp * 10.0f;
-  Kick(dashDirElastico, Vector3::Zero(), 0);
-}
-
-void SkillPlayer::ElasticDash() {
-  if (player) player->LookatcamCurrent(0.3f, dashDirElastico);
-  End();
-  Shake(1.0f, 15.0f, 0.0f, 1.5f);
-  Dash(UnitOrZero(dashDirElastico) * 30.0f);
-}
+void SkillPlayer::PowerShot() { RunStep("PowerShot"); }
+void SkillPlayer::PerfectPass() { RunStep("PerfectPass"); }
+void SkillPlayer::PerfectPassFinish() { RunStep("PerfectPassFinish"); }
+void SkillPlayer::Intercept() { RunStep("Intercept"); }
+void SkillPlayer::InterceptFinish() { RunStep("InterceptFinish"); }
+void SkillPlayer::DirectFinish() { RunStep("DirectFinish"); }
+void SkillPlayer::AirTrapFinish() { RunStep("AirTrapFinish"); }
+void SkillPlayer::JumpVolleyFinish() { RunStep("JumpVolleyFinish"); }
+void SkillPlayer::MagnusShot() { RunStep("MagnusShot"); }
+void SkillPlayer::SpeedBurst() { RunStep("SpeedBurst"); }
+void SkillPlayer::CamFinish() { RunStep("CamFinish"); }
+void SkillPlayer::FakeShot() { RunStep("FakeShot"); }
+void SkillPlayer::AceDribbleKick() { RunStep("AceDribbleKick"); }
+void SkillPlayer::CamFinishAce() { RunStep("CamFinishAce"); }
+void SkillPlayer::AceDribbleDash() { RunStep("AceDribbleDash"); }
+void SkillPlayer::RolletoKick() { RunStep("RolletoKick"); }
+void SkillPlayer::RolletoDash() { RunStep("RolletoDash"); }
+void SkillPlayer::TechMegKick() { RunStep("TechMegKick"); }
+void SkillPlayer::TechMegDash() { RunStep("TechMegDash"); }
+void SkillPlayer::BicycleKick() { RunStep("BicycleKick"); }
+void SkillPlayer::ElasticoCamFinish() { RunStep("ElasticoCamFinish"); }
+void SkillPlayer::ElasticKick() { RunStep("ElasticKick"); }
+void SkillPlayer::ElasticDash() { RunStep("ElasticDash"); }
 
 // ------------------------------------------------------------------ the One-Two
 
 void SkillPlayer::OneTwoAction(bool end) {
-  cannotTrapBallAnim = 0.2f;
-  skillCooldownAction = 0.2f;
+  cannotTrapBallAnim = OneTwoTimeline::kHold;
+  skillCooldownAction = OneTwoTimeline::kHold;
   if (!player) return;
-  player->ActionTimer = 0.2f;
+  player->ActionTimer = OneTwoTimeline::kHold;
   if (!targetPlayer) return;
   const Vector3 d = UnitOrZero(targetPlayer->transform().Position() - transform().Position());
   const float f = Vector3::Dot(d, transform().Forward());
@@ -634,17 +581,18 @@ void SkillPlayer::OneTwoAction(bool end) {
   const std::string right = "OneTwo_Right" + suffix;
   const std::string left = "OneTwo_Left" + suffix;
   // The footballer plays it as it stands: no turn of its body or view (see OneTwoShoot).
-  if (f < -0.7f) {
+  constexpr float fade = OneTwoTimeline::kFade;
+  if (f < OneTwoTimeline::kBehind) {
     // Behind: the heel pass takes longer.
-    Invoke("OneTwoShoot", 0.2f);
-    if (r > 0.0f) player->PlayAnimation(right, 0.03f);
-    if (r < 0.0f) player->PlayAnimation(left, 0.03f);
+    Invoke("OneTwoShoot", SkillDelay::kOneTwoPassBehind);
+    if (r > 0.0f) player->PlayAnimation(right, fade);
+    if (r < 0.0f) player->PlayAnimation(left, fade);
   } else if (r > 0.0f) {
-    Invoke("OneTwoShoot", 0.1f);
-    player->PlayAnimation(right, 0.03f);
+    Invoke("OneTwoShoot", SkillDelay::kOneTwoPass);
+    player->PlayAnimation(right, fade);
   } else if (r < 0.0f) {
-    Invoke("OneTwoShoot", 0.1f);
-    player->PlayAnimation(left, 0.03f);
+    Invoke("OneTwoShoot", SkillDelay::kOneTwoPass);
+    player->PlayAnimation(left, fade);
   }
 }
 
@@ -667,7 +615,8 @@ void SkillPlayer::OneTwoShoot() {
   if (!targetPlayer) return;
   if (Ball* ball = CurrentBall()) ball->TargetPos = targetPlayer;
   const Vector3 d = UnitOrZero(targetPlayer->transform().Position() - transform().Position());
-  if (player) player->ShootBallCurve(OneTwoKickPoint(d), d * 40.0f, Vector3::Zero(), 7, {}, 0.0f, false);
+  if (player) player->ShootBallCurve(OneTwoKickPoint(d), d * OneTwoTimeline::kPassSpeed, Vector3::Zero(),
+                                     OneTwoTimeline::kCurveType, {}, 0.0f, false);
 }
 
 GameObject* SkillPlayer::OneTwoKickPoint(const Vector3& towards) {

@@ -7,6 +7,7 @@
 #include "engine/math/Vector3.h"
 #include "game/progression/SkillData.h"
 #include "game/progression/SkillFlags.h"
+#include "game/skills/SkillTimeline.h"
 #include "net/NetworkBehaviour.h"
 #include "net/RpcInfo.h"
 
@@ -18,8 +19,10 @@ class Player;
 
 // The footballer's skill component: the two skills the local user equipped,
 // their cooldowns and buttons, the conditions each skill checks against the
-// ball, and the scripted moves themselves — short timelines of calls by
-// name that kick the ball, dash and shake the camera after fixed delays.
+// ball, and the scripted moves themselves. Each move is a table in
+// SkillTimeline.cpp (what the start sets, then steps at fixed delays that
+// kick the ball, dash and shake the camera); this component runs it, each
+// step a delayed call by name.
 //
 // Every decision is taken on the footballer's owner. Other peers learn of a
 // skill through Rpc_UseSkill (their footballers keep off the ball for a
@@ -104,7 +107,8 @@ class SkillPlayer : public NetworkBehaviour {
   void OneTwoStart();
   void ElasticoStart();
 
-  // --- the timed steps, called by name after the start ---
+  // --- the timed steps, called by name after the start; each runs its
+  // entry of the skill's timeline ---
   void PowerShot();
   void PerfectPass();
   void PerfectPassFinish();
@@ -149,14 +153,13 @@ class SkillPlayer : public NetworkBehaviour {
   // Where the One-Two toward `towards` (a unit vector) leaves from.
   GameObject* OneTwoKickPoint(const Vector3& towards);
   GameObject* oneTwoKickPos_ = nullptr;  // a child of the footballer, made at the first One-Two
-  // What a start operation sets once its conditions have passed.
-  struct StartSettings {
-    float lock, look, action;
-    std::string_view state;
-    float fade;
-    bool takesBall;
-  };
-  void Begin(const StartSettings& s);
+  // The start of `skill`'s timeline, once its conditions have passed, and
+  // its timed steps scheduled.
+  void StartTimeline(SkillFlags skill);
+  // The effects of the step scheduled under `method`.
+  void RunStep(std::string_view method);
+  void Do(const SkillEffect& effect);
+  Vector3 Evaluate(const CamVector& v);
   Ball* CurrentBall() const;
   // Shows a failed condition's message; `fromFootballer` names the footballer
   // as its source, which keeps a bot's quiet.
