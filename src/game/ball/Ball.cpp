@@ -157,7 +157,7 @@ void Ball::SkillWillMoveIt() {
 
 void Ball::GoalScoredGrace() { iFramesPossess_ = kGraceAfterGoal; }
 
-void Ball::AuthorityLeftThisPeer() { iFramesPossess_ = kGraceAfterAuthorityLeft; }
+void Ball::AuthorityWentToAnotherPeer() { iFramesPossess_ = kGraceAfterAuthorityMoved; }
 
 void Ball::ShotGraceRunsDown(float dt) { iFramesShoot_ -= dt; }
 

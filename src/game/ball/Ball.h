@@ -96,12 +96,13 @@ class Ball : public NetworkBehaviour {
   Player* curPossesor() const;
 
   // --- grace: while a timer is above zero this peer's footballers keep off ---
-  // Taking possession waits for IFramesPossess, tackling and the authority
-  // handover for IFramesShoot; a volley needs IframesVolley run out.
+  // A take waits for IFramesPossess to run out; an authority request and the
+  // tackle credit wait for IFramesShoot, a volley for IframesVolley.
   float IFramesPossess() const { return iFramesPossess_; }
   float IFramesShoot() const { return iFramesShoot_; }
   float IframesVolley() const { return iframesVolley_; }
-  // The last possessor this peer saw, for the pass bonus and the tackle.
+  // The last possessor this peer saw: the pass bonus, the tackle credit and the
+  // keepers read it.
   Player* lastPossesedByClientSide() const { return lastPossesedByClientSide_; }
 
   // How long each grace lasts, in seconds.
@@ -110,7 +111,7 @@ class Ball : public NetworkBehaviour {
   static constexpr float kShotGraceWhileCharging = 1.0f;
   static constexpr float kGraceWhileSkillMovesIt = 2.0f;
   static constexpr float kGraceAfterGoal = 5.0f;
-  static constexpr float kGraceAfterAuthorityLeft = 0.5f;
+  static constexpr float kGraceAfterAuthorityMoved = 0.5f;
   static constexpr float kGraceAfterKeeperCatch = 1.0f;
   static constexpr float kGraceWhileHeldByAnother = 1.0f;
   static constexpr float kGraceWhileHeldBySelf = 0.5f;
@@ -127,10 +128,10 @@ class Ball : public NetworkBehaviour {
   void OneTwoSeen(float possessGrace);
   // A skill of another peer is about to move the ball.
   void SkillWillMoveIt();
-  // A goal was scored: nobody plays the ball until the kick-off takes it.
+  // A goal was scored: nobody here plays the ball before the kick-off.
   void GoalScoredGrace();
-  // The ball's state authority moved to another peer.
-  void AuthorityLeftThisPeer();
+  // The ball's state authority went to another peer than this one.
+  void AuthorityWentToAnotherPeer();
   // The possession upkeep a footballer runs each tick calls these in this
   // order: the shot grace runs down, then what the footballer sees of
   // the holder, then a one-two of his opens it, then the volley grace runs down.

@@ -611,7 +611,7 @@ void Player::BallPossessNetworkUpdate() {
     curBallStateAuthority = authority;
     if (!(authority == runner.LocalPlayer())) {
       world().log().Info("Changed possesor");
-      ball->AuthorityLeftThisPeer();
+      ball->AuthorityWentToAnotherPeer();
     }
   }
 
