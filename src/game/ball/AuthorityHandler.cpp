@@ -58,7 +58,7 @@ void AuthorityHandler::RequestAuthorityBypass(Callback onAuthorityGranted) {
 void AuthorityHandler::Request(bool ignoreIframe) {
   // Held back by the shot grace: the callback waits and expires unless the
   // authority arrives for another reason.
-  if (ball && ball->IFramesShoot > 0 && !ignoreIframe) return;
+  if (ball && ball->IFramesShoot() > 0 && !ignoreIframe) return;
   isAuthorityChanging = true;
   Object()->RequestStateAuthority();
 }

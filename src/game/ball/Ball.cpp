@@ -132,10 +132,73 @@ void Ball::ForgetPlayer(const Player* player) {
     CurPossessorNO = nullptr;
     if (rb) rb->SetKinematic(false);
   }
-  for (Player** p : {&lastPossesedByClientSide, &LastTouchedRed, &LastTouchedBlue, &SecondLastTouchedRed,
+  for (Player** p : {&lastPossesedByClientSide_, &LastTouchedRed, &LastTouchedBlue, &SecondLastTouchedRed,
                      &SecondLastTouchedBlue, &TargetPos})
     if (*p == player) *p = nullptr;
   WriteShotRecord();
+}
+
+// ------------------------------------------------------------------ grace
+
+void Ball::PassSeen(bool byOpponent) {
+  if (byOpponent) iframesVolley_ = kVolleyGraceAfterPass;
+  iFramesPossess_ = kGraceAfterPassSeen;
+  iFramesShoot_ = kGraceAfterPassSeen;
+}
+
+void Ball::ChargedShotSeen() { iFramesShoot_ = kShotGraceWhileCharging; }
+
+void Ball::OneTwoSeen(float possessGrace) { iFramesPossess_ = possessGrace; }
+
+void Ball::SkillWillMoveIt() {
+  iFramesPossess_ = kGraceWhileSkillMovesIt;
+  iFramesShoot_ = kGraceWhileSkillMovesIt;
+}
+
+void Ball::GoalScoredGrace() { iFramesPossess_ = kGraceAfterGoal; }
+
+void Ball::AuthorityWentToAnotherPeer() { iFramesPossess_ = kGraceAfterAuthorityMoved; }
+
+void Ball::ShotGraceRunsDown(float dt) { iFramesShoot_ -= dt; }
+
+void Ball::KeeperCaughtIt() {
+  iFramesPossess_ = kGraceAfterKeeperCatch;
+  iFramesShoot_ = kGraceAfterKeeperCatch;
+}
+
+void Ball::HeldByAnother() { iFramesPossess_ = kGraceWhileHeldByAnother; }
+
+void Ball::HeldBySelf() { iFramesPossess_ = kGraceWhileHeldBySelf; }
+
+void Ball::PossessGraceRunsDown(float dt) { iFramesPossess_ -= dt; }
+
+void Ball::OpenForOneTwo() {
+  iFramesPossess_ = kOpen;
+  iframesVolley_ = kOpen;
+}
+
+void Ball::VolleyGraceRunsDown(float dt) { iframesVolley_ -= dt; }
+
+void Ball::PossessorSeen(Player* possessor) { lastPossesedByClientSide_ = possessor; }
+
+void Ball::ResetOnSpot(Vector3 at) {
+  CurPossessorNO = nullptr;
+  lastPossesedByClientSide_ = nullptr;
+  // Still on the spot: no spin left, and no bend of a shot still pushing it.
+  curveTypeTemp = 0;
+  TargetPos = nullptr;
+  if (rb) {
+    rb->SetKinematic(false);
+    rb->SetPosition(at);
+    rb->SetVelocity(Vector3::Zero());
+    rb->SetAngularVelocity(Vector3::Zero());
+  }
+  transform().SetPosition(at);
+}
+
+void Ball::ResetHeldBy(NetworkObject* holder) {
+  Rpc_ChangePossesorToAll(holder, true);
+  lastPossesedByClientSide_ = nullptr;
 }
 
 // ------------------------------------------------------------------ possession
@@ -149,7 +212,7 @@ void Ball::Rpc_ChangePossesorToAll(NetworkObject* playerNO, bool ignoreIframes, 
     RefuseClaim("Rpc_ChangePossesorToAll: the possessor named is not a footballer of this session", info);
     return;
   }
-  if (IFramesPossess > 0 && !ignoreIframes) return;  // this peer's grace still runs
+  if (iFramesPossess_ > 0 && !ignoreIframes) return;  // this peer's grace still runs
   CurPossessorNO = playerNO;
   if (rb) rb->SetKinematic(holder != nullptr);
   PinToPossessor();
@@ -288,8 +351,8 @@ void Ball::Rpc_ShootBallAll(int32_t particleNo, bool ispass, RpcInfo info) {
     }
     WriteShotRecord();
   }
-  IFramesShoot = 0.0f;
-  IframesVolley = 1.0f;
+  iFramesShoot_ = 0.0f;
+  iframesVolley_ = kVolleyGraceAfterKick;
   if (audio) {
     audio->pitch = world().random().Range(1.0f, 1.3f);
     audio->volume = 1.0f;

@@ -24,6 +24,9 @@ class TrailRenderer;
 
 // The match ball: who possesses it (its one networked word), the three
 // grace timers, the shooter bookkeeping, the shot RPCs and the flight model.
+// The graces and the last possessor seen are this peer's own and change only
+// through the intents below, each named for what happened, so a reader finds
+// every rule that holds footballers off the ball in this class.
 // It has no fixed owner: whoever wants to change it first takes its state
 // authority through the AuthorityHandler beside it and acts in the
 // callback; the rigid body's state then reaches the other peers through the
@@ -32,9 +35,6 @@ class Ball : public NetworkBehaviour {
  public:
   // --- possession, grace timers, bookkeeping ---
   Vector3 vel;  // smoothed velocity from the positions
-  float IFramesPossess = 0.0f;
-  float IFramesShoot = 0.0f;
-  float IframesVolley = 0.0f;
   AuthorityHandler* auth = nullptr;
   // The ball's replicated words, in the order they travel.
   using NetworkedState = NetworkedLayout<
@@ -45,7 +45,6 @@ class Ball : public NetworkBehaviour {
       NetworkedField<"SecondLastTouchedBlueNO", NetworkObject*>>;
   NetworkedState::Property<"CurPossessorNO"> CurPossessorNO{this};
   bool spawned = false;
-  Player* lastPossesedByClientSide = nullptr;
   Player* LastTouchedRed = nullptr;
   Player* LastTouchedBlue = nullptr;
   Player* SecondLastTouchedRed = nullptr;
@@ -96,6 +95,60 @@ class Ball : public NetworkBehaviour {
   // The possessing footballer; none before spawn or while the ball is free.
   Player* curPossesor() const;
 
+  // --- grace: while a timer is above zero this peer's footballers keep off ---
+  // A take waits for IFramesPossess to run out; an authority request and the
+  // tackle credit wait for IFramesShoot, a volley for IframesVolley.
+  float IFramesPossess() const { return iFramesPossess_; }
+  float IFramesShoot() const { return iFramesShoot_; }
+  float IframesVolley() const { return iframesVolley_; }
+  // The last possessor this peer saw: the pass bonus, the tackle credit and the
+  // keepers read it.
+  Player* lastPossesedByClientSide() const { return lastPossesedByClientSide_; }
+
+  // How long each grace lasts, in seconds.
+  static constexpr float kGraceAfterPassSeen = 0.5f;
+  static constexpr float kVolleyGraceAfterPass = 1.0f;
+  static constexpr float kShotGraceWhileCharging = 1.0f;
+  static constexpr float kGraceWhileSkillMovesIt = 2.0f;
+  static constexpr float kGraceAfterGoal = 5.0f;
+  static constexpr float kGraceAfterAuthorityMoved = 0.5f;
+  static constexpr float kGraceAfterKeeperCatch = 1.0f;
+  static constexpr float kGraceWhileHeldByAnother = 1.0f;
+  static constexpr float kGraceWhileHeldBySelf = 0.5f;
+  static constexpr float kVolleyGraceAfterKick = 1.0f;
+  // Below zero: a one-two leaves the ball open to its footballers at once.
+  static constexpr float kOpen = -1.0f;
+
+  // A pass was seen played on another peer: nobody here takes it or shoots
+  // it for a moment, and an opponent's pass cannot be volleyed at once.
+  void PassSeen(bool byOpponent);
+  // Its holder on another peer is charging a shot.
+  void ChargedShotSeen();
+  // A one-two was seen played; its grace depends on who saw it.
+  void OneTwoSeen(float possessGrace);
+  // A skill of another peer is about to move the ball.
+  void SkillWillMoveIt();
+  // A goal was scored: nobody here plays the ball before the kick-off.
+  void GoalScoredGrace();
+  // The ball's state authority went to another peer than this one.
+  void AuthorityWentToAnotherPeer();
+  // The possession upkeep a footballer runs each tick calls these in this
+  // order: the shot grace runs down, then what the footballer sees of
+  // the holder, then a one-two of his opens it, then the volley grace runs down.
+  void ShotGraceRunsDown(float dt);
+  void KeeperCaughtIt();
+  void HeldByAnother();
+  void HeldBySelf();
+  void PossessGraceRunsDown(float dt);
+  void OpenForOneTwo();
+  void VolleyGraceRunsDown(float dt);
+  // Who holds it now, as the pass check saw it.
+  void PossessorSeen(Player* possessor);
+  // Back on the spot at `at`, free and still, with no last possessor.
+  void ResetOnSpot(Vector3 at);
+  // Handed to `holder` whatever the grace, with no last possessor.
+  void ResetHeldBy(NetworkObject* holder);
+
   void Rpc_ChangePossesorToAll(NetworkObject* playerNO, bool ignoreIframes, RpcInfo info = {});
   void MCCheck();
 
@@ -141,6 +194,12 @@ class Ball : public NetworkBehaviour {
   void PlayerLeft(PlayerRef player) override;
 
  private:
+  // Test fixtures stage a moment (a grace running, a last possessor) directly.
+  friend struct BallTestAccess;
+  float iFramesPossess_ = 0.0f;
+  float iFramesShoot_ = 0.0f;
+  float iframesVolley_ = 0.0f;
+  Player* lastPossesedByClientSide_ = nullptr;
   // On the state authority: the touch record into the state.
   void WriteShotRecord();
   // The possessor when it plays for the scoring team; none otherwise.

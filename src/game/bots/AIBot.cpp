@@ -13,6 +13,7 @@
 #include "game/input/GameplayInput.h"
 #include "game/input/PlayerInput.h"
 #include "game/match/GameManager.h"
+#include "game/player/AnimationReaction.h"
 #include "game/player/Player.h"
 #include "game/skills/SkillPlayer.h"
 
@@ -213,7 +214,7 @@ void AIBot::ActionDecision() {
     return;
   }
   const Vector3 ownGoal = PositionOf(OwnGoal());
-  const Player* last = b->lastPossesedByClientSide;
+  const Player* last = b->lastPossesedByClientSide();
   if (Vector3::Distance(S, ownGoal) > 15.0f && Vector3::Distance(ball, ownGoal) < 35.0f && IsGK && last &&
       last->IsSpawned() && last->TeamID.Get() != team)
     record->RPress = true;
@@ -401,25 +402,8 @@ Player* AIBot::NearestOpponent() const {
 void AIBot::PlayerAnimation(std::string_view name) {
   if (!player || !player->IsSpawned()) return;
   GameManager* gm = player->gameManager;
-  Player* local = gm ? gm->localPlayer : nullptr;
-  Ball* ball = gm ? gm->currentBall : nullptr;
-  if (name == "Skill_PerfectPass") {
-    player->PerfectPassTimer = 3.0f;
-  } else if (name == "OneTwo_Right" || name == "OneTwo_Left") {
-    player->OneTwoTimer = 1.5f;
-    player->OneTwoInititor = local;
-    if (ball) ball->IFramesPossess = 0.5f;
-  } else if (name == "OneTwo_Right_E" || name == "OneTwo_Left_E") {
-    if (local) {
-      local->OneTwoTimer = 1.5f;
-      local->OneTwoInititor = nullptr;
-    }
-    if (ball) ball->IFramesPossess = 0.5f;
-  } else if (name == "Skill_TechNutmeg") {
-    if (local && local->IsSpawned() && player->TeamID.Get() != local->TeamID.Get() &&
-        Vector3::Distance(player->transform().Position(), local->transform().Position()) < 4.0f)
-      player->GKTeleportMovementDebuff = 1.5f;
-  }
+  AnimationReaction::React(AnimationReaction::kSinglePlayerBot, name, gm ? gm->localPlayer : nullptr, player,
+                           gm ? gm->currentBall : nullptr);
 }
 
 }  // namespace soccer

@@ -536,7 +536,7 @@ void GameManager::RPC_GoalScored(bool BlueScored, NetworkObject* scorer, Network
   if (ScoreAnimation) ScoreAnimation->Play("ScoreGoal", 0, 0.0f);
   Ball* ball = currentBall;
   if (ball) {
-    ball->IFramesPossess = 5.0f;
+    ball->GoalScoredGrace();
     ball->ReadShotRecord();  // the state that showed the goal may have come in this very frame
     // Under loss the record's own update can come after this notice: the
     // judge's record, carried with it, speaks for every peer.
@@ -640,22 +640,10 @@ void GameManager::ResetBall(NetworkObject* playerNO) {
     NetworkObject* holder = id != kNoNetworkId && Runner() ? Runner()->FindObject(id) : nullptr;
     if (!holder) {
       world().log().Info("ballreset");
-      ball->CurPossessorNO = nullptr;
-      ball->lastPossesedByClientSide = nullptr;
-      // Still on the spot: no spin left, and no bend of a shot still pushing it.
-      ball->curveTypeTemp = 0;
-      ball->TargetPos = nullptr;
-      if (ball->rb) {
-        ball->rb->SetKinematic(false);
-        ball->rb->SetPosition(at);
-        ball->rb->SetVelocity(Vector3::Zero());
-        ball->rb->SetAngularVelocity(Vector3::Zero());
-      }
-      ball->transform().SetPosition(at);
+      ball->ResetOnSpot(at);
     } else {
       world().log().Info("posessReset");
-      ball->Rpc_ChangePossesorToAll(holder, true);
-      ball->lastPossesedByClientSide = nullptr;
+      ball->ResetHeldBy(holder);
     }
   });
 }

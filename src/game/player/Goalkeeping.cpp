@@ -147,7 +147,7 @@ void Goalkeeping::GKUpdate(Player& p) {
 
 void Goalkeeping::GKSAVENOTIF(Player& p, bool near) {
   const Ball* ball = MatchBall(p);
-  const Player* last = ball ? ball->lastPossesedByClientSide : nullptr;
+  const Player* last = ball ? ball->lastPossesedByClientSide() : nullptr;
   // Only a ball from the other team is a save worth anything.
   if (!last || last == &p || !last->IsSpawned() || last->TeamID.Get() == p.TeamID.Get()) return;
   if (near) {

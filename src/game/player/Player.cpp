@@ -27,6 +27,7 @@
 #include "game/match/GameManager.h"
 #include "game/match/RoundTrip.h"
 #include "game/menus/AdManager.h"
+#include "game/player/AnimationReaction.h"
 #include "game/player/PlayerLooks.h"
 #include "game/progression/CustomizationManager.h"
 #include "game/skills/SkillPlayer.h"
@@ -584,33 +585,8 @@ void Player::RPC_SyncAnim(uint8_t animIndex, RpcInfo info) {
   const std::string& state = names[animIndex];
   if (anim) anim->CrossFadeInFixedTime(state, state == "ShiftL" || state == "ShiftR" ? 0.05f : 0.1f);
 
-  Player* local = gameManager->localPlayer;
-  Ball* ball = gameManager->currentBall;
-  const bool localReady = local && local->IsSpawned();
-  const bool teammate = localReady && local->TeamID.Get() == TeamID.Get();
-  const bool opponent = !teammate;
-  if (state == "Pass_Inside" || state == "Pass_Curl") {
-    if (!ball) return;
-    if (opponent) ball->IframesVolley = 1.0f;
-    ball->IFramesPossess = 0.5f;
-    ball->IFramesShoot = 0.5f;
-  } else if (state == "ShootCharge") {
-    if (ball && ball->curPossesor() == this) ball->IFramesShoot = 1.0f;
-  } else if (state == "Skill_PerfectPass") {
-    if (teammate) local->PerfectPassTimer = 3.0f;
-  } else if (state == "OneTwo_Right" || state == "OneTwo_Left" || state == "OneTwo_Right_E" ||
-             state == "OneTwo_Left_E") {
-    if (teammate) {
-      local->OneTwoTimer = 2.0f;
-      local->OneTwoInititor = state.ends_with("_E") ? nullptr : this;
-    } else if (ball) {
-      ball->IFramesPossess = 2.0f;
-    }
-  } else if (state == "Skill_TechNutmeg") {
-    if (opponent && localReady &&
-        Vector3::Distance(local->transform().Position(), transform().Position()) < 4.0f)
-      local->GKTeleportMovementDebuff = 2.0f;
-  }
+  AnimationReaction::React(AnimationReaction::kRemotePeer, state, this, gameManager->localPlayer,
+                           gameManager->currentBall);
 }
 
 // ------------------------------------------------------------------ action entry points
@@ -628,36 +604,32 @@ void Player::BallPossessNetworkUpdate() {
   const float dt = runner.DeltaTime();
   Player* p = ball->curPossesor();
   const bool gk = p && (p == gameManager->curGKBLUE() || p == gameManager->curGKRED());
-  ball->IFramesShoot -= dt;
+  ball->ShotGraceRunsDown(dt);
 
   const PlayerRef authority = ball->Object()->StateAuthority();
   if (!(authority == curBallStateAuthority)) {
     curBallStateAuthority = authority;
     if (!(authority == runner.LocalPlayer())) {
       world().log().Info("Changed possesor");
-      ball->IFramesPossess = 0.5f;
+      ball->AuthorityWentToAnotherPeer();
     }
   }
 
   if (gk && p != this && p->TeamID.Get() != TeamID.Get() && !justCaughtByGK) {
     // The opposing keeper has caught it: nobody snatches it straight back.
     justCaughtByGK = true;
-    ball->IFramesPossess = 1.0f;
-    ball->IFramesShoot = 1.0f;
+    ball->KeeperCaughtIt();
   } else if (p && p != this) {
-    ball->IFramesPossess = 1.0f;
+    ball->HeldByAnother();
   } else if (p == this) {
     hadBall = true;
-    ball->IFramesPossess = 0.5f;
+    ball->HeldBySelf();
   } else {
-    ball->IFramesPossess -= dt;
+    ball->PossessGraceRunsDown(dt);
   }
 
-  if (OneTwoTimer > 0) {
-    ball->IFramesPossess = -1.0f;
-    ball->IframesVolley = -1.0f;
-  }
-  ball->IframesVolley -= dt;
+  if (OneTwoTimer > 0) ball->OpenForOneTwo();
+  ball->VolleyGraceRunsDown(dt);
   if (!p) justCaughtByGK = false;
 
   // Losing the ball costs points, unless this footballer kicked it away itself.
@@ -677,11 +649,11 @@ void Player::BallPossessNetworkUpdate() {
   // A ball in a net is a goal until its judge has seen it: nobody plays it out.
   if (gameManager->BallAwaitsGoalJudgement()) return;
   if (!(slow || OneTwoTimer > 0) || ball->CurPossessorNO.Get() || !(KickCooldownTimer < 0) || !(ActionTimer < 0) ||
-      !(isTackleActionTimer < 0) || !(ball->IFramesPossess < 0) || !(GKActionTimer < 0) || leftClickHoldTimer > 0)
+      !(isTackleActionTimer < 0) || !(ball->IFramesPossess() < 0) || !(GKActionTimer < 0) || leftClickHoldTimer > 0)
     return;
 
   float b = 1.0f;
-  const Player* last = ball->lastPossesedByClientSide;
+  const Player* last = ball->lastPossesedByClientSide();
   if (last && last != this && last->IsSpawned() && last->TeamID.Get() == TeamID.Get()) b = ball->IsPass ? 2.0f : 1.0f;
   float r = HasAbility(AbilityFlags::Control) ? 1.3f * b : b;
   if (skillSpeedBurstTimer > 0) r = 0.0f;
@@ -705,7 +677,7 @@ void Player::BallPossessNetworkUpdate() {
 void Player::PassCheck() {
   Ball* ball = gameManager ? gameManager->currentBall : nullptr;
   if (!ball || !ball->IsSpawned()) return;
-  Player* last = ball->lastPossesedByClientSide;
+  Player* last = ball->lastPossesedByClientSide();
   Player* p = ball->curPossesor();
   if (last == p || !p) return;
   if (last == this && p->TeamID.Get() == TeamID.Get()) {
@@ -715,7 +687,7 @@ void Player::PassCheck() {
     if (!isBot)
       if (CustomizationManager* c = world().GetInstance<CustomizationManager>()) c->AddPass();
   }
-  ball->lastPossesedByClientSide = p;
+  ball->PossessorSeen(p);
 }
 
 void Player::Dribble(const GameplayInput& input) {
@@ -877,7 +849,7 @@ void Player::ShootBallLeftClick(const GameplayInput& input) {
   Ball* ball = gameManager ? gameManager->currentBall : nullptr;
   const float hold = Mathf::Clamp(leftClickHoldTimer, 0.0f, 1.0f);
   const float ballHeight = ball ? ball->transform().Position().y : 0.0f;
-  const bool volleyGrace = !ball || !(ball->IframesVolley < 0.0f);
+  const bool volleyGrace = !ball || !(ball->IframesVolley() < 0.0f);
   if (ball && BallNearby && ballHeight > 2.5f && !volleyGrace) {
     ActionTimer = 0.8f;
     LookAtCamTimer = 0.8f;
@@ -1141,8 +1113,8 @@ void Player::SlideUpdate() {
 
 void Player::CheckTackleNotif() {
   Ball* ball = gameManager ? gameManager->currentBall : nullptr;
-  const Player* last = ball ? ball->lastPossesedByClientSide : nullptr;
-  if (!last || last == this || !last->IsSpawned() || !(ball->IFramesShoot < 0)) return;
+  const Player* last = ball ? ball->lastPossesedByClientSide() : nullptr;
+  if (!last || last == this || !last->IsSpawned() || !(ball->IFramesShoot() < 0)) return;
   CustomizationManager* c = isBot ? nullptr : world().GetInstance<CustomizationManager>();
   int credit;
   if (last->TeamID.Get() != TeamID.Get()) {

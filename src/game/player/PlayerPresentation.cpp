@@ -51,7 +51,7 @@ void PlayerPresentation::MusicIntensityUpdate(Player& player) {
   AdaptiveMusicManager* music = player.world().FindObjectOfType<AdaptiveMusicManager>();
   if (!music) return;
   const Ball* ball = gm->currentBall;
-  const Player* last = ball ? ball->lastPossesedByClientSide : nullptr;
+  const Player* last = ball ? ball->lastPossesedByClientSide() : nullptr;
   const float x = ball ? ball->transform().Position().x : 0.0f;
   music->SetIntensity(last ? MusicIntensityTarget(player.TeamID, Player::TeamOf(last), x) : 0.0f);
 }

@@ -368,10 +368,7 @@ void SkillPlayer::Rpc_UseSkill(RpcInfo info) {
   if (SendRpc<&SkillPlayer::Rpc_UseSkill>(info)) return;
   if (HasStateAuthority()) return;
   // The skill is about to move the ball: this peer's footballers keep off it meanwhile.
-  if (Ball* ball = CurrentBall()) {
-    ball->IFramesPossess = 2.0f;
-    ball->IFramesShoot = 2.0f;
-  }
+  if (Ball* ball = CurrentBall()) ball->SkillWillMoveIt();
 }
 
 // ------------------------------------------------------------------ start operations

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BallTestAccess.h"
 #include "game/GameHarness.h"
 #include "physics/Rigidbody.h"
 
@@ -85,7 +86,7 @@ TEST_F(TwoPeers, AShotGraceHoldsTheRequestBackUntilItExpiresAfterASecond) {
   NetworkRunner& runner = *net.runner(1);
   // Line the request up on a whole tick so that its age can be read exactly.
   ASSERT_TRUE(net.StepUntil([&] { return runner.Tick() % 60 == 0; }, 70));
-  net.ball(1).IFramesShoot = 5.0f;
+  BallTestAccess::IFramesShoot(net.ball(1)) = 5.0f;
   int ran = 0;
   {
     World::Scope scope(net.world(1));
@@ -104,7 +105,7 @@ TEST_F(TwoPeers, AShotGraceHoldsTheRequestBackUntilItExpiresAfterASecond) {
   EXPECT_EQ(ran, 0);
   EXPECT_TRUE(net.ball(0).HasStateAuthority());
   // A grace of exactly 0 lets the request go.
-  net.ball(1).IFramesShoot = 0.0f;
+  BallTestAccess::IFramesShoot(net.ball(1)) = 0.0f;
   {
     World::Scope scope(net.world(1));
     auth(1).RequestAuthority(false, [&] { ++ran; });
@@ -137,11 +138,11 @@ TEST_F(TwoPeers, PossessionIsAcceptedAtZeroGraceAndAnnouncedEverywhere) {
   Ball& ball0 = net.ball(0);
   Player& mine = net.local(0);
   World::Scope scope(net.world(0));
-  ball0.IFramesPossess = 0.01f;
+  BallTestAccess::IFramesPossess(ball0) = 0.01f;
   ball0.Rpc_ChangePossesorToAll(mine.Object(), false);
   EXPECT_EQ(ball0.curPossesor(), nullptr);  // this peer's grace still runs
-  ball0.IFramesPossess = 0.0f;
-  net.ball(1).IFramesPossess = 0.0f;
+  BallTestAccess::IFramesPossess(ball0) = 0.0f;
+  BallTestAccess::IFramesPossess(net.ball(1)) = 0.0f;
   ball0.Rpc_ChangePossesorToAll(mine.Object(), false);
   EXPECT_EQ(ball0.curPossesor(), &mine);
   EXPECT_TRUE(ball0.rb->IsKinematic());
@@ -154,7 +155,7 @@ TEST_F(TwoPeers, PossessionIsAcceptedAtZeroGraceAndAnnouncedEverywhere) {
     EXPECT_NE(events.back().find("\"obj\":" + std::to_string(mine.Object()->Id())), std::string::npos);
   }
   // The ignore flag wins over a running grace.
-  ball0.IFramesPossess = 5.0f;
+  BallTestAccess::IFramesPossess(ball0) = 5.0f;
   ball0.Rpc_ChangePossesorToAll(nullptr, true);
   EXPECT_EQ(ball0.curPossesor(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/effects/ParticleSystem.h"
+#include "game/BallTestAccess.h"
 #include "game/GameHarness.h"
 #include "game/ball/BallGFX.h"
 #include "physics/Rigidbody.h"
@@ -59,13 +60,13 @@ TEST_F(Flight, AShotFreesTheBallAndRecordsItsShooter) {
   }
   net.Step();
   ASSERT_EQ(net.Events(0, "possession").size(), 1u);
-  ball().IFramesShoot = 3.0f;
+  BallTestAccess::IFramesShoot(ball()) = 3.0f;
   Shoot(me().kickPos->transform().Position(), {-20, 2, 0});
   EXPECT_EQ(ball().curPossesor(), nullptr);
   EXPECT_FALSE(ball().rb->IsKinematic());
   EXPECT_EQ(ball().rb->Velocity(), Vector3(-20, 2, 0));
-  EXPECT_EQ(ball().IFramesShoot, 0.0f);
-  EXPECT_EQ(ball().IframesVolley, 1.0f);
+  EXPECT_EQ(ball().IFramesShoot(), 0.0f);
+  EXPECT_EQ(ball().IframesVolley(), 1.0f);
   EXPECT_EQ(ball().LastTouchedBlue, &me());
   EXPECT_EQ(ball().LastTouchedRed, nullptr);
   net.Step(2);
@@ -90,11 +91,11 @@ TEST_F(Flight, AKeepersKickChangesNoBookkeepingOrEffects) {
     gm.Rpc_RequestGK(Team::Blue, me().Object());
   }
   ASSERT_EQ(gm.curGKBLUE(), &me());
-  ball().IFramesShoot = 3.0f;
-  ball().IframesVolley = -2.0f;
+  BallTestAccess::IFramesShoot(ball()) = 3.0f;
+  BallTestAccess::IframesVolley(ball()) = -2.0f;
   Shoot({40, 0.5f, 0}, {-30, 5, 0});
-  EXPECT_EQ(ball().IFramesShoot, 3.0f);
-  EXPECT_EQ(ball().IframesVolley, -2.0f);
+  EXPECT_EQ(ball().IFramesShoot(), 3.0f);
+  EXPECT_EQ(ball().IframesVolley(), -2.0f);
   EXPECT_EQ(ball().LastTouchedBlue, nullptr);
   EXPECT_FALSE(ball().kickParticles[0]->IsPlaying());
   EXPECT_EQ(ball().rb->Velocity(), Vector3(-30, 5, 0));  // the kick itself happens

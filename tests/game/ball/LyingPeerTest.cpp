@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BallTestAccess.h"
 #include "game/GameHarness.h"
 #include "game/match/GKBox.h"
 #include "net/NetHarness.h"
@@ -40,7 +41,7 @@ class LyingPeer : public ::testing::Test {
       return me != 0;
     }));
     ASSERT_TRUE(net.StepUntil([&] { return net.runner(0)->ActivePlayers().size() == 3; }));
-    for (size_t i = 0; i < 2; ++i) net.ball(i).IFramesPossess = -10.0f;  // no grace hides a claim
+    for (size_t i = 0; i < 2; ++i) BallTestAccess::IFramesPossess(net.ball(i)) = -10.0f;  // no grace hides a claim
   }
 
   void Drain() {

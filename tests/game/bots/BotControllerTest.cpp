@@ -5,6 +5,7 @@
 #include "BotFixture.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
+#include "game/BallTestAccess.h"
 #include "support/ExpectNear.h"
 
 namespace soccer::gametest {
@@ -227,7 +228,7 @@ TEST_F(BotMatch, TheDesignatedKeeperPressesReturnOnlyWhenOpponentsLastHadTheBall
     Place(*keeper.player, c.keeperAt);
     PlaceBall(c.ballAt);
     World::Scope scope(w());
-    ball().lastPossesedByClientSide = c.last;
+    BallTestAccess::lastPossesedByClientSide(ball()) = c.last;
     keeper.IsGK = c.isGK;
     record(keeper) = GameplayInput{};
     keeper.shootCooldown = 0.0f;
@@ -298,18 +299,18 @@ TEST_F(BotMatch, AnimationStatesReachEveryBotInSinglePlayer) {
   EXPECT_EQ(ally.player->PerfectPassTimer, 3.0f);
   EXPECT_EQ(enemy.player->PerfectPassTimer, 3.0f);  // any team
 
-  ball().IFramesPossess = 0.0f;
+  BallTestAccess::IFramesPossess(ball()) = 0.0f;
   me().PlayAnimation("OneTwo_Left", 0.1f);
   EXPECT_EQ(ally.player->OneTwoTimer, 1.5f);
   EXPECT_EQ(ally.player->OneTwoInititor, &me());
-  EXPECT_EQ(ball().IFramesPossess, 0.5f);
+  EXPECT_EQ(ball().IFramesPossess(), 0.5f);
 
   me().OneTwoInititor = ally.player;
-  ball().IFramesPossess = 0.0f;
+  BallTestAccess::IFramesPossess(ball()) = 0.0f;
   ally.player->PlayAnimation("OneTwo_Right_E", 0.1f);
   EXPECT_EQ(me().OneTwoTimer, 1.5f);
   EXPECT_EQ(me().OneTwoInititor, nullptr);
-  EXPECT_EQ(ball().IFramesPossess, 0.5f);
+  EXPECT_EQ(ball().IFramesPossess(), 0.5f);
 
   // The nutmeg slows only opponents of the local footballer within 4 m of it.
   me().PlayAnimation("Skill_TechNutmeg", 0.1f);
@@ -324,6 +325,21 @@ TEST_F(BotMatch, AnimationStatesReachEveryBotInSinglePlayer) {
   ally.player->PerfectPassTimer = 0.0f;
   me().PlayAnimation("Shoot", 0.1f);
   EXPECT_EQ(ally.player->PerfectPassTimer, 0.0f);
+
+  // Passes and charged shots hold footballers off the ball only when seen
+  // from another peer: here the player's own, held ball stays open to all.
+  ball().Rpc_ChangePossesorToAll(me().Object(), true);
+  ASSERT_EQ(ball().curPossesor(), &me());
+  for (const char* state : {"Pass_Inside", "Pass_Curl", "ShootCharge"}) {
+    SCOPED_TRACE(state);
+    for (float* grace : {&BallTestAccess::IFramesPossess(ball()), &BallTestAccess::IFramesShoot(ball()),
+                         &BallTestAccess::IframesVolley(ball())})
+      *grace = -3.0f;
+    me().PlayAnimation(state, 0.1f);
+    EXPECT_EQ(ball().IFramesPossess(), -3.0f);
+    EXPECT_EQ(ball().IFramesShoot(), -3.0f);
+    EXPECT_EQ(ball().IframesVolley(), -3.0f);
+  }
 }
 
 // The autopilot: the same controller on an object of its own, driving the human.

@@ -2,6 +2,7 @@
 
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Text.h"
+#include "game/BallTestAccess.h"
 #include "game/GameHarness.h"
 #include "game/match/GKBox.h"
 #include "physics/CharacterController.h"
@@ -249,6 +250,18 @@ TEST_F(Goals, AFreeResetLeavesTheBallStill) {
   EXPECT_LT(ball().rb->AngularVelocity().Magnitude(), 1.0f);
   const Vector3 spot = gm().resetPos + Vector3(0.0f, 0.5f, 0.0f);
   EXPECT_LT((ball().transform().Position() - spot).Magnitude(), 0.2f);
+}
+
+// Neither reset leaves a last possessor behind, so the next take is no one's pass.
+TEST_F(Goals, AResetForgetsTheLastPossessorFreedOrHandedOver) {
+  World::Scope scope(net.world(0));
+  for (const bool handed : {false, true}) {
+    SCOPED_TRACE(handed ? "handed over" : "free");
+    BallTestAccess::lastPossesedByClientSide(ball()) = &me();
+    gm().ResetBall(handed ? me().Object() : nullptr);
+    EXPECT_EQ(ball().lastPossesedByClientSide(), nullptr);
+    EXPECT_EQ(ball().curPossesor(), handed ? &me() : nullptr);
+  }
 }
 
 }  // namespace

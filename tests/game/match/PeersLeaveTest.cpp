@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BallTestAccess.h"
 #include "game/GameHarness.h"
 #include "game/bots/AIBot.h"
 #include "game/skills/SkillPlayer.h"
@@ -41,7 +42,7 @@ class PeersLeave : public ::testing::Test {
     World::Scope scope(net.world(owner));
     Ball& ball = net.ball(owner);
     Player& me = net.local(owner);
-    for (size_t i = 0; i < 3; ++i) net.ball(i).IFramesPossess = -1.0f;
+    for (size_t i = 0; i < 3; ++i) BallTestAccess::IFramesPossess(net.ball(i)) = -1.0f;
     ball.auth->RequestAuthority(true, [&ball, &me] { ball.Rpc_ChangePossesorToAll(me.Object(), true); });
   }
 
@@ -53,7 +54,7 @@ TEST_F(PeersLeave, TheLastHolderLeavesAndTheOthersPlayOnWithNoReferenceLeftToIt)
   ASSERT_TRUE(net.StepUntil([&] {
     for (size_t i = 0; i < 3; ++i)
       if (net.ball(i).curPossesor() != net.FootballerOf(1, i) ||
-          net.ball(i).lastPossesedByClientSide != net.FootballerOf(1, i))
+          net.ball(i).lastPossesedByClientSide() != net.FootballerOf(1, i))
         return false;
     return true;
   }));
@@ -87,7 +88,7 @@ TEST_F(PeersLeave, TheLastHolderLeavesAndTheOthersPlayOnWithNoReferenceLeftToIt)
     SCOPED_TRACE("peer " + std::to_string(i));
     const Ball& ball = net.ball(i);
     EXPECT_EQ(ball.curPossesor(), nullptr);
-    for (const Player* p : {ball.lastPossesedByClientSide, ball.LastTouchedRed, ball.SecondLastTouchedRed,
+    for (const Player* p : {ball.lastPossesedByClientSide(), ball.LastTouchedRed, ball.SecondLastTouchedRed,
                             ball.TargetPos, net.local(i).OneTwoInititor, net.local(i).BotTargetPass,
                             net.local(i).skill->targetPlayer})
       EXPECT_EQ(p, nullptr);
@@ -110,7 +111,7 @@ TEST_F(PeersLeave, TheBallsAuthorityFreesTheBallAtOnceWhenItsHolderGoes) {
     World::Scope scope(net.world(2));
     Ball& ball = net.ball(2);
     Player* other = net.FootballerOf(1, 2);
-    for (size_t i = 0; i < 3; ++i) net.ball(i).IFramesPossess = -1.0f;
+    for (size_t i = 0; i < 3; ++i) BallTestAccess::IFramesPossess(net.ball(i)) = -1.0f;
     ball.auth->RequestAuthority(true, [&ball, other] { ball.Rpc_ChangePossesorToAll(other->Object(), true); });
   }
   ASSERT_TRUE(net.StepUntil([&] { return net.ball(0).curPossesor() == net.FootballerOf(1, 0); }));
@@ -131,7 +132,7 @@ TEST_F(PeersLeave, AFootballerLeavesDuringTheEndOfMatchSceneAndTheOthersEndTheir
   Take(1);
   ASSERT_TRUE(net.StepUntil([&] {
     for (size_t i = 0; i < 3; ++i)
-      if (net.ball(i).lastPossesedByClientSide != net.FootballerOf(1, i)) return false;
+      if (net.ball(i).lastPossesedByClientSide() != net.FootballerOf(1, i)) return false;
     return true;
   }));
   for (size_t i = 0; i < 3; ++i) net.ball(i).LastTouchedBlue = net.FootballerOf(0, i);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "game/BallTestAccess.h"
 #include "game/GameHarness.h"
 #include "physics/CharacterController.h"
 
@@ -35,7 +36,9 @@ class AnimationSync : public ::testing::Test {
     net.local(0).RPC_SyncAnim(index);
   }
   void ResetTimers() {
-    ball().IFramesPossess = ball().IFramesShoot = ball().IframesVolley = -9.0f;
+    for (float* grace : {&BallTestAccess::IFramesPossess(ball()), &BallTestAccess::IFramesShoot(ball()),
+                         &BallTestAccess::IframesVolley(ball())})
+      *grace = -9.0f;
     B().PerfectPassTimer = B().OneTwoTimer = B().GKTeleportMovementDebuff = -9.0f;
     B().OneTwoInititor = nullptr;
   }
@@ -91,9 +94,9 @@ TEST_F(AnimationSync, TheReactionTableSetsTheGraceAndSkillTimers) {
     Play(c.state);
     ASSERT_TRUE(Arrives(c.state));
     // The ball's timers too run down by the ticks since (each footballer's possession upkeep).
-    EXPECT_NEAR(ball().IframesVolley, c.volley, 0.1f);
-    EXPECT_NEAR(ball().IFramesPossess, c.possess, 0.1f);
-    EXPECT_NEAR(ball().IFramesShoot, c.shoot, 0.1f);
+    EXPECT_NEAR(ball().IframesVolley(), c.volley, 0.1f);
+    EXPECT_NEAR(ball().IFramesPossess(), c.possess, 0.1f);
+    EXPECT_NEAR(ball().IFramesShoot(), c.shoot, 0.1f);
     // The footballer's own timers have run down by the frame since.
     EXPECT_NEAR(B().PerfectPassTimer, c.perfectPass, 0.1f);
     EXPECT_NEAR(B().OneTwoTimer, c.oneTwo, 0.1f);
@@ -110,8 +113,8 @@ TEST_F(AnimationSync, AChargeOfTheBallHolderHoldsBackShotsElsewhere) {
   ResetTimers();
   Play("ShootCharge");
   ASSERT_TRUE(Arrives("ShootCharge"));
-  EXPECT_NEAR(ball().IFramesShoot, 1.0f, 0.1f);
-  EXPECT_EQ(ball().IFramesPossess, 1.0f);  // held at 1 by the upkeep while another footballer has it
+  EXPECT_NEAR(ball().IFramesShoot(), 1.0f, 0.1f);
+  EXPECT_EQ(ball().IFramesPossess(), 1.0f);  // held at 1 by the upkeep while another footballer has it
 }
 
 TEST_F(AnimationSync, ANutmegSlowsOnlyAnOpponentWithinFourMetres) {
@@ -139,7 +142,7 @@ TEST_F(AnimationSync, IndicesOutsideTheTableDoNothing) {
     net.StepSeconds(0.3);
     EXPECT_EQ(A().anim->GetCurrentStateInfo(0).name, before);
     EXPECT_FALSE(A().anim->IsInTransition(0));
-    EXPECT_LE(ball().IFramesPossess, -9.0f);  // only run down since
+    EXPECT_LE(ball().IFramesPossess(), -9.0f);  // only run down since
   }
   // A name that is not in the table plays on its owner and goes out as 200.
   EXPECT_EQ(net.gm(0).FindAnimationIndex("NoSuchState"), AnimationIndex::kNotInTable);

@@ -12,6 +12,7 @@
 #include "engine/input/InputService.h"
 #include "engine/math/Quaternion.h"
 #include "engine/render/Camera.h"
+#include "game/BallTestAccess.h"
 #include "game/player/PlayerCamera.h"
 #include "physics/Rigidbody.h"
 
@@ -53,7 +54,7 @@ TEST_F(BallInView, ADribbledBallStaysInThePictureAndIsSeenOverTheShins) {
     ball().rb->SetPosition(at);
     ball().transform().SetPosition(at);
     ball().CurPossessorNO = nullptr;
-    ball().IFramesPossess = -1.0f;
+    BallTestAccess::IFramesPossess(ball()) = -1.0f;
   }
   w.Service<InputService>().SetKey(KeyCode::W, true);
   int held = 0, frames = 0, low = 0;

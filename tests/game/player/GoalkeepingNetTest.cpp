@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/BallTestAccess.h"
 #include "game/GameHarness.h"
 #include "game/match/GKBox.h"
 #include "physics/Rigidbody.h"
@@ -94,10 +95,10 @@ TEST(GoalkeepingNet, AKeeperCatchesABallHeldByAnotherPeersAuthority) {
     ball.transform().SetPosition(at);
   }
   keeper.KickCooldownTimer = -1.0f;
-  net.ball(1).IFramesPossess = 10.0f;  // the keeper does not just pick it up: it has to dive
+  BallTestAccess::IFramesPossess(net.ball(1)) = 10.0f;  // the keeper does not just pick it up: it has to dive
   // Peer 1 saw the ball jump there: its reach waits for the ball's speed estimate to settle.
   ASSERT_TRUE(net.StepUntil([&] { return keeper.BallNearby; }, 400));
-  net.ball(1).lastPossesedByClientSide = net.FootballerOf(2, 1);  // a Red shot, as peer 1 saw it
+  BallTestAccess::lastPossesedByClientSide(net.ball(1)) = net.FootballerOf(2, 1);  // a Red shot, as peer 1 saw it
   keeper.GKCatchCooldown = keeper.ActionTimer = -1.0f;
   {
     World::Scope scope(net.world(1));

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/BallTestAccess.h"
 #include "game/match/GKBox.h"
 #include "game/player/GK.h"
 #include "game/player/Goalkeeping.h"
@@ -50,9 +51,9 @@ class Keeper : public SinglePlayerFootball {
     ball().transform().SetPosition(at);
     ball().vel = ball().curvel = ball().lastVelocity = Vector3::Zero();
     ball().lastPosition = at;  // a placed ball has not moved
-    ball().IFramesPossess = 5.0f;
-    ball().IFramesShoot = -1.0f;
-    ball().lastPossesedByClientSide = last;
+    BallTestAccess::IFramesPossess(ball()) = 5.0f;
+    BallTestAccess::IFramesShoot(ball()) = -1.0f;
+    BallTestAccess::lastPossesedByClientSide(ball()) = last;
   }
 
   void ReadyToDive() {
@@ -145,8 +146,8 @@ TEST_F(Keeper, ADiveAtABallInReachCatchesItThroughEveryGraceTimerAndAsksAgainLat
   net.Step(2);
   ASSERT_TRUE(me().BallNearby);
   const int before = me().score;
-  ball().IFramesPossess = 5.0f;  // a grace no ordinary take gets through
-  ball().IFramesShoot = 5.0f;
+  BallTestAccess::IFramesPossess(ball()) = 5.0f;  // a grace no ordinary take gets through
+  BallTestAccess::IFramesShoot(ball()) = 5.0f;
   Press(ShiftPress());
   EXPECT_EQ(ball().curPossesor(), &me());
   EXPECT_EQ(me().score, before + 300);
@@ -167,7 +168,7 @@ TEST_F(Keeper, ADiveAtABallInReachCatchesItThroughEveryGraceTimerAndAsksAgainLat
     {
       World::Scope scope(net.world(0));
       ball().CurPossessorNO = nullptr;
-      ball().IFramesPossess = 5.0f;
+      BallTestAccess::IFramesPossess(ball()) = 5.0f;
     }
     ASSERT_TRUE(net.StepUntil([&] { return ball().curPossesor() == &me(); }, 25));
   }
@@ -186,7 +187,7 @@ TEST_F(Keeper, OnlyABallLastHeldByAnOpponentIsCredited) {
     const int before = me().score;
     const size_t saves = net.Events(0, "save").size();
     World::Scope scope(net.world(0));
-    ball().lastPossesedByClientSide = c.last;
+    BallTestAccess::lastPossesedByClientSide(ball()) = c.last;
     me().GKSAVENOTIF(true);
     EXPECT_EQ(me().score, before + c.credit);
     EXPECT_EQ(net.Events(0, "save").size(), saves + (c.credit ? 1u : 0u));

@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/TemplateRegistry.h"
 #include "SinglePlayerFootball.h"
+#include "game/BallTestAccess.h"
 #include "game/GameHarness.h"
 #include "game/arena/FootballerTemplate.h"
 #include "game/skills/SkillPlayer.h"
@@ -48,7 +49,7 @@ class Kicks : public SinglePlayerFootball {
   void Possess() {
     World::Scope scope(net.world(0));
     ball().Rpc_ChangePossesorToAll(me().Object(), true);
-    ball().IframesVolley = -1.0f;
+    BallTestAccess::IframesVolley(ball()) = -1.0f;
   }
 
 };
@@ -215,7 +216,7 @@ TEST_F(Kicks, ABicycleKickNeedsTheBallAboveTwoAndAHalf) {
       ball().rb->SetPosition(at);
       ball().transform().SetPosition(at);
     }
-    ball().IframesVolley = -1.0f;
+    BallTestAccess::IframesVolley(ball()) = -1.0f;
     me().BallNearby = true;
     me().leftClickHoldTimer = 1.0f;
     const Vector3 f = Forward();
@@ -236,7 +237,7 @@ TEST_F(Kicks, ABicycleKickNeedsTheBallAboveTwoAndAHalf) {
 
 TEST_F(Kicks, DuringTheVolleyGraceOnlyTheSwingPlays) {
   Possess();
-  ball().IframesVolley = 0.5f;
+  BallTestAccess::IframesVolley(ball()) = 0.5f;
   me().tempForce = {};
   me().leftClickHoldTimer = 0.5f;
   Shoot({});

@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/TemplateRegistry.h"
 #include "SinglePlayerFootball.h"
+#include "game/BallTestAccess.h"
 #include "game/GameHarness.h"
 #include "game/arena/FootballerTemplate.h"
 #include "physics/CharacterController.h"
@@ -22,7 +23,7 @@ class Possession : public SinglePlayerFootball {
     ball().transform().SetPosition(at);
     ball().vel = Vector3(speed, 0, 0);
     ball().CurPossessorNO = nullptr;
-    ball().IFramesPossess = -1.0f;
+    BallTestAccess::IFramesPossess(ball()) = -1.0f;
     me().KickCooldownTimer = me().ActionTimer = me().isTackleActionTimer = me().GKActionTimer = -1.0f;
     me().leftClickHoldTimer = 0.0f;
     me().skillSpeedBurstTimer = me().OneTwoTimer = me().PerfectPassTimer = -1.0f;
@@ -64,7 +65,7 @@ TEST_F(Possession, ATeammatesPassIsReachedFartherThanAnOpponentsBall) {
     me().abilities = c.control ? AbilityFlags::Control : AbilityFlags::None;
     for (const bool inside : {true, false}) {
       FreeBallAt({inside ? c.reach - 0.05f : c.reach + radius + 0.05f, 0.3f, 0}, 0.0f);
-      ball().lastPossesedByClientSide = c.from;
+      BallTestAccess::lastPossesedByClientSide(ball()) = c.from;
       ball().IsPass = true;
       EXPECT_EQ(Reaches(), inside) << c.reach << (inside ? " inside" : " outside");
     }
@@ -187,7 +188,7 @@ TEST_F(Possession, APassTakenByATeammateIsCreditedOnce) {
     ball().Rpc_ChangePossesorToAll(me().Object(), true);
   }
   net.Step(2);
-  ASSERT_EQ(ball().lastPossesedByClientSide, &me());
+  ASSERT_EQ(ball().lastPossesedByClientSide(), &me());
   const int before = me().score;
   {
     World::Scope scope(net.world(0));
@@ -197,7 +198,7 @@ TEST_F(Possession, APassTakenByATeammateIsCreditedOnce) {
   }
   EXPECT_EQ(me().score, before + 100);
   EXPECT_FLOAT_EQ(me().PassSuccessTimer, 7.0f);
-  EXPECT_EQ(ball().lastPossesedByClientSide, &mate);
+  EXPECT_EQ(ball().lastPossesedByClientSide(), &mate);
 }
 
 }  // namespace

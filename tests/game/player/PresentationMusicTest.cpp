@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/BallTestAccess.h"
 #include "game/GameHarness.h"
 #include "game/audio/AdaptiveMusicManager.h"
 #include "game/player/PlayerPresentation.h"
@@ -57,7 +58,7 @@ TEST(MusicIntensity, TheOwnersFrameSetsTheTargetWhileTheMatchRuns) {
     SCOPED_TRACE(c.x);
     {
       World::Scope scope(w);
-      ball.lastPossesedByClientSide = &me;
+      BallTestAccess::lastPossesedByClientSide(ball) = &me;
       me.TeamID = Team::Blue;
       Vector3 at = ball.transform().Position();
       at.x = c.x;
@@ -69,7 +70,7 @@ TEST(MusicIntensity, TheOwnersFrameSetsTheTargetWhileTheMatchRuns) {
   // Nobody has held the ball on this peer: calm.
   {
     World::Scope scope(w);
-    ball.lastPossesedByClientSide = nullptr;
+    BallTestAccess::lastPossesedByClientSide(ball) = nullptr;
     PlayerPresentation::MusicIntensityUpdate(me);
   }
   EXPECT_FLOAT_EQ(music->targetIntensity, 0.0f);

@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/TemplateRegistry.h"
 #include "SinglePlayerFootball.h"
+#include "game/BallTestAccess.h"
 #include "game/GameHarness.h"
 #include "game/arena/FootballerTemplate.h"
 #include "physics/CharacterController.h"
@@ -21,8 +22,8 @@ class Tackles : public SinglePlayerFootball {
     ball().rb->SetKinematic(true);
     ball().rb->SetPosition(at);
     ball().transform().SetPosition(at);
-    ball().lastPossesedByClientSide = last;
-    ball().IFramesShoot = -1.0f;
+    BallTestAccess::lastPossesedByClientSide(ball()) = last;
+    BallTestAccess::IFramesShoot(ball()) = -1.0f;
   }
   void Slide() {
     World::Scope scope(net.world(0));

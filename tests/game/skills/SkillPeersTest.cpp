@@ -4,6 +4,7 @@
 
 #include "SkillFixture.h"
 #include "engine/anim/Animator.h"
+#include "game/BallTestAccess.h"
 #include "physics/CharacterController.h"
 
 namespace soccer::gametest {
@@ -161,13 +162,14 @@ TEST_F(SkillPeers, AStartedSkillKeepsOnlyTheOtherPeersOffTheBall) {
     });
   }
   net.StepSeconds(1.0);
-  for (size_t i : {0u, 1u}) net.ball(i).IFramesPossess = net.ball(i).IFramesShoot = -5.0f;
+  for (size_t i : {0u, 1u})
+    BallTestAccess::IFramesPossess(net.ball(i)) = BallTestAccess::IFramesShoot(net.ball(i)) = -5.0f;
   Equip(A(), SkillFlags::SpeedBurst);
   Start();
-  ASSERT_TRUE(net.StepUntil([&] { return net.ball(1).IFramesShoot > 1.5f; }, 60));
-  EXPECT_GT(net.ball(1).IFramesPossess, 1.5f);
-  EXPECT_LT(net.ball(0).IFramesPossess, 0.0f);
-  EXPECT_LT(net.ball(0).IFramesShoot, 0.0f);
+  ASSERT_TRUE(net.StepUntil([&] { return net.ball(1).IFramesShoot() > 1.5f; }, 60));
+  EXPECT_GT(net.ball(1).IFramesPossess(), 1.5f);
+  EXPECT_LT(net.ball(0).IFramesPossess(), 0.0f);
+  EXPECT_LT(net.ball(0).IFramesShoot(), 0.0f);
 }
 
 }  // namespace
