@@ -404,21 +404,21 @@ void AIBot::PlayerAnimation(std::string_view name) {
   Player* local = gm ? gm->localPlayer : nullptr;
   Ball* ball = gm ? gm->currentBall : nullptr;
   if (name == "Skill_PerfectPass") {
-    player->PerfectPassTimer = 3.0f;
+    player->timers.PerfectPassTimer = 3.0f;
   } else if (name == "OneTwo_Right" || name == "OneTwo_Left") {
-    player->OneTwoTimer = 1.5f;
+    player->timers.OneTwoTimer = 1.5f;
     player->OneTwoInititor = local;
     if (ball) ball->IFramesPossess = 0.5f;
   } else if (name == "OneTwo_Right_E" || name == "OneTwo_Left_E") {
     if (local) {
-      local->OneTwoTimer = 1.5f;
+      local->timers.OneTwoTimer = 1.5f;
       local->OneTwoInititor = nullptr;
     }
     if (ball) ball->IFramesPossess = 0.5f;
   } else if (name == "Skill_TechNutmeg") {
     if (local && local->IsSpawned() && player->TeamID.Get() != local->TeamID.Get() &&
         Vector3::Distance(player->transform().Position(), local->transform().Position()) < 4.0f)
-      player->GKTeleportMovementDebuff = 1.5f;
+      player->timers.GKTeleportMovementDebuff = 1.5f;
   }
 }
 

@@ -226,14 +226,14 @@ void SkillPlayer::CooldownTimer() {
 
 void SkillPlayer::Begin(const StartSettings& s) {
   skillCooldownAction = s.lock;
-  player->SetDirLookTimer = s.look;
+  player->timers.SetDirLookTimer = s.look;
   CooldownTimer();
   player->IsUsingSkill = true;
   TraceSkill(true);
   player->PlayAnimation(s.state, s.fade);
   Rpc_UseSkill();
   if (s.takesBall) Request();
-  player->ActionTimer = s.action;
+  player->timers.ActionTimer = s.action;
 }
 
 void SkillPlayer::TraceSkill(bool started, std::string_view message) {
@@ -428,7 +428,7 @@ void SkillPlayer::MagnusStart() {
 
 void SkillPlayer::SppedBurstStart() {
   if (!BallNoPossess()) return;
-  player->skillSpeedBurstTimer = 1.0f;  // no picking up the ball during the burst
+  player->timers.skillSpeedBurstTimer = 1.0f;  // no picking up the ball during the burst
   Begin({0.8f, 1.0f, 0.5f, "Skill_SpeedBurst", 0.1f, false});
   Invoke("SpeedBurst", 0.5f);
 }
@@ -625,7 +625,7 @@ void SkillPlayer::OneTwoAction(bool end) {
   cannotTrapBallAnim = 0.2f;
   skillCooldownAction = 0.2f;
   if (!player) return;
-  player->ActionTimer = 0.2f;
+  player->timers.ActionTimer = 0.2f;
   if (!targetPlayer) return;
   const Vector3 d = UnitOrZero(targetPlayer->transform().Position() - transform().Position());
   const float f = Vector3::Dot(d, transform().Forward());
@@ -655,10 +655,10 @@ void SkillPlayer::OneTwoEnd(Player* initiator) {
 }
 
 void SkillPlayer::OneTwoUpdate() {
-  if (!player || !(player->OneTwoTimer > 0.0f) || !player->OneTwoInititor) return;
+  if (!player || !(player->timers.OneTwoTimer > 0.0f) || !player->OneTwoInititor) return;
   const Ball* ball = CurrentBall();
   if (!ball || ball->curPossesor() != player) return;
-  player->OneTwoTimer = 0.0f;
+  player->timers.OneTwoTimer = 0.0f;
   OneTwoEnd(player->OneTwoInititor);
   player->OneTwoInititor = nullptr;
 }
