@@ -1,6 +1,10 @@
 #include "game/player/PlayerTuning.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/data/DataFile.h"
 
@@ -8,10 +12,80 @@ namespace soccer {
 
 namespace {
 
+struct Key {
+  std::string_view group;
+  std::string_view name;
+  float PlayerTuning::*field;
+  float min, max;
+};
+
+// Every key of the file, by group. Bounds: wide enough for any tuning pass,
+// narrow enough that a slipped digit (a speed of 700) is caught before it
+// reaches a match.
+constexpr Key kKeys[] = {
+    {"running", "CelebrateSpeed", &PlayerTuning::CelebrateSpeed, 0.0f, 100.0f},
+    {"running", "SprintSpeedBall", &PlayerTuning::SprintSpeedBall, 0.0f, 30.0f},
+    {"running", "SprintSpeed", &PlayerTuning::SprintSpeed, 0.0f, 30.0f},
+    {"running", "UpGravity", &PlayerTuning::UpGravity, 0.0f, 200.0f},
+    {"running", "DownGravity", &PlayerTuning::DownGravity, 0.0f, 200.0f},
+    {"running", "RotationSpeed", &PlayerTuning::RotationSpeed, 0.0f, 100.0f},
+    {"running", "GroundAcceleration", &PlayerTuning::GroundAcceleration, 0.0f, 100.0f},
+    {"dribbling", "speedDribbleDrag", &PlayerTuning::speedDribbleDrag, 0.0f, 30.0f},
+    {"dribbling", "canPossessBallSpeed", &PlayerTuning::canPossessBallSpeed, 0.0f, 100.0f},
+    {"dribbling", "TapMinForce", &PlayerTuning::TapMinForce, 0.0f, 200.0f},
+    {"dribbling", "TapMaxForce", &PlayerTuning::TapMaxForce, 0.0f, 200.0f},
+    {"dribbling", "MainForceLossMultiplier", &PlayerTuning::MainForceLossMultiplier, 0.0f, 5.0f},
+    {"dribbling", "UpForce", &PlayerTuning::UpForce, 0.0f, 100.0f},
+    {"shooting", "ShootMinForce", &PlayerTuning::ShootMinForce, 0.0f, 200.0f},
+    {"shooting", "ShootMaxForce", &PlayerTuning::ShootMaxForce, 0.0f, 200.0f},
+    {"shooting", "ShootMinCurve", &PlayerTuning::ShootMinCurve, 0.0f, 10.0f},
+    {"shooting", "ShootMaxCurve", &PlayerTuning::ShootMaxCurve, 0.0f, 10.0f},
+    {"shooting", "ChargeRate", &PlayerTuning::ChargeRate, 0.0f, 10.0f},
+    {"shooting", "kickRadiusMultiplier", &PlayerTuning::kickRadiusMultiplier, 0.0f, 5.0f},
+    {"reach", "PredictionMovementOffsetMultiplier", &PlayerTuning::PredictionMovementOffsetMultiplier, 0.0f, 10.0f},
+    {"reach", "PredictionBallMovementOffsetMultiplier", &PlayerTuning::PredictionBallMovementOffsetMultiplier, 0.0f,
+     10.0f},
+    {"reach", "PredictionMovementRadiusMultiplier", &PlayerTuning::PredictionMovementRadiusMultiplier, 0.0f, 10.0f},
+    {"reach", "PredictionBallMovementRadiusMultiplier", &PlayerTuning::PredictionBallMovementRadiusMultiplier, 0.0f,
+     10.0f},
+    {"tackling", "TackleCooldown", &PlayerTuning::TackleCooldown, 0.0f, 10.0f},
+    {"tackling", "HeaderForce", &PlayerTuning::HeaderForce, 0.0f, 200.0f},
+    {"tackling", "TackleSpeed", &PlayerTuning::TackleSpeed, 0.0f, 50.0f},
+    {"tackling", "SlideTackleSpeed", &PlayerTuning::SlideTackleSpeed, 0.0f, 50.0f},
+    {"tackling", "SlideTackleBallSpeed", &PlayerTuning::SlideTackleBallSpeed, 0.0f, 200.0f},
+    {"goalkeeping", "GKAutoDiveMultiplier", &PlayerTuning::GKAutoDiveMultiplier, 0.0f, 20.0f},
+    {"goalkeeping", "GKTackleCooldown", &PlayerTuning::GKTackleCooldown, 0.0f, 10.0f},
+    {"camera", "FovMultipleir", &PlayerTuning::FovMultipleir, 0.1f, 5.0f},
+};
+
+// A field added to PlayerTuning but not here would silently keep its default.
+static_assert(sizeof(PlayerTuning) == std::size(kKeys) * sizeof(float), "every PlayerTuning field has a key");
+
 // The lower end of a range may not lie above its upper end: a charged shot
 // weaker than a tap, or a curl that straightens as it charges, is a typo.
-void CheckOrdered(const DataNode& group, const char* maxKey, float min, float max, const char* minKey) {
-  group[maxKey].Check(min <= max, std::string("must not be below \"") + minKey + "\"");
+struct Ordered {
+  std::string_view group;
+  std::string_view minKey, maxKey;
+  float PlayerTuning::*min;
+  float PlayerTuning::*max;
+};
+constexpr Ordered kOrdered[] = {
+    {"dribbling", "TapMinForce", "TapMaxForce", &PlayerTuning::TapMinForce, &PlayerTuning::TapMaxForce},
+    {"shooting", "ShootMinForce", "ShootMaxForce", &PlayerTuning::ShootMinForce, &PlayerTuning::ShootMaxForce},
+    {"shooting", "ShootMinCurve", "ShootMaxCurve", &PlayerTuning::ShootMinCurve, &PlayerTuning::ShootMaxCurve},
+};
+
+constexpr std::string_view kGroups[] = {"running",  "dribbling",   "shooting", "reach",
+                                        "tackling", "goalkeeping", "camera"};
+
+// Unknown keys are faults: a misspelt one must not leave its value at the default.
+void RefuseUnknown(const DataNode& node, const std::vector<std::string_view>& known) {
+  for (const auto& [key, child] : node.Members()) {
+    if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+    std::string list;
+    for (const std::string_view k : known) list += (list.empty() ? "\"" : ", \"") + std::string(k) + "\"";
+    child.Fail("is not a known key (known: " + list + ")");
+  }
 }
 
 }  // namespace
@@ -20,69 +94,19 @@ PlayerTuning PlayerTuning::Load(World& world) { return FromFile(DataFile::Load(w
 
 PlayerTuning PlayerTuning::FromFile(const DataFile& file) {
   const DataNode root = file.Root();
-  root.AllowOnly({"running", "dribbling", "shooting", "reach", "tackling", "goalkeeping", "camera"});
+  RefuseUnknown(root, {std::begin(kGroups), std::end(kGroups)});
   PlayerTuning t;
-
-  // Bounds: wide enough for any tuning pass, narrow enough that a slipped
-  // digit (a speed of 700) is caught before it reaches a match.
-  const DataNode run = root["running"];
-  run.AllowOnly({"CelebrateSpeed", "SprintSpeedBall", "SprintSpeed", "UpGravity", "DownGravity", "RotationSpeed",
-                 "GroundAcceleration"});
-  t.CelebrateSpeed = run.GetIn("CelebrateSpeed", 0.0f, 100.0f);
-  t.SprintSpeedBall = run.GetIn("SprintSpeedBall", 0.0f, 30.0f);
-  t.SprintSpeed = run.GetIn("SprintSpeed", 0.0f, 30.0f);
-  t.UpGravity = run.GetIn("UpGravity", 0.0f, 200.0f);
-  t.DownGravity = run.GetIn("DownGravity", 0.0f, 200.0f);
-  t.RotationSpeed = run.GetIn("RotationSpeed", 0.0f, 100.0f);
-  t.GroundAcceleration = run.GetIn("GroundAcceleration", 0.0f, 100.0f);
-
-  const DataNode drib = root["dribbling"];
-  drib.AllowOnly({"speedDribbleDrag", "canPossessBallSpeed", "TapMinForce", "TapMaxForce", "MainForceLossMultiplier",
-                  "UpForce"});
-  t.speedDribbleDrag = drib.GetIn("speedDribbleDrag", 0.0f, 30.0f);
-  t.canPossessBallSpeed = drib.GetIn("canPossessBallSpeed", 0.0f, 100.0f);
-  t.TapMinForce = drib.GetIn("TapMinForce", 0.0f, 200.0f);
-  t.TapMaxForce = drib.GetIn("TapMaxForce", 0.0f, 200.0f);
-  CheckOrdered(drib, "TapMaxForce", t.TapMinForce, t.TapMaxForce, "TapMinForce");
-  t.MainForceLossMultiplier = drib.GetIn("MainForceLossMultiplier", 0.0f, 5.0f);
-  t.UpForce = drib.GetIn("UpForce", 0.0f, 100.0f);
-
-  const DataNode shot = root["shooting"];
-  shot.AllowOnly({"ShootMinForce", "ShootMaxForce", "ShootMinCurve", "ShootMaxCurve", "ChargeRate",
-                  "kickRadiusMultiplier"});
-  t.ShootMinForce = shot.GetIn("ShootMinForce", 0.0f, 200.0f);
-  t.ShootMaxForce = shot.GetIn("ShootMaxForce", 0.0f, 200.0f);
-  CheckOrdered(shot, "ShootMaxForce", t.ShootMinForce, t.ShootMaxForce, "ShootMinForce");
-  t.ShootMinCurve = shot.GetIn("ShootMinCurve", 0.0f, 10.0f);
-  t.ShootMaxCurve = shot.GetIn("ShootMaxCurve", 0.0f, 10.0f);
-  CheckOrdered(shot, "ShootMaxCurve", t.ShootMinCurve, t.ShootMaxCurve, "ShootMinCurve");
-  t.ChargeRate = shot.GetIn("ChargeRate", 0.0f, 10.0f);
-  t.kickRadiusMultiplier = shot.GetIn("kickRadiusMultiplier", 0.0f, 5.0f);
-
-  const DataNode reach = root["reach"];
-  reach.AllowOnly({"PredictionMovementOffsetMultiplier", "PredictionBallMovementOffsetMultiplier",
-                   "PredictionMovementRadiusMultiplier", "PredictionBallMovementRadiusMultiplier"});
-  t.PredictionMovementOffsetMultiplier = reach.GetIn("PredictionMovementOffsetMultiplier", 0.0f, 10.0f);
-  t.PredictionBallMovementOffsetMultiplier = reach.GetIn("PredictionBallMovementOffsetMultiplier", 0.0f, 10.0f);
-  t.PredictionMovementRadiusMultiplier = reach.GetIn("PredictionMovementRadiusMultiplier", 0.0f, 10.0f);
-  t.PredictionBallMovementRadiusMultiplier = reach.GetIn("PredictionBallMovementRadiusMultiplier", 0.0f, 10.0f);
-
-  const DataNode tackle = root["tackling"];
-  tackle.AllowOnly({"TackleCooldown", "HeaderForce", "TackleSpeed", "SlideTackleSpeed", "SlideTackleBallSpeed"});
-  t.TackleCooldown = tackle.GetIn("TackleCooldown", 0.0f, 10.0f);
-  t.HeaderForce = tackle.GetIn("HeaderForce", 0.0f, 200.0f);
-  t.TackleSpeed = tackle.GetIn("TackleSpeed", 0.0f, 50.0f);
-  t.SlideTackleSpeed = tackle.GetIn("SlideTackleSpeed", 0.0f, 50.0f);
-  t.SlideTackleBallSpeed = tackle.GetIn("SlideTackleBallSpeed", 0.0f, 200.0f);
-
-  const DataNode gk = root["goalkeeping"];
-  gk.AllowOnly({"GKAutoDiveMultiplier", "GKTackleCooldown"});
-  t.GKAutoDiveMultiplier = gk.GetIn("GKAutoDiveMultiplier", 0.0f, 20.0f);
-  t.GKTackleCooldown = gk.GetIn("GKTackleCooldown", 0.0f, 10.0f);
-
-  const DataNode camera = root["camera"];
-  camera.AllowOnly({"FovMultipleir"});
-  t.FovMultipleir = camera.GetIn("FovMultipleir", 0.1f, 5.0f);
+  for (const std::string_view name : kGroups) {
+    const DataNode group = root[name];
+    std::vector<std::string_view> keys;
+    for (const Key& k : kKeys)
+      if (k.group == name) keys.push_back(k.name);
+    RefuseUnknown(group, keys);
+    for (const Key& k : kKeys)
+      if (k.group == name) t.*k.field = group.GetIn(k.name, k.min, k.max);
+  }
+  for (const Ordered& o : kOrdered)
+    root[o.group][o.maxKey].Check(t.*o.min <= t.*o.max, "must not be below \"" + std::string(o.minKey) + "\"");
   return t;
 }
 
