@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 // unlucky copy or a careless edit can: the real program must stop with exit 2
 // and a message that names the file, never abort or hang.
 const char* const kFiles[] = {"settings", "skills",     "abilities", "cosmetics", "hud_layout",
-                              "animations", "arena",    "bots",      "sounds",    "music"};
+                              "animations", "arena",    "bots",      "sounds",    "music",
+                              "player"};
 
 enum class Damage { Truncated, Empty, WrongType, Huge, Deep, Binary, Missing, Directory, Link, BadUtf8 };
 

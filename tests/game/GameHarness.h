@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/InputService.h"
+#include "engine/platform/Application.h"
 #include "engine/scene/TemplateRegistry.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiSystem.h"
@@ -88,6 +90,7 @@ class GameHarness {
   }
 
   bool drawn = true;  // peers added from now on are drawn (false: as in a headless run)
+  std::filesystem::path assets;  // peers added from now on read their data here (empty: the shipped data)
 
   // A peer with the arena scene loaded, its menu idle, nothing started.
   World& AddPeer(int scene = ArenaScenes::kOnlineArena, bool recordingPlayers = true) {
@@ -99,6 +102,7 @@ class GameHarness {
     peer->world = std::make_unique<World>(ws);
     World& w = *peer->world;
     w.log().SetEcho(false);
+    if (!assets.empty()) w.Service<Application>().SetAssetsDirectory(assets);
     w.Service<AudioClipBank>().SetSynthesizeSamples(false);  // nothing is heard; lengths are enough
     NetworkConfig& config = w.Service<NetworkConfig>();
     config.transportFactory = [this]() -> std::unique_ptr<Transport> { return network_.CreateClient(); };

@@ -58,6 +58,8 @@ std::shared_ptr<const ArenaData> ArenaScenes::Register(World& world, Options opt
 void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena, Options options) {
   std::shared_ptr<const BotData> bots =
       options.bots ? options.bots : std::make_shared<const BotData>(BotData::Load(world));
+  std::shared_ptr<const PlayerTuning> tuning =
+      options.tuning ? options.tuning : std::make_shared<const PlayerTuning>(PlayerTuning::Load(world));
   // Sound data is read once here, not at each scene load or spawn.
   auto audio = std::make_shared<const AudioData>(AudioData::Load(world));
   SceneRegistry& scenes = world.scenes();
@@ -73,11 +75,11 @@ void ArenaScenes::Register(World& world, std::shared_ptr<const ArenaData> arena,
     }
   }
   TemplateRegistry& templates = world.templates();
-  templates.Register("Player", [arena, audio, add = options.addPlayer](World& w) -> GameObject& {
-    return FootballerTemplate::Build(w, *arena, add, audio.get());
+  templates.Register("Player", [arena, audio, tuning, add = options.addPlayer](World& w) -> GameObject& {
+    return FootballerTemplate::Build(w, *arena, add, audio.get(), tuning.get());
   });
-  templates.Register("Bot", [arena, bots, audio](World& w) -> GameObject& {
-    return BotTemplate::Build(w, *arena, *bots, audio.get());
+  templates.Register("Bot", [arena, bots, audio, tuning](World& w) -> GameObject& {
+    return BotTemplate::Build(w, *arena, *bots, audio.get(), tuning.get());
   });
   templates.Register("SessionRunner", [](World& w) -> GameObject& {
     GameObject& go = w.CreateObject("SessionRunner");

@@ -4,6 +4,7 @@
 
 #include "game/arena/FootballerTemplate.h"
 #include "game/bots/BotData.h"
+#include "game/player/PlayerTuning.h"
 
 namespace soccer {
 
@@ -33,6 +34,8 @@ class ArenaScenes {
     FootballerTemplate::AddPlayer addPlayer;
     // The bots' editor values; read from data/bots.json when not given.
     std::shared_ptr<const BotData> bots;
+    // The footballers' editor values; read from data/player.json when not given.
+    std::shared_ptr<const PlayerTuning> tuning;
   };
 
   // Reads data/arena.json of the World's assets (throws DataError when it

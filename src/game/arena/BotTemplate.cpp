@@ -13,7 +13,8 @@
 
 namespace soccer {
 
-GameObject& BotTemplate::Build(World& world, const ArenaData& arena, const BotData& bots, const AudioData* audio) {
+GameObject& BotTemplate::Build(World& world, const ArenaData& arena, const BotData& bots, const AudioData* audio,
+                               const PlayerTuning* tuning) {
   // Everything is in place before the footballer wakes: Awake takes botCam as its camera.
   GameObject& built = FootballerTemplate::Build(world, arena, [&world, &arena, &bots](GameObject& root) -> Player& {
     Player& p = root.AddComponent<Player>();
@@ -30,7 +31,7 @@ GameObject& BotTemplate::Build(World& world, const ArenaData& arena, const BotDa
     bot.player = &p;
     bots.Normal().ApplyTo(bot);  // the spawner sets the enemies' level
     return p;
-  }, audio);
+  }, audio, tuning);
   built.GetComponent<AIBot>()->playerInput = built.GetComponent<PlayerInput>();
   return built;
 }

@@ -7,6 +7,7 @@ class World;
 struct ArenaData;
 struct AudioData;
 struct BotData;
+struct PlayerTuning;
 
 // The computer footballer: the footballer template with an AIBot on its
 // own object (which makes it a bot), the controller's editor values from
@@ -17,7 +18,7 @@ class BotTemplate {
  public:
   // With sound data the bot plays its animation events as every footballer does.
   static GameObject& Build(World& world, const ArenaData& arena, const BotData& bots,
-                           const AudioData* audio = nullptr);
+                           const AudioData* audio = nullptr, const PlayerTuning* tuning = nullptr);
 };
 
 }  // namespace soccer

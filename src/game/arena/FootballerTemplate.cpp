@@ -57,7 +57,7 @@ void FootballerTemplate::BuildBody(World& world, GameObject& model, PlayerLooks&
 }
 
 GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const AddPlayer& addPlayer,
-                                      const AudioData* audio) {
+                                      const AudioData* audio, const PlayerTuning* tuning) {
   GameObject& root = world.CreateObject("Player");
   root.SetActive(false);  // every reference is in place before anything wakes
   root.layer = a.footballerLayer;
@@ -77,6 +77,7 @@ GameObject& FootballerTemplate::Build(World& world, const ArenaData& a, const Ad
   p.moveController = &cc;
   p.playerInput = &input;
   p.skill = &skill;
+  if (tuning) p.tuning = *tuning;
 
   GameObject& model = Child(world, root, "Model", Vector3::Zero());
   BuildBody(world, model, looks);

@@ -10,6 +10,7 @@ class PlayerLooks;
 class World;
 struct ArenaData;
 struct AudioData;
+struct PlayerTuning;
 
 // The footballer as its template builds it: a capsule character controller
 // about 1.8 m tall, the animated body (the rig of data/animations.json with
@@ -23,8 +24,9 @@ class FootballerTemplate {
   // Adds the Player component: the footballer itself, or a test's subclass.
   using AddPlayer = std::function<Player&(GameObject&)>;
 
+  // Without tuning the footballer keeps PlayerTuning's defaults.
   static GameObject& Build(World& world, const ArenaData& arena, const AddPlayer& addPlayer = {},
-                           const AudioData* audio = nullptr);
+                           const AudioData* audio = nullptr, const PlayerTuning* tuning = nullptr);
   // The animated body alone under `model` (bones, boxes by material slot, the
   // Animator): what a replay shows of a footballer.
   static void BuildBody(World& world, GameObject& model, PlayerLooks& looks);

@@ -48,7 +48,7 @@ void AnimationReaction::React(const Rules& rules, std::string_view state, Player
       if (rules.passesHoldOff && ball && mover && ball->curPossesor() == mover) ball->ChargedShotSeen();
       break;
     case Move::PerfectPass:
-      if (mayReact && watcher) watcher->PerfectPassTimer = rules.perfectPassWindow;
+      if (mayReact && watcher) watcher->timers.PerfectPassTimer = rules.perfectPassWindow;
       break;
     case Move::OneTwo:
     case Move::OneTwoReturn: {
@@ -56,7 +56,7 @@ void AnimationReaction::React(const Rules& rules, std::string_view state, Player
       if (mayReact) {
         Player* opens = isReturn && rules.returnOpensForMover ? mover : watcher;
         if (opens) {
-          opens->OneTwoTimer = rules.oneTwoWindow;
+          opens->timers.OneTwoTimer = rules.oneTwoWindow;
           // The return names no initiator: it ends the one-two rather than starting one.
           opens->OneTwoInititor = isReturn ? nullptr : mover;
         }
@@ -69,7 +69,7 @@ void AnimationReaction::React(const Rules& rules, std::string_view state, Player
       if (mover && watcher && mover->IsSpawned() && watcher->IsSpawned() &&
           watcher->TeamID.Get() != mover->TeamID.Get() &&
           Vector3::Distance(watcher->transform().Position(), mover->transform().Position()) < rules.nutmegReach)
-        watcher->GKTeleportMovementDebuff = rules.nutmegSlowdown;
+        watcher->timers.GKTeleportMovementDebuff = rules.nutmegSlowdown;
       break;
   }
 }

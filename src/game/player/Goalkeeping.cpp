@@ -67,13 +67,13 @@ void Goalkeeping::HandleGK(Player& p, const GameplayInput& input) {
     if (possessor == &p) {
       p.switchedStance = false;  // a keeper with the ball plays like anyone else
     } else if (p.switchedStance) {
-      p.LookAtCamTimer = 0.1f;
-      if (input.Shift && p.ActionTimer < 0 && p.GKCatchCooldown < 0) Dive(p);
+      p.timers.LookAtCamTimer = 0.1f;
+      if (input.Shift && p.timers.ActionTimer < 0 && p.timers.GKCatchCooldown < 0) Dive(p);
     }
   } else {
     p.switchedStance = false;
   }
-  if (input.RPress && p.GKReturnCooldown < 0 && possessor != &p) ReturnToGoal(p);
+  if (input.RPress && p.timers.GKReturnCooldown < 0 && possessor != &p) ReturnToGoal(p);
 }
 
 void Goalkeeping::ReturnToGoal(Player& p) {
@@ -84,8 +84,8 @@ void Goalkeeping::ReturnToGoal(Player& p) {
   GameObject* own = gm.BoxOf(team);
   GameObject* other = gm.BoxOf(team == Team::Blue ? Team::Red : Team::Blue);
   if (!own || !other) return;
-  p.GKReturnCooldown = kReturnCooldown;
-  p.GKTeleportMovementDebuff = 1.0f;
+  p.timers.GKReturnCooldown = kReturnCooldown;
+  p.timers.GKTeleportMovementDebuff = 1.0f;
   const float r = p.world().random().Range(-kReturnScatter, kReturnScatter);
   const Vector3 box = own->transform().Position();
   p.RPC_Teleport(Vector3(box.x, box.y - 2.0f, box.z + r), other->transform().Position());
@@ -96,15 +96,15 @@ void Goalkeeping::Dive(Player& p) {
   const Vector3 toBall = ball.transform().Position() - p.transform().Position();
   const Vector3 n = toBall.Magnitude() < 1e-5f ? Vector3::Zero() : toBall.Normalized();
   const Vector3 L = p.moveController ? p.moveController->Rotation() * Vector3(0.0f, 0.0f, 1.0f) : p.transform().Forward();
-  p.GKCatchCooldown = kDiveCooldown;
-  p.ActionTimer = 0.1f;
-  p.GKActionTimer = 1.0f;
+  p.timers.GKCatchCooldown = kDiveCooldown;
+  p.timers.ActionTimer = 0.1f;
+  p.timers.GKActionTimer = 1.0f;
   const float side = n.z * L.x - n.x * L.z;
   const bool high = ball.transform().Position().y > kHighBall;
   const std::string_view animation = DiveAnimation(side, high);
   if (!animation.empty()) {
     p.PlayAnimation(animation, 0.0f);
-    p._moveVelocity = n * (p.GKAutoDiveMultiplier * 1.5f);
+    p._moveVelocity = n * (p.tuning.GKAutoDiveMultiplier * 1.5f);
   }
   if (p.BallNearby) {
     // Within reach: a catch. The credit comes now, whether or not the catch is granted.
@@ -114,7 +114,7 @@ void Goalkeeping::Dive(Player& p) {
     GKSAVEREQUEST(p);
     for (const float after : kCatchRepeats) p.Invoke("GKSAVEREQUEST", after);
   } else {
-    p.GKJumpTimer = kNearSaveWindow;
+    p.timers.GKJumpTimer = kNearSaveWindow;
   }
 }
 
@@ -126,10 +126,10 @@ void Goalkeeping::GKSAVEREQUEST(Player& p) {
 }
 
 void Goalkeeping::GKUpdate(Player& p) {
-  if (!(p.GKJumpTimer > 0) || !p.BallNearbyTackl) return;
+  if (!(p.timers.GKJumpTimer > 0) || !p.BallNearbyTackl) return;
   Ball* ball = MatchBall(p);
   if (!ball || !ball->IsSpawned()) return;
-  p.GKJumpTimer = 0.0f;
+  p.timers.GKJumpTimer = 0.0f;
   GKSTOPTIMER(p);
   // The credit comes with the deflection: a refused request earns nothing.
   WithBallAuthority(p, *ball, [](Player& keeper, Ball& b) {
@@ -137,7 +137,7 @@ void Goalkeeping::GKUpdate(Player& p) {
     GKSAVENOTIF(keeper, true);
     Random& random = keeper.world().random();
     const float side = random.Range(-5.0f, 5.0f);
-    const float forward = random.Range(0.5f * keeper.SlideTackleBallSpeed, keeper.SlideTackleBallSpeed);
+    const float forward = random.Range(0.5f * keeper.tuning.SlideTackleBallSpeed, keeper.tuning.SlideTackleBallSpeed);
     const Vector3 force = keeper.CameraRight() * side + keeper.CameraForward() * forward;
     const Vector3 from = keeper.ballRefPos ? keeper.ballRefPos->transform().Position() : b.transform().Position();
     // At once and without shotBall: a deflection is not the keeper's own kick.

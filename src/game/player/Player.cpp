@@ -272,7 +272,7 @@ void Player::RPC_TeleportDebuff(Vector3 pos, Vector3 lookat, RpcInfo info) {
   if (!IsFinite(pos) || !IsFinite(lookat) || pos.Magnitude() > kMaxTeleportReach) return;
   posTemp = pos;
   lookTemp = lookat;
-  StartMovementDebuff = 1.0f;
+  timers.StartMovementDebuff = 1.0f;
 }
 
 void Player::RPC_TeleportGameEnd(Vector3 pos, RpcInfo info) {
@@ -320,104 +320,133 @@ void Player::ProcessInput(const GameplayInput& input) {
   if (IsGameEndCam) return;
   CharacterController& cc = *moveController;
   const float dt = Runner()->DeltaTime();
-  const float s0 = moveDirection.Magnitude();
+  const float s0 = moveDirection.Magnitude();  // the last tick's: the new direction is read next
+  ApplyGravity(cc);
+  ReadMoveDirection(input);
+  currentTimer = rightClickHoldTimer;
+  ChargeDribble(input, dt);
+  const float chargeSlowdown = ChargeShot(input, dt);
+  if (TapCancelsCharge(input)) return;  // and the footballer stands still for this tick
+  FakeOut(input, s0);
+  ReleaseShot(input);
+  RunSprintAndStamina(input, dt, s0);
+  const MovePace pace = Pace();
+  if (timers.StartMovementDebuff > 0) _moveVelocity = Vector3::Zero();  // held where it was put
+  SharpTurn(cc, dt);
+  DribbleTouch(input, cc);
+  ShiftAction(input);
+  StartSkills(input);
+  HandleGK(input);
+  Face(cc, dt);
+  ApplyVelocity(cc, dt, pace.speed * chargeSlowdown, pace.acceleration);
+}
 
-  // Gravity: heavier on the way down.
-  cc.SetGravity(cc.RealVelocity().y < 0.0f ? DownGravity : UpGravity);
+void Player::ApplyGravity(CharacterController& cc) const {
+  // Heavier on the way down.
+  cc.SetGravity(cc.RealVelocity().y < 0.0f ? tuning.DownGravity : tuning.UpGravity);
+}
 
+void Player::ReadMoveDirection(const GameplayInput& input) {
   // Camera-relative for a human; a bot's controller writes world directions.
   const Vector3 wish(input.MoveDirection.x, 0.0f, input.MoveDirection.y);
   moveDirection = isBot ? wish : Quaternion::Euler(0.0f, input.LookRotation.y, 0.0f) * wish;
+}
 
-  currentTimer = rightClickHoldTimer;
+void Player::ChargeDribble(const GameplayInput& input, float dt) {
+  if (!(input.RightClick && timers.ActionTimer < 0 && leftClickHoldTimer == 0 && timers.GKActionTimer < 0)) return;
+  rightClickHoldTimer += 2.25f * dt;
+  if (HasAbility(AbilityFlags::FastFooted)) rightClickHoldTimer += 0.5f * dt;
+}
 
-  // Dribble charge.
-  if (input.RightClick && ActionTimer < 0 && leftClickHoldTimer == 0 && GKActionTimer < 0) {
-    rightClickHoldTimer += 2.25f * dt;
-    if (HasAbility(AbilityFlags::FastFooted)) rightClickHoldTimer += 0.5f * dt;
-  }
+float Player::ChargeShot(const GameplayInput& input, float dt) {
+  if (!(input.LeftClick && timers.ActionTimer < 0 && timers.LeftClickCooldown < 0 && rightClickHoldTimer == 0 &&
+        timers.GKActionTimer < 0 && !Celebrating))
+    return 1.0f;
+  if (!(leftClickHoldTimer > 0)) PlayAnimation("ShootCharge", 0.0f);
+  // The footballer slows as the charge grows; Nimble keeps full pace for a second longer.
+  const float B = HasAbility(AbilityFlags::Nimble) ? 2.0f : 1.0f;
+  const float slowdown = Mathf::Clamp(B - leftClickHoldTimer, 0.0f, 1.0f);
+  leftClickHoldTimer += 2.0f * dt;
+  if (HasAbility(AbilityFlags::Quickshot)) leftClickHoldTimer += 0.5f * dt;
+  timers.LookAtCamTimer = 0.1f;
+  currentTimer = leftClickHoldTimer;
+  return slowdown;
+}
 
-  // Shot charge: the footballer slows as the charge grows.
-  float c = 1.0f;
-  if (input.LeftClick && ActionTimer < 0 && LeftClickCooldown < 0 && rightClickHoldTimer == 0 && GKActionTimer < 0 &&
-      !Celebrating) {
-    if (!(leftClickHoldTimer > 0)) PlayAnimation("ShootCharge", 0.0f);
-    const float B = HasAbility(AbilityFlags::Nimble) ? 2.0f : 1.0f;
-    c = Mathf::Clamp(B - leftClickHoldTimer, 0.0f, 1.0f);
-    leftClickHoldTimer += 2.0f * dt;
-    if (HasAbility(AbilityFlags::Quickshot)) leftClickHoldTimer += 0.5f * dt;
-    LookAtCamTimer = 0.1f;
-    currentTimer = leftClickHoldTimer;
-  }
+bool Player::TapCancelsCharge(const GameplayInput& input) {
+  if (!(input.LeftClickUp && leftClickHoldTimer <= 0.2f && rightClickHoldTimer <= 0 && timers.GKActionTimer < 0 &&
+        !Celebrating && timers.LeftClickCooldown < 0 && !SkillBusy() && shiftTimer < 0))
+    return false;
+  PlayAnimation("NormalMovement", 0.2f);
+  leftClickHoldTimer = 0.0f;
+  rightClickHoldTimer = 0.0f;
+  return true;
+}
 
-  // A tap cancels the charge, and the footballer stands still for this tick.
-  if (input.LeftClickUp && leftClickHoldTimer <= 0.2f && rightClickHoldTimer <= 0 && GKActionTimer < 0 &&
-      !Celebrating && LeftClickCooldown < 0 && !SkillBusy() && shiftTimer < 0) {
-    PlayAnimation("NormalMovement", 0.2f);
-    leftClickHoldTimer = 0.0f;
-    rightClickHoldTimer = 0.0f;
+void Player::FakeOut(const GameplayInput& input, float s0) {
+  // A charged shot turned into a dribble touch, in a narrow window of the charge.
+  if (!(HasAbility(AbilityFlags::Fakeout) && s0 > 0 && timers.fakeoutCD < 0 && leftClickHoldTimer > 1.5f &&
+        leftClickHoldTimer < 1.6f && HasBall()))
     return;
-  }
+  leftClickHoldTimer = 0.0f;
+  timers.fakeoutCD = 2.0f;
+  timers.LeftClickCooldown = 1.0f;
+  timers.KickCooldownTimer = 0.5f;
+  Dribble(input);
+}
 
-  // Fake-out: a charged shot turned into a dribble touch.
-  if (HasAbility(AbilityFlags::Fakeout) && s0 > 0 && fakeoutCD < 0 && leftClickHoldTimer > 1.5f &&
-      leftClickHoldTimer < 1.6f && HasBall()) {
-    leftClickHoldTimer = 0.0f;
-    fakeoutCD = 2.0f;
-    LeftClickCooldown = 1.0f;
-    KickCooldownTimer = 0.5f;
-    Dribble(input);
-  }
-
-  // Shot release, and the shot that goes off by itself at full charge.
+void Player::ReleaseShot(const GameplayInput& input) {
   if (input.LeftClickUp) {
-    if (leftClickHoldTimer > 0.2f && GKActionTimer < 0 && !SkillBusy()) ShootBallLeftClick(input);
+    if (leftClickHoldTimer > 0.2f && timers.GKActionTimer < 0 && !SkillBusy()) ShootBallLeftClick(input);
     if (skill && skill->skillCooldownAction > 0) leftClickHoldTimer = 0.0f;
   }
-  if (leftClickHoldTimer >= 2.0f) ShootBallLeftClick(input);
+  if (leftClickHoldTimer >= 2.0f) ShootBallLeftClick(input);  // a full charge goes off by itself
+}
 
-  // Sprint and stamina.
+void Player::RunSprintAndStamina(const GameplayInput& input, float dt, float s0) {
   sprintCooldown -= dt;
   isSprint -= dt;
   if (isSprint < 0 && input.CTRLPress && Stamina >= 100.0f) isSprint = 2.0f;
   if (isSprint > 0) Stamina -= 50.0f * dt;
-  if (isSprint < 0 && ActionTimer < 0) {
+  if (isSprint < 0 && timers.ActionTimer < 0) {
     Stamina += 15.0f * dt;
     if (s0 < 0.5f) Stamina += 15.0f * dt;  // standing recovers twice as fast
     if (HasAbility(AbilityFlags::Sprinter)) Stamina += 7.0f * dt;
   }
+  Stamina = Mathf::Clamp(Stamina, 0.0f, 100.0f);
+}
 
-  // Speed and acceleration.
-  float a = isSprint > 1.8f ? 2.0f * GroundAcceleration : GroundAcceleration;
-  float u = isSprint > 0 ? 1.3f * SprintSpeed : SprintSpeed;
+Player::MovePace Player::Pace() const {
+  float a = isSprint > 1.8f ? 2.0f * tuning.GroundAcceleration : tuning.GroundAcceleration;
+  float u = isSprint > 0 ? 1.3f * tuning.SprintSpeed : tuning.SprintSpeed;
   if (Stamina < 100.0f && isSprint < 0 && !switchedStance) {
-    u *= 0.7f;
+    u *= 0.7f;  // tired until the bar is full again
     a *= 0.7f;
   }
-  Stamina = Mathf::Clamp(Stamina, 0.0f, 100.0f);
-  if (HasBall()) u = SprintSpeedBall;
+  if (HasBall()) u = tuning.SprintSpeedBall;
   if (HasAbility(AbilityFlags::Speedster)) u *= 1.1f;
-  if (GKTeleportMovementDebuff > 0 && !switchedStance) u *= 0.3f;
-  if (StartMovementDebuff > 0) {
-    _moveVelocity = Vector3::Zero();
-    u = 0.0f;
-  }
+  if (timers.GKTeleportMovementDebuff > 0 && !switchedStance) u *= 0.3f;
+  if (timers.StartMovementDebuff > 0) u = 0.0f;
+  return {u, a};
+}
 
-  // Sharp turn.
+void Player::SharpTurn(const CharacterController& cc, float dt) {
   shiftTimer -= dt;
-  if (shiftTimer < 0 && !switchedStance && GKCatchCooldown < 0 && !SkillBusy() && !Celebrating && ActionTimer < 0 &&
-      leftClickHoldTimer <= 0 && rightClickHoldTimer <= 0 && moveDirection.Magnitude() > 0.5f && cc.RealSpeed() > 5.0f) {
-    const float d = Vector3::Dot(transform().Forward(), moveDirection);
-    const float r = Vector3::Dot(transform().Right(), moveDirection);
-    if ((HasBall() && d < -0.8f) || (!HasBall() && d < -0.5f)) {
-      shiftTimer = 0.3f;
-      PlayAnimation(r >= 0 ? "ShiftR" : "ShiftL", 0.05f);
-    }
+  if (!(shiftTimer < 0 && !switchedStance && timers.GKCatchCooldown < 0 && !SkillBusy() && !Celebrating &&
+        timers.ActionTimer < 0 && leftClickHoldTimer <= 0 && rightClickHoldTimer <= 0 &&
+        moveDirection.Magnitude() > 0.5f && cc.RealSpeed() > 5.0f))
+    return;
+  const float d = Vector3::Dot(transform().Forward(), moveDirection);
+  const float r = Vector3::Dot(transform().Right(), moveDirection);
+  if ((HasBall() && d < -0.8f) || (!HasBall() && d < -0.5f)) {
+    shiftTimer = 0.3f;
+    PlayAnimation(r >= 0 ? "ShiftR" : "ShiftL", 0.05f);
   }
+}
 
-  // Dribble touch.
-  if (HasBall() && cc.Grounded() && input.RightClickUp && rightClickHoldTimer > 0 && KickCooldownTimer < 0 &&
-      GKActionTimer < 0 && !SkillBusy()) {
+void Player::DribbleTouch(const GameplayInput& input, const CharacterController& cc) {
+  if (HasBall() && cc.Grounded() && input.RightClickUp && rightClickHoldTimer > 0 && timers.KickCooldownTimer < 0 &&
+      timers.GKActionTimer < 0 && !SkillBusy()) {
     world().log().Info("drib");
     Dribble(input);
   }
@@ -425,64 +454,62 @@ void Player::ProcessInput(const GameplayInput& input) {
     rightClickHoldTimer = 0.0f;
     leftClickHoldTimer = 0.0f;
   }
+}
 
-  // Shift: tackle without the ball, pass with it.
-  if (!switchedStance) {
-    const Ball* ball = gameManager->currentBall;
-    NetworkObject* possessor = ball && ball->IsSpawned() ? ball->CurPossessorNO.Get() : nullptr;
-    if (input.Shift && ActionTimer < 0 && possessor != Object() && !Celebrating && dribbleCooldown < 0 && shiftTimer < 0)
-      Tackle(input);
-    if (input.Shift && ActionTimer < 0 && HasBall() && !Celebrating && GKActionTimer < 0 && shiftTimer < 0)
-      ShootBallPass(input);
-  }
+void Player::ShiftAction(const GameplayInput& input) {
+  // Tackle without the ball, pass with it; a keeper in the stance dives instead.
+  if (switchedStance) return;
+  const Ball* ball = gameManager->currentBall;
+  NetworkObject* possessor = ball && ball->IsSpawned() ? ball->CurPossessorNO.Get() : nullptr;
+  if (input.Shift && timers.ActionTimer < 0 && possessor != Object() && !Celebrating && timers.dribbleCooldown < 0 &&
+      shiftTimer < 0)
+    Tackle(input);
+  if (input.Shift && timers.ActionTimer < 0 && HasBall() && !Celebrating && timers.GKActionTimer < 0 && shiftTimer < 0)
+    ShootBallPass(input);
+}
 
-  // Skills.
-  if (skill) {
-    if (IsUsingSkill && (input.FPress || input.GPress)) skill->elasticoShootPressed = true;
-    const bool skillRunning = IsUsingSkill;
-    if (input.FPress && ActionTimer < 0 && !Celebrating && !skillRunning) skill->UseSkill(0);
-    if (input.GPress && ActionTimer < 0 && !Celebrating && !IsUsingSkill) skill->UseSkill(1);
-  }
+void Player::StartSkills(const GameplayInput& input) {
+  if (!skill) return;
+  if (IsUsingSkill && (input.FPress || input.GPress)) skill->elasticoShootPressed = true;
+  // The second slot sees a skill the first has just started.
+  const bool skillRunning = IsUsingSkill;
+  if (input.FPress && timers.ActionTimer < 0 && !Celebrating && !skillRunning) skill->UseSkill(0);
+  if (input.GPress && timers.ActionTimer < 0 && !Celebrating && !IsUsingSkill) skill->UseSkill(1);
+}
 
-  HandleGK(input);
-
-  // Facing.
-  bool face = false;
+void Player::Face(CharacterController& cc, float dt) {
+  // The camera while aiming, then a set direction, then the way it runs.
   Quaternion target;
   float t = 0.0f;
-  const Vector3 real = cc.RealVelocity();
-  if (LookAtCamTimer > 0) {
+  if (timers.LookAtCamTimer > 0) {
     Vector3 f = CameraForward();
     f.y = 0.0f;
-    if (f.SqrMagnitude() > 1e-10f) {
-      target = Quaternion::LookRotation(f);
-      t = RotationSpeed * dt;
-      face = true;
-    }
-  } else if (SetDirLookTimer > 0) {
-    if (lookDirSet.SqrMagnitude() > 0.0f) {
-      target = Quaternion::LookRotation(lookDirSet);
-      t = 10.0f * dt;
-      face = true;
-    }
-  } else if (moveDirection.Magnitude() > 0.1f && Vector3(real.x, 0.0f, real.z).Magnitude() > 2.0f) {
+    if (!(f.SqrMagnitude() > 1e-10f)) return;
+    target = Quaternion::LookRotation(f);
+    t = tuning.RotationSpeed * dt;
+  } else if (timers.SetDirLookTimer > 0) {
+    if (!(lookDirSet.SqrMagnitude() > 0.0f)) return;
+    target = Quaternion::LookRotation(lookDirSet);
+    t = 10.0f * dt;
+  } else {
+    const Vector3 real = cc.RealVelocity();
+    if (!(moveDirection.Magnitude() > 0.1f && Vector3(real.x, 0.0f, real.z).Magnitude() > 2.0f)) return;
     target = Quaternion::LookRotation(moveDirection);
-    t = RotationSpeed * dt;
-    face = true;
+    t = tuning.RotationSpeed * dt;
   }
-  if (face) {
-    const Vector3 e = Quaternion::Slerp(cc.Rotation(), target, Mathf::Clamp01(t)).EulerAngles();
-    cc.SetLookRotation(e.x, e.y);
-  }
+  const Vector3 e = Quaternion::Slerp(cc.Rotation(), target, Mathf::Clamp01(t)).EulerAngles();
+  cc.SetLookRotation(e.x, e.y);
+}
 
-  // Velocity.
-  if (ActionTimer < 0) _moveVelocity = Approach(_moveVelocity, moveDirection * (u * c), Mathf::Clamp01(a * dt));
-  if (IsUsingSkill) _moveVelocity = Approach(_moveVelocity, Vector3::Zero(), Mathf::Clamp01(a * dt));
+void Player::ApplyVelocity(CharacterController& cc, float dt, float speed, float acceleration) {
+  const float blend = Mathf::Clamp01(acceleration * dt);
+  if (timers.ActionTimer < 0) _moveVelocity = Approach(_moveVelocity, moveDirection * speed, blend);
+  if (IsUsingSkill) _moveVelocity = Approach(_moveVelocity, Vector3::Zero(), blend);
   Vector3 projected;
   if (cc.ProjectOnGround(_moveVelocity, projected)) _moveVelocity = projected;
-  if (Celebrating) _moveVelocity = (rootMotion ? rootMotion->posdelta : Vector3::Zero()) * CelebrateSpeed;
-  if (isSlideDragTimer > 0) _moveVelocity = Approach(_moveVelocity, Vector3::Zero(), Mathf::Clamp01(2.0f * dt));
-  if (isPassDragTimer > 0) _moveVelocity = Approach(_moveVelocity, Vector3::Zero(), Mathf::Clamp01(4.0f * dt));
+  if (Celebrating) _moveVelocity = (rootMotion ? rootMotion->posdelta : Vector3::Zero()) * tuning.CelebrateSpeed;
+  if (timers.isSlideDragTimer > 0) _moveVelocity = Approach(_moveVelocity, Vector3::Zero(), Mathf::Clamp01(2.0f * dt));
+  if (timers.isPassDragTimer > 0) _moveVelocity = Approach(_moveVelocity, Vector3::Zero(), Mathf::Clamp01(4.0f * dt));
   cc.Move(_moveVelocity, 0.0f, dt);
 }
 
@@ -508,9 +535,9 @@ void Player::PredictionCheckUpdate() {
   const float fdt = world().time().frameDeltaTime;
   const Vector3 ballVelocity = ball->vel;
 
-  float b = Mathf::Clamp(ballVelocity.Magnitude() * PredictionBallMovementRadiusMultiplier, 1.5f, 5.0f);
-  Vector3 o = moveController->RealVelocity() * PredictionMovementOffsetMultiplier -
-              ballVelocity * PredictionBallMovementOffsetMultiplier;
+  float b = Mathf::Clamp(ballVelocity.Magnitude() * tuning.PredictionBallMovementRadiusMultiplier, 1.5f, 5.0f);
+  Vector3 o = moveController->RealVelocity() * tuning.PredictionMovementOffsetMultiplier -
+              ballVelocity * tuning.PredictionBallMovementOffsetMultiplier;
   bool reachTest = ball->curPossesor() == nullptr;
   if (switchedStance) {
     b = Mathf::Clamp(b, 2.5f, 3.4f);
@@ -531,7 +558,7 @@ void Player::PredictionCheckUpdate() {
     }
     if (HasAbility(AbilityFlags::AntiAir) && ball->transform().Position().y > 1.5f) PredictionRadius *= 1.2f;
   }
-  if (!(KickCooldownTimer < 0)) return;
+  if (!(timers.KickCooldownTimer < 0)) return;
 
   PhysicsWorld& physics = world().Service<PhysicsWorld>();
   const Vector3 at = transform().Position();
@@ -549,19 +576,8 @@ void Player::PredictionCheckUpdate() {
 }
 
 void Player::CountDownTimers(float fdt) {
-  IsTackleTimer -= fdt;
-  tackleCooldownTimer -= fdt;
-  if (HasAbility(AbilityFlags::Stealer)) tackleCooldownTimer -= 0.3f * fdt;
-  dribbleTwiceCooldown -= fdt;
-  dribbleCooldown -= fdt;
-  if (HasAbility(AbilityFlags::Dribbler)) dribbleCooldown -= 0.5f * fdt;
-  for (float* timer : {&fakeoutCD, &isTackleActionTimer, &IsHeaderTimer, &delayTemp, &isSlideDragTimer, &IsSlideTimer,
-                       &LookAtCamTimer, &LeftClickCooldown, &SetDirLookTimer, &ActionTimer, &KickCooldownTimer,
-                       &GKCatchCooldown, &GKJumpTimer, &PassSuccessTimer, &isPassDragTimer, &GKActionTimer,
-                       &skillSpeedBurstTimer, &GKReturnCooldown, &GKTeleportMovementDebuff, &OneTwoTimer,
-                       &PerfectPassTimer, &StartMovementDebuff})
-    *timer -= fdt;
-  timeDelayOffset += fdt;
+  timers.CountDown(fdt, abilities);
+  pendingKick.Age(fdt);
 }
 
 // ------------------------------------------------------------------ animation
@@ -628,7 +644,7 @@ void Player::BallPossessNetworkUpdate() {
     ball->PossessGraceRunsDown(dt);
   }
 
-  if (OneTwoTimer > 0) ball->OpenForOneTwo();
+  if (timers.OneTwoTimer > 0) ball->OpenForOneTwo();
   ball->VolleyGraceRunsDown(dt);
   if (!p) justCaughtByGK = false;
 
@@ -638,27 +654,27 @@ void Player::BallPossessNetworkUpdate() {
     if (!shotBall) {
       score = score.Get() - 50;
       gameManager->Notification("丢球 -50", 1.0f, this);
-      GKTeleportMovementDebuff = 0.5f;
+      timers.GKTeleportMovementDebuff = 0.5f;
     }
     shotBall = false;
   }
 
   const float speed = ball->vel.Magnitude();
-  const float limit = HasAbility(AbilityFlags::Control) ? 1.5f * canPossessBallSpeed : canPossessBallSpeed;
+  const float limit = HasAbility(AbilityFlags::Control) ? 1.5f * tuning.canPossessBallSpeed : tuning.canPossessBallSpeed;
   const bool slow = speed < limit;
   // A ball in a net is a goal until its judge has seen it: nobody plays it out.
   if (gameManager->BallAwaitsGoalJudgement()) return;
-  if (!(slow || OneTwoTimer > 0) || ball->CurPossessorNO.Get() || !(KickCooldownTimer < 0) || !(ActionTimer < 0) ||
-      !(isTackleActionTimer < 0) || !(ball->IFramesPossess() < 0) || !(GKActionTimer < 0) || leftClickHoldTimer > 0)
+  if (!(slow || timers.OneTwoTimer > 0) || ball->CurPossessorNO.Get() || !(timers.KickCooldownTimer < 0) || !(timers.ActionTimer < 0) ||
+      !(timers.isTackleActionTimer < 0) || !(ball->IFramesPossess() < 0) || !(timers.GKActionTimer < 0) || leftClickHoldTimer > 0)
     return;
 
   float b = 1.0f;
   const Player* last = ball->lastPossesedByClientSide();
   if (last && last != this && last->IsSpawned() && last->TeamID.Get() == TeamID.Get()) b = ball->IsPass ? 2.0f : 1.0f;
   float r = HasAbility(AbilityFlags::Control) ? 1.3f * b : b;
-  if (skillSpeedBurstTimer > 0) r = 0.0f;
-  if (OneTwoTimer > 0) r = 5.0f;
-  if (PerfectPassTimer > 0) r = 6.0f;
+  if (timers.skillSpeedBurstTimer > 0) r = 0.0f;
+  if (timers.OneTwoTimer > 0) r = 5.0f;
+  if (timers.PerfectPassTimer > 0) r = 6.0f;
 
   for (Collider* c : world().Service<PhysicsWorld>().OverlapSphere(transform().Position(), r, gameManager->ballLayer)) {
     if (c->gameObject().GetComponentInParent<Ball>() != ball) continue;
@@ -668,7 +684,7 @@ void Player::BallPossessNetworkUpdate() {
       PlayAnimation(u.z * L.x - u.x * L.z > 0 ? "TrapBallLeft" : "TrapBallRight", 0.05f);
       skill->cannotTrapBallAnim = 0.2f;
     }
-    KickCooldownTimer = 0.2f;
+    timers.KickCooldownTimer = 0.2f;
     if (ball->auth)
       ball->auth->RequestAuthority(false, [this, ball] { ball->Rpc_ChangePossesorToAll(Object(), false); });
   }
@@ -683,7 +699,7 @@ void Player::PassCheck() {
   if (last == this && p->TeamID.Get() == TeamID.Get()) {
     score = score.Get() + 100;
     gameManager->Notification("传球 +100", 1.0f, this);
-    PassSuccessTimer = 7.0f;
+    timers.PassSuccessTimer = 7.0f;
     if (!isBot)
       if (CustomizationManager* c = world().GetInstance<CustomizationManager>()) c->AddPass();
   }
@@ -694,20 +710,20 @@ void Player::Dribble(const GameplayInput& input) {
   Vector3 d = moveDirection;
   if (d.SqrMagnitude() < 1e-10f) d = moveController->Rotation() * Vector3(0.0f, 0.0f, 1.0f);
   d = d.Magnitude() > 1e-5f ? d.Normalized() : Vector3::Zero();
-  KickCooldownTimer = 0.5f;
-  ActionTimer = 0.1f;
+  timers.KickCooldownTimer = 0.5f;
+  timers.ActionTimer = 0.1f;
   const float h = Mathf::Clamp(rightClickHoldTimer, 0.0f, 1.0f);
 
   if (HasBall() && (input.EHold || input.QHold || input.XHold)) {
     if (shiftTimer > 0) return;
-    if (dribbleCooldown < 0) {
-      if (dribbleTwiceCooldown > 0) {
-        dribbleCooldown = 1.5f;  // the second drag of a pair starts the pause
+    if (timers.dribbleCooldown < 0) {
+      if (timers.dribbleTwiceCooldown > 0) {
+        timers.dribbleCooldown = 1.5f;  // the second drag of a pair starts the pause
         triggeredMonster = false;
       } else if (!triggeredMonster && HasAbility(AbilityFlags::Monster)) {
         triggeredMonster = true;
       } else {
-        dribbleTwiceCooldown = 1.0f;
+        timers.dribbleTwiceCooldown = 1.0f;
       }
       const GameplayInput copy = input;
       DribbleDrag(copy);
@@ -719,18 +735,18 @@ void Player::Dribble(const GameplayInput& input) {
 
   leftClickHoldTimer = 0.0f;
   rightClickHoldTimer = 0.0f;
-  if (!(dribbleCooldown < 0)) return;
+  if (!(timers.dribbleCooldown < 0)) return;
   triggeredMonster = false;
-  dribbleCooldown = 0.3f;
-  Vector3 F = d * (TapMinForce + (TapMaxForce - TapMinForce) * h);
+  timers.dribbleCooldown = 0.3f;
+  Vector3 F = d * (tuning.TapMinForce + (tuning.TapMaxForce - tuning.TapMinForce) * h);
   const Vector3 up(0.0f, 1.0f, 0.0f);
   if (input.SpaceHold) {
     if (DragBack || DragLeft || DragRight) {
-      ShootBall(flickPos, (F * MainForceLossMultiplier + up * UpForce) * 1.2f, {}, 0.1f);
+      ShootBall(flickPos, (F * tuning.MainForceLossMultiplier + up * tuning.UpForce) * 1.2f, {}, 0.1f);
       PlayAnimation("Flick", 0.1f);
       return;
     }
-    F = F * MainForceLossMultiplier + up * (UpForce * 0.7f);
+    F = F * tuning.MainForceLossMultiplier + up * (tuning.UpForce * 0.7f);
   }
   F = F * 1.3f;
   const float fwd = Vector3::Dot(transform().Forward(), moveDirection);
@@ -749,11 +765,11 @@ void Player::Dribble(const GameplayInput& input) {
 }
 
 void Player::DribbleDrag(const GameplayInput& input) {
-  const float s = speedDribbleDrag;
+  const float s = tuning.speedDribbleDrag;
   const Vector3 R = CameraRight(), Fw = CameraForward();
-  KickCooldownTimer = HasAbility(AbilityFlags::Destruction) ? 0.1f : 0.4f;
-  LookAtCamTimer = 0.5f;
-  ActionTimer = 0.2f;
+  timers.KickCooldownTimer = HasAbility(AbilityFlags::Destruction) ? 0.1f : 0.4f;
+  timers.LookAtCamTimer = 0.5f;
+  timers.ActionTimer = 0.2f;
   Vector3 v;
   if (input.EHold) {
     if (DragLeft) {
@@ -799,7 +815,7 @@ void Player::DribbleFinish() {
 }
 
 void Player::LookatcamCurrent(float setdirTime, Vector3 dir) {
-  SetDirLookTimer = setdirTime;
+  timers.SetDirLookTimer = setdirTime;
   lookDirSet = Vector3(dir.x, 0.0f, dir.z);
 }
 
@@ -811,15 +827,9 @@ void Player::ShootBall(GameObject* startPos, Vector3 Force, std::string_view ani
 
 void Player::ShootBallCurve(GameObject* startPos, Vector3 Force, Vector3 curve, int curveType,
                             std::string_view animName, float delay, bool isPass) {
-  // A newer request overwrites these: a call already scheduled applies the newest kick.
-  tempForce = Force;
-  tempCurve = curve;
-  tempAnimCurve = curveType;
-  delayTemp = delay;
-  startPosTemp = startPos;
-  tempPass = isPass;
+  // A newer request replaces the kick: a release already scheduled applies the newest one.
+  pendingKick = PendingKick{startPos, Force, curve, curveType, isPass, delay, 0.0f, true};
   if (!animName.empty()) PlayAnimation(animName, 0.03f);
-  timeDelayOffset = 0.0f;
   RequestKick();
 }
 
@@ -828,19 +838,20 @@ void Player::RequestKick() {
   if (!ball || !ball->auth) return;
   // The delay lets the kick animation reach the ball; it counts from the request, not the grant.
   ball->auth->RequestAuthority(false, [this] {
-    const float wait = delayTemp - timeDelayOffset;
+    const float wait = pendingKick.ReleaseWait();
     Invoke("ShootBall2", wait > 0.0f ? wait : 0.0f);
   });
 }
 
 void Player::ShootBall2() {
   Ball* ball = gameManager ? gameManager->currentBall : nullptr;
-  if (!ball || !ball->IsSpawned()) return;
-  const float k = std::min(tempForce.Magnitude() / 100.0f, 1.0f);
+  if (!ball || !ball->IsSpawned() || !pendingKick.asked) return;
+  const PendingKick& kick = pendingKick;
+  const float k = std::min(kick.tempForce.Magnitude() / 100.0f, 1.0f);
   if (camShake) camShake->ShakeOnce(1.0f + k, 10.0f + 10.0f * k, 0.0f, 0.5f + 0.3f * k);
   shotBall = true;
-  const Vector3 start = startPosTemp ? startPosTemp->transform().Position() : ball->transform().Position();
-  ball->ShootBall(start, tempForce, tempCurve, tempAnimCurve, this, tempPass);
+  const Vector3 start = kick.startPosTemp ? kick.startPosTemp->transform().Position() : ball->transform().Position();
+  ball->ShootBall(start, kick.tempForce, kick.tempCurve, kick.tempAnimCurve, this, kick.tempPass);
 }
 
 void Player::FinishBicycle() { PlayAnimation("BicycleEnd", 0.0f); }
@@ -851,25 +862,27 @@ void Player::ShootBallLeftClick(const GameplayInput& input) {
   const float ballHeight = ball ? ball->transform().Position().y : 0.0f;
   const bool volleyGrace = !ball || !(ball->IframesVolley() < 0.0f);
   if (ball && BallNearby && ballHeight > 2.5f && !volleyGrace) {
-    ActionTimer = 0.8f;
-    LookAtCamTimer = 0.8f;
+    timers.ActionTimer = 0.8f;
+    timers.LookAtCamTimer = 0.8f;
     PlayAnimation("Bicycle", 0.05f);
     Invoke("FinishBicycle", 0.7f);
-    const float power = 1.5f * ShootMinForce + (1.5f * ShootMaxForce - 1.5f * ShootMinForce) * hold;
+    const float power =
+        1.5f * tuning.ShootMinForce + (1.5f * tuning.ShootMaxForce - 1.5f * tuning.ShootMinForce) * hold;
     ShootBall(headerPos, CameraForward() * power, {}, 0.17f);
   } else {
-    ActionTimer = 0.5f;
-    LookAtCamTimer = 0.5f;
+    timers.ActionTimer = 0.5f;
+    timers.LookAtCamTimer = 0.5f;
     if ((HasBall() || BallNearby) && !volleyGrace) {
-      KickCooldownTimer = 0.5f;
+      timers.KickCooldownTimer = 0.5f;
       leftClickHoldTimer = hold;
       const float power =
-          (ShootMinForce + (ShootMaxForce - ShootMinForce) * hold) * (HasAbility(AbilityFlags::Finisher) ? 1.2f : 1.1f);
+          (tuning.ShootMinForce + (tuning.ShootMaxForce - tuning.ShootMinForce) * hold) *
+          (HasAbility(AbilityFlags::Finisher) ? 1.2f : 1.1f);
       const Vector3 forward = CameraForward();
       const Vector3 d = forward.Normalized();
-      SetDirLookTimer = 0.8f;
+      timers.SetDirLookTimer = 0.8f;
       lookDirSet = Vector3(forward.x, 0.0f, forward.z);
-      float curl = ShootMinCurve + (ShootMaxCurve - ShootMinCurve) * hold;
+      float curl = tuning.ShootMinCurve + (tuning.ShootMaxCurve - tuning.ShootMinCurve) * hold;
       if (HasAbility(AbilityFlags::Finnese)) curl *= 1.5f;
       const float h = input.QHold ? -1.0f : input.EHold ? 1.0f : 0.0f;
       const float v = input.SpaceHold ? 0.3f : input.XHold ? -0.3f : 0.0f;
@@ -881,7 +894,7 @@ void Player::ShootBallLeftClick(const GameplayInput& input) {
       PlayAnimation("Shoot", 0.1f);  // a swing at nothing
     }
   }
-  LeftClickCooldown = 1.0f;
+  timers.LeftClickCooldown = 1.0f;
   leftClickHoldTimer = 0.0f;
   rightClickHoldTimer = 0.0f;
 }
@@ -894,9 +907,9 @@ void Player::ShootBallPass(const GameplayInput& input) {
   }
   if (isBot) target = BotTargetPass;  // the bot's controller has chosen its receiver
   if (!target) return;
-  isPassDragTimer = 0.5f;
-  KickCooldownTimer = 0.8f;
-  ActionTimer = 0.8f;
+  timers.isPassDragTimer = 0.5f;
+  timers.KickCooldownTimer = 0.8f;
+  timers.ActionTimer = 0.8f;
 
   const Vector3 delta = target->transform().Position() - transform().Position();
   const float distance = delta.Magnitude();
@@ -952,10 +965,10 @@ void Player::ShootBallPass(const GameplayInput& input) {
   Vector3 L(F.x, 0.0f, F.z);
   L = L.Magnitude() < 1e-5f ? Vector3::Zero() : L.Normalized();
   lookDirSet = L;
-  SetDirLookTimer = 0.8f;
+  timers.SetDirLookTimer = 0.8f;
   _moveVelocity = L * 10.0f;
   ShootBallCurve(passPos, F, C, 6, {}, delay, true);
-  LeftClickCooldown = 0.5f;
+  timers.LeftClickCooldown = 0.5f;
   leftClickHoldTimer = 0.0f;
   rightClickHoldTimer = 0.0f;
 }
@@ -972,7 +985,7 @@ void Player::ScoredGoalCheck(bool BlueScored) {
   if (team == scoring && last == this) {
     ScoredNotif(0, this);
     Celebrate();
-  } else if (team == scoring && (secondLast == this || (BlueScored && PassSuccessTimer > 0))) {
+  } else if (team == scoring && (secondLast == this || (BlueScored && timers.PassSuccessTimer > 0))) {
     // Only Blue counts a recent completed pass as an assist.
     ScoredNotif(1, last);
   } else if (team != scoring && team != Team::None && concedingLast == this) {
@@ -1043,15 +1056,15 @@ void Player::FinishCelebrate() {
 // ------------------------------------------------------------------ tackles
 
 void Player::Tackle(const GameplayInput& input) {
-  if (tackleCooldownTimer > 0 || leftClickHoldTimer > 0) return;
+  if (timers.tackleCooldownTimer > 0 || leftClickHoldTimer > 0) return;
   if (input.SpaceHold) {
     const Vector3 f = CameraForward();
-    ActionTimer = 0.3f;
+    timers.ActionTimer = 0.3f;
     lookDirSet = Vector3(f.x, 0.0f, f.z);
-    SetDirLookTimer = 0.3f;
+    timers.SetDirLookTimer = 0.3f;
     PlayAnimation("HeaderShot", 0.1f);
-    IsHeaderTimer = 0.3f;
-    tackleCooldownTimer = TackleCooldown;
+    timers.IsHeaderTimer = 0.3f;
+    timers.tackleCooldownTimer = tuning.TackleCooldown;
     return;
   }
   const float a = HasAbility(AbilityFlags::Stealer) ? 1.1f : 1.0f;
@@ -1060,27 +1073,27 @@ void Player::Tackle(const GameplayInput& input) {
   const char* animation;
   float factor;
   if (input.XHold) {
-    ActionTimer = 1.1f;
-    IsSlideTimer = 1.1f;
-    isTackleActionTimer = 1.3f;
-    isSlideDragTimer = 1.4f;
-    SetDirLookTimer = 1.0f;
-    velocity = d * (a * SlideTackleSpeed);
+    timers.ActionTimer = 1.1f;
+    timers.IsSlideTimer = 1.1f;
+    timers.isTackleActionTimer = 1.3f;
+    timers.isSlideDragTimer = 1.4f;
+    timers.SetDirLookTimer = 1.0f;
+    velocity = d * (a * tuning.SlideTackleSpeed);
     animation = "Slide";
     factor = 1.5f;
   } else {
-    isSlideDragTimer = 0.8f;
-    IsTackleTimer = 0.2f;
-    isTackleActionTimer = 0.5f;
-    SetDirLookTimer = 0.3f;
-    ActionTimer = 0.3f;
-    velocity = d * (a * TackleSpeed);
+    timers.isSlideDragTimer = 0.8f;
+    timers.IsTackleTimer = 0.2f;
+    timers.isTackleActionTimer = 0.5f;
+    timers.SetDirLookTimer = 0.3f;
+    timers.ActionTimer = 0.3f;
+    velocity = d * (a * tuning.TackleSpeed);
     animation = "抢球";
     factor = 1.2f;
   }
   lookDirSet = Vector3(d.x, 0.0f, d.z);
   _moveVelocity = velocity;
-  tackleCooldownTimer = TackleCooldown * factor;
+  timers.tackleCooldownTimer = tuning.TackleCooldown * factor;
   PlayAnimation(animation, input.XHold ? 0.1f : 0.03f);
 }
 
@@ -1093,21 +1106,21 @@ void Player::SlideUpdate() {
   const float height = ball->transform().Position().y;
   const Vector3 look = moveController->Rotation() * Vector3(0.0f, 0.0f, 1.0f);
   // Each check consumes its own window, and a refused kick still gets its credit.
-  if (IsSlideTimer > 0.5f && IsSlideTimer < 0.9f && height < 0.7f && BallNearbyTackl) {
-    IsSlideTimer = 0.0f;
+  if (timers.IsSlideTimer > 0.5f && timers.IsSlideTimer < 0.9f && height < 0.7f && BallNearbyTackl) {
+    timers.IsSlideTimer = 0.0f;
     CheckTackleNotif();
-    ShootBall(dribblePos, look * SlideTackleBallSpeed, {}, 0.0f);
+    ShootBall(dribblePos, look * tuning.SlideTackleBallSpeed, {}, 0.0f);
   }
-  if (IsHeaderTimer > 0 && height > 1.5f && BallNearby) {
+  if (timers.IsHeaderTimer > 0 && height > 1.5f && BallNearby) {
     CheckTackleNotif();
-    IsHeaderTimer = 0.0f;
-    ShootBall(headerPos, CameraForward() * (HeaderForce * (HasAbility(AbilityFlags::Hardhead) ? 1.4f : 1.0f)), {},
-              0.0f);
+    timers.IsHeaderTimer = 0.0f;
+    const float force = tuning.HeaderForce * (HasAbility(AbilityFlags::Hardhead) ? 1.4f : 1.0f);
+    ShootBall(headerPos, CameraForward() * force, {}, 0.0f);
   }
-  if (IsTackleTimer > 0 && height < 1.5f && BallNearbyTackl) {
+  if (timers.IsTackleTimer > 0 && height < 1.5f && BallNearbyTackl) {
     CheckTackleNotif();
-    IsTackleTimer = 0.0f;
-    ShootBall(dribblePos, look * (SlideTackleBallSpeed / 1.5f), {}, 0.0f);
+    timers.IsTackleTimer = 0.0f;
+    ShootBall(dribblePos, look * (tuning.SlideTackleBallSpeed / 1.5f), {}, 0.0f);
   }
 }
 

@@ -10,6 +10,9 @@
 #include "engine/math/Vector3.h"
 #include "game/input/GameplayInput.h"
 #include "game/match/Team.h"
+#include "game/player/PendingKick.h"
+#include "game/player/PlayerTimers.h"
+#include "game/player/PlayerTuning.h"
 #include "game/progression/AbilityFlags.h"
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkString.h"
@@ -100,34 +103,15 @@ class Player : public NetworkBehaviour {
   Player* BotTargetPass = nullptr;
   RootMotionHandler* rootMotion = nullptr;  // on the model while celebrating
 
-  // --- tuning (editor values; these are the defaults) ---
-  float CelebrateSpeed = 30.0f;
-  float SprintSpeedBall = 7.0f;
-  float SprintSpeed = 7.0f;
-  float Stamina = 100.0f;
-  float UpGravity = 25.0f;
-  float DownGravity = 40.0f;
-  float RotationSpeed = 8.0f;
-  float GroundAcceleration = 3.0f;
-  float speedDribbleDrag = 5.0f;
-  float canPossessBallSpeed = 10.0f;
-  float ShootMinForce = 15.0f, ShootMaxForce = 50.0f;
-  float TapMinForce = 15.0f, TapMaxForce = 30.0f;
-  float ChargeRate = 1.5f;
-  float MainForceLossMultiplier = 0.0f, UpForce = 0.0f;
-  float ShootMinCurve = 0.0f, ShootMaxCurve = 1.3f;
-  float MultiplierPrediction = 0.0f;
-  float PredictionRadius = 5.0f;
-  float PredictionMovementOffsetMultiplier = 1.0f, PredictionBallMovementOffsetMultiplier = 1.0f;
-  float PredictionMovementRadiusMultiplier = 0.1f, PredictionBallMovementRadiusMultiplier = 1.0f;
-  float TackleCooldown = 1.5f, HeaderForce = 20.0f, TackleSpeed = 12.0f, SlideTackleSpeed = 10.0f,
-        SlideTackleBallSpeed = 10.0f;
-  float GKAutoDiveMultiplier = 3.0f, GKTackleCooldown = 1.5f;
-  float FovMultipleir = 1.0f, kickRadiusMultiplier = 1.0f;
+  // --- editor values (data/player.json, given by the template) ---
+  PlayerTuning tuning;
+  float MultiplierPrediction = 0.0f;  // the remote marker's lead; from the arena's data
 
   // --- state shared between the footballer's parts ---
   bool isBot = false;
   AbilityFlags abilities = AbilityFlags::None;
+  float Stamina = 100.0f;  // 0 … 100; a sprint starts only at 100
+  float PredictionRadius = 5.0f;  // the reach sphere's, recomputed every frame
   Vector3 _moveVelocity;
   Vector3 moveDirection;
   bool switchedStance = false;
@@ -143,21 +127,11 @@ class Player : public NetworkBehaviour {
   bool hadBall = false, shotBall = false, justCaughtByGK = false, HasPossesorOther = false;
   PlayerRef curBallStateAuthority;
   bool DragLeft = false, DragRight = false, DragBack = false, triggeredMonster = false;
-  Vector3 tempForce, tempCurve;
-  int tempAnimCurve = 0;
-  GameObject* startPosTemp = nullptr;  // where the pending kick puts the ball; none = where it is
-  bool tempPass = false;
+  PendingKick pendingKick;
   Vector3 lookDirSet;
   Player* OneTwoInititor = nullptr;
 
-  // Timers: running while above 0; counted down each frame on the input-authority peer.
-  float IsTackleTimer = 0, tackleCooldownTimer = 0, dribbleTwiceCooldown = 0, dribbleCooldown = 0, fakeoutCD = 0,
-        isTackleActionTimer = 0, IsHeaderTimer = 0, delayTemp = 0, isSlideDragTimer = 0, IsSlideTimer = 0,
-        LookAtCamTimer = 0, LeftClickCooldown = 0, SetDirLookTimer = 0, ActionTimer = 0, KickCooldownTimer = 0,
-        GKCatchCooldown = 0, GKJumpTimer = 0, PassSuccessTimer = 0, isPassDragTimer = 0, GKActionTimer = 0,
-        skillSpeedBurstTimer = 0, GKReturnCooldown = 0, GKTeleportMovementDebuff = 0, OneTwoTimer = 0,
-        PerfectPassTimer = 0, StartMovementDebuff = 0;
-  float timeDelayOffset = 0;  // counts up
+  PlayerTimers timers;  // counted down each frame on the input-authority peer
 
   bool HasAbility(AbilityFlags flag) const {
     return (static_cast<int32_t>(abilities) & static_cast<int32_t>(flag)) != 0;
@@ -260,6 +234,28 @@ class Player : public NetworkBehaviour {
   Vector3 CameraUp() const;
   void RequestKick();
   bool SkillBusy() const;
+
+  // The steps of ProcessInput, in the order it takes them.
+  struct MovePace {
+    float speed;
+    float acceleration;
+  };
+  void ApplyGravity(CharacterController& cc) const;
+  void ReadMoveDirection(const GameplayInput& input);
+  void ChargeDribble(const GameplayInput& input, float dt);
+  float ChargeShot(const GameplayInput& input, float dt);  // the charge's slowdown, 0 … 1
+  bool TapCancelsCharge(const GameplayInput& input);
+  void FakeOut(const GameplayInput& input, float s0);
+  void ReleaseShot(const GameplayInput& input);
+  void RunSprintAndStamina(const GameplayInput& input, float dt, float s0);
+  MovePace Pace() const;
+  void SharpTurn(const CharacterController& cc, float dt);
+  void DribbleTouch(const GameplayInput& input, const CharacterController& cc);
+  void ShiftAction(const GameplayInput& input);
+  void StartSkills(const GameplayInput& input);
+  void Face(CharacterController& cc, float dt);
+  void ApplyVelocity(CharacterController& cc, float dt, float speed, float acceleration);
+
   void SetKit(Team team);
   std::vector<Collider*> overlapScratch_;  // the reach tests' results, kept so a frame allocates none
   std::vector<AIBot*> botsScratch_;        // the bots told of an animation, kept likewise

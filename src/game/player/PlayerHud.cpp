@@ -98,10 +98,10 @@ void PlayerHud::BallPossesionLateUpdate(Player& p) {
     hold->SetValue(p.currentTimer);
   }
 
-  if (p.GKReturnCooldown < 0)
+  if (p.timers.GKReturnCooldown < 0)
     SetText(gm->GKreturnText, "传输到守门员");
   else
-    SetText(gm->GKreturnText, "冷却 " + std::to_string(static_cast<int>(std::trunc(p.GKReturnCooldown))));
+    SetText(gm->GKreturnText, "冷却 " + std::to_string(static_cast<int>(std::trunc(p.timers.GKReturnCooldown))));
 
   if (gm->staminaSlider) gm->staminaSlider->SetValue(p.Stamina);
   if (gm->staminaFill)

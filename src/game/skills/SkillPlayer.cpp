@@ -229,14 +229,14 @@ void SkillPlayer::StartTimeline(SkillFlags skill) {
   if (!t || !player) return;
   for (const SkillEffect& e : t->first) Do(e);
   skillCooldownAction = t->lock;
-  player->SetDirLookTimer = t->look;
+  player->timers.SetDirLookTimer = t->look;
   CooldownTimer();
   player->IsUsingSkill = true;
   TraceSkill(true);
   player->PlayAnimation(t->state, t->fade);
   Rpc_UseSkill();
   if (t->takesBall) Request();
-  player->ActionTimer = t->action;
+  player->timers.ActionTimer = t->action;
   for (const SkillEffect& e : t->then) Do(e);
   // In table order: two steps due together run in that order.
   for (const SkillStep& step : t->steps)
@@ -488,7 +488,7 @@ void SkillPlayer::Do(const SkillEffect& e) {
       if (Ball* ball = CurrentBall()) ball->TargetPos = targetPlayer;
       break;
     case Kind::NoPickup:
-      if (player) player->skillSpeedBurstTimer = e.seconds;
+      if (player) player->timers.skillSpeedBurstTimer = e.seconds;
       break;
     case Kind::NoTrapAnim: cannotTrapBallAnim = e.seconds; break;
     case Kind::ClearSwitch: elasticoShootPressed = false; break;
@@ -569,7 +569,7 @@ void SkillPlayer::OneTwoAction(bool end) {
   cannotTrapBallAnim = OneTwoTimeline::kHold;
   skillCooldownAction = OneTwoTimeline::kHold;
   if (!player) return;
-  player->ActionTimer = OneTwoTimeline::kHold;
+  player->timers.ActionTimer = OneTwoTimeline::kHold;
   if (!targetPlayer) return;
   const Vector3 d = UnitOrZero(targetPlayer->transform().Position() - transform().Position());
   const float f = Vector3::Dot(d, transform().Forward());
@@ -600,10 +600,10 @@ void SkillPlayer::OneTwoEnd(Player* initiator) {
 }
 
 void SkillPlayer::OneTwoUpdate() {
-  if (!player || !(player->OneTwoTimer > 0.0f) || !player->OneTwoInititor) return;
+  if (!player || !(player->timers.OneTwoTimer > 0.0f) || !player->OneTwoInititor) return;
   const Ball* ball = CurrentBall();
   if (!ball || ball->curPossesor() != player) return;
-  player->OneTwoTimer = 0.0f;
+  player->timers.OneTwoTimer = 0.0f;
   OneTwoEnd(player->OneTwoInititor);
   player->OneTwoInititor = nullptr;
 }

@@ -296,35 +296,35 @@ TEST_F(BotMatch, AnimationStatesReachEveryBotInSinglePlayer) {
   Place(*ally.player, {-3, 0, 0});
 
   me().PlayAnimation("Skill_PerfectPass", 0.1f);
-  EXPECT_EQ(ally.player->PerfectPassTimer, 3.0f);
-  EXPECT_EQ(enemy.player->PerfectPassTimer, 3.0f);  // any team
+  EXPECT_EQ(ally.player->timers.PerfectPassTimer, 3.0f);
+  EXPECT_EQ(enemy.player->timers.PerfectPassTimer, 3.0f);  // any team
 
   BallTestAccess::IFramesPossess(ball()) = 0.0f;
   me().PlayAnimation("OneTwo_Left", 0.1f);
-  EXPECT_EQ(ally.player->OneTwoTimer, 1.5f);
+  EXPECT_EQ(ally.player->timers.OneTwoTimer, 1.5f);
   EXPECT_EQ(ally.player->OneTwoInititor, &me());
   EXPECT_EQ(ball().IFramesPossess(), 0.5f);
 
   me().OneTwoInititor = ally.player;
   BallTestAccess::IFramesPossess(ball()) = 0.0f;
   ally.player->PlayAnimation("OneTwo_Right_E", 0.1f);
-  EXPECT_EQ(me().OneTwoTimer, 1.5f);
+  EXPECT_EQ(me().timers.OneTwoTimer, 1.5f);
   EXPECT_EQ(me().OneTwoInititor, nullptr);
   EXPECT_EQ(ball().IFramesPossess(), 0.5f);
 
   // The nutmeg slows only opponents of the local footballer within 4 m of it.
   me().PlayAnimation("Skill_TechNutmeg", 0.1f);
-  EXPECT_EQ(enemy.player->GKTeleportMovementDebuff, 1.5f);
-  EXPECT_LE(ally.player->GKTeleportMovementDebuff, 0.0f);
-  enemy.player->GKTeleportMovementDebuff = 0.0f;
+  EXPECT_EQ(enemy.player->timers.GKTeleportMovementDebuff, 1.5f);
+  EXPECT_LE(ally.player->timers.GKTeleportMovementDebuff, 0.0f);
+  enemy.player->timers.GKTeleportMovementDebuff = 0.0f;
   Place(*enemy.player, {4.5f, 0, 0});
   me().PlayAnimation("Skill_TechNutmeg", 0.1f);
-  EXPECT_EQ(enemy.player->GKTeleportMovementDebuff, 0.0f);
+  EXPECT_EQ(enemy.player->timers.GKTeleportMovementDebuff, 0.0f);
 
   // Any other state changes nothing.
-  ally.player->PerfectPassTimer = 0.0f;
+  ally.player->timers.PerfectPassTimer = 0.0f;
   me().PlayAnimation("Shoot", 0.1f);
-  EXPECT_EQ(ally.player->PerfectPassTimer, 0.0f);
+  EXPECT_EQ(ally.player->timers.PerfectPassTimer, 0.0f);
 
   // Passes and charged shots hold footballers off the ball only when seen
   // from another peer: here the player's own, held ball stays open to all.
@@ -370,9 +370,9 @@ TEST_F(BotMatch, OnAHumanTheControllerWritesTheCameraRelativeRecordAndAimsTheLoo
   EXPECT_LE(look.x, PlayerInput::kMaxPitch);
   EXPECT_GT(look.x, 0.0f);  // the camera is above the aim point: it looks down
   // It is no bot of the scene: animation states go past it.
-  me().PerfectPassTimer = 0.0f;
+  me().timers.PerfectPassTimer = 0.0f;
   me().PlayAnimation("Skill_PerfectPass", 0.1f);
-  EXPECT_EQ(me().PerfectPassTimer, 0.0f);
+  EXPECT_EQ(me().timers.PerfectPassTimer, 0.0f);
 }
 
 // The human's pass goes only to a teammate inside the aiming box in front

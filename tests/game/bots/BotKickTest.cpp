@@ -36,7 +36,7 @@ TEST_F(BotMatch, ABotsKickIsRecordedAsTheBotsNotThePlayers) {
 
   // The ally's goal is no assist of the player's: a plain goal notice, no points.
   const int before = me().score;
-  me().PassSuccessTimer = 0.0f;
+  me().timers.PassSuccessTimer = 0.0f;
   me().ScoredGoalCheck(true);
   EXPECT_EQ(me().score.Get(), before);
 

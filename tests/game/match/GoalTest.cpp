@@ -164,7 +164,7 @@ TEST_F(Goals, KickOffPointsRotateWithTheGoalsAndThePointZeroHolderOfTheKickingTe
   EXPECT_TRUE(at(*bots[0], 2));
   EXPECT_TRUE(at(*bots[1], 0));
   EXPECT_EQ(ball().curPossesor(), bots[1]);
-  EXPECT_GT(bots[1]->StartMovementDebuff, 0.0f);
+  EXPECT_GT(bots[1]->timers.StartMovementDebuff, 0.0f);
 }
 
 TEST_F(Goals, ATieForTheBestScoreGivesTwoMvps) {
@@ -208,7 +208,7 @@ TEST_F(Goals, ARecentPassIsABlueAssistAndEveryoneElseSeesThePlainNotice) {
     ball().LastTouchedBlue = scorer;
     ball().SecondLastTouchedBlue = c.secondLast ? &me() : nullptr;
     ball().LastTouchedRed = ball().SecondLastTouchedRed = nullptr;
-    me().PassSuccessTimer = c.passTimer;
+    me().timers.PassSuccessTimer = c.passTimer;
     const int before = me().score;
     const size_t notices = net.Events(0, "notice").size();
     {

@@ -39,7 +39,7 @@ class AnimationSync : public ::testing::Test {
     for (float* grace : {&BallTestAccess::IFramesPossess(ball()), &BallTestAccess::IFramesShoot(ball()),
                          &BallTestAccess::IframesVolley(ball())})
       *grace = -9.0f;
-    B().PerfectPassTimer = B().OneTwoTimer = B().GKTeleportMovementDebuff = -9.0f;
+    B().timers.PerfectPassTimer = B().timers.OneTwoTimer = B().timers.GKTeleportMovementDebuff = -9.0f;
     B().OneTwoInititor = nullptr;
   }
   // Steps until A's animator on peer 1 fades towards `state`.
@@ -98,8 +98,8 @@ TEST_F(AnimationSync, TheReactionTableSetsTheGraceAndSkillTimers) {
     EXPECT_NEAR(ball().IFramesPossess(), c.possess, 0.1f);
     EXPECT_NEAR(ball().IFramesShoot(), c.shoot, 0.1f);
     // The footballer's own timers have run down by the frame since.
-    EXPECT_NEAR(B().PerfectPassTimer, c.perfectPass, 0.1f);
-    EXPECT_NEAR(B().OneTwoTimer, c.oneTwo, 0.1f);
+    EXPECT_NEAR(B().timers.PerfectPassTimer, c.perfectPass, 0.1f);
+    EXPECT_NEAR(B().timers.OneTwoTimer, c.oneTwo, 0.1f);
     EXPECT_EQ(B().OneTwoInititor, c.initiator ? &A() : nullptr);
   }
 }
@@ -126,7 +126,7 @@ TEST_F(AnimationSync, ANutmegSlowsOnlyAnOpponentWithinFourMetres) {
     ResetTimers();
     Play("Skill_TechNutmeg");
     ASSERT_TRUE(Arrives("Skill_TechNutmeg"));
-    EXPECT_NEAR(B().GKTeleportMovementDebuff, distance < 4.0f ? 2.0f : -9.0f, 0.1f);
+    EXPECT_NEAR(B().timers.GKTeleportMovementDebuff, distance < 4.0f ? 2.0f : -9.0f, 0.1f);
     net.StepSeconds(0.3);
   }
 }

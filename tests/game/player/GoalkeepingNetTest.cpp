@@ -94,12 +94,12 @@ TEST(GoalkeepingNet, AKeeperCatchesABallHeldByAnotherPeersAuthority) {
     ball.rb->SetPosition(at);
     ball.transform().SetPosition(at);
   }
-  keeper.KickCooldownTimer = -1.0f;
+  keeper.timers.KickCooldownTimer = -1.0f;
   BallTestAccess::IFramesPossess(net.ball(1)) = 10.0f;  // the keeper does not just pick it up: it has to dive
   // Peer 1 saw the ball jump there: its reach waits for the ball's speed estimate to settle.
   ASSERT_TRUE(net.StepUntil([&] { return keeper.BallNearby; }, 400));
   BallTestAccess::lastPossesedByClientSide(net.ball(1)) = net.FootballerOf(2, 1);  // a Red shot, as peer 1 saw it
-  keeper.GKCatchCooldown = keeper.ActionTimer = -1.0f;
+  keeper.timers.GKCatchCooldown = keeper.timers.ActionTimer = -1.0f;
   {
     World::Scope scope(net.world(1));
     GameplayInput dive;

@@ -57,8 +57,8 @@ class Keeper : public SinglePlayerFootball {
   }
 
   void ReadyToDive() {
-    me().GKCatchCooldown = me().ActionTimer = -1.0f;
-    me().KickCooldownTimer = -1.0f;
+    me().timers.GKCatchCooldown = me().timers.ActionTimer = -1.0f;
+    me().timers.KickCooldownTimer = -1.0f;
   }
 
   void Press(const GameplayInput& in) {
@@ -118,16 +118,16 @@ TEST_F(Keeper, TheDiveAnimationAndVelocityFollowTheBallsSideAndHeight) {
     Press(ShiftPress());
     EXPECT_TRUE(me().anim->GetCurrentStateInfo(0).IsName(c.animation));
     const Vector3 n = (ballAt - at).Normalized();
-    const Vector3 expected = n * (me().GKAutoDiveMultiplier * 1.5f);
+    const Vector3 expected = n * (me().tuning.GKAutoDiveMultiplier * 1.5f);
     EXPECT_NEAR((me()._moveVelocity - expected).Magnitude(), 0.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(me().GKCatchCooldown, 2.0f);
-    EXPECT_FLOAT_EQ(me().GKActionTimer, 1.0f);
-    EXPECT_FLOAT_EQ(me().GKJumpTimer, Goalkeeping::kNearSaveWindow);
+    EXPECT_FLOAT_EQ(me().timers.GKCatchCooldown, 2.0f);
+    EXPECT_FLOAT_EQ(me().timers.GKActionTimer, 1.0f);
+    EXPECT_FLOAT_EQ(me().timers.GKJumpTimer, Goalkeeping::kNearSaveWindow);
     // The cooldown holds the next dive back.
-    me().GKJumpTimer = -1.0f;
-    me().ActionTimer = -1.0f;
+    me().timers.GKJumpTimer = -1.0f;
+    me().timers.ActionTimer = -1.0f;
     Press(ShiftPress());
-    EXPECT_FLOAT_EQ(me().GKJumpTimer, -1.0f);
+    EXPECT_FLOAT_EQ(me().timers.GKJumpTimer, -1.0f);
     // Each dive carries the keeper forward: back to the middle of the area for the next.
     {
       World::Scope scope(net.world(0));
@@ -203,14 +203,14 @@ TEST_F(Keeper, ABallReachingTheKeeperWithinTheWindowIsDeflectedAndPausesTheGoal)
   net.Step(2);
   ASSERT_FALSE(me().BallNearby);
   Press(ShiftPress());
-  ASSERT_GT(me().GKJumpTimer, 0.0f);
+  ASSERT_GT(me().timers.GKJumpTimer, 0.0f);
   const size_t shots = net.Events(0, "shot").size();
   const int before = me().score;
   net.StepSeconds(0.1);
   BallAt(me().transform().Position() + Look() * 0.5f + Vector3(0, 1, 0), &striker);
   ASSERT_TRUE(net.StepUntil([&] { return net.Events(0, "shot").size() > shots; }, 5));
 
-  EXPECT_LE(me().GKJumpTimer, 0.0f);
+  EXPECT_LE(me().timers.GKJumpTimer, 0.0f);
   EXPECT_EQ(ball().curPossesor(), nullptr);
   EXPECT_GT(blueBox().stopGoalScoreGKNearSave, 0.4f);  // 0.5, less the steps since
   EXPECT_EQ(me().score, before + 100);
@@ -220,7 +220,7 @@ TEST_F(Keeper, ABallReachingTheKeeperWithinTheWindowIsDeflectedAndPausesTheGoal)
   const Vector3 v = ball().rb->Velocity();
   const Vector3 f = me().cam->transform().Forward();
   const Vector3 r = me().cam->transform().Right();
-  const float S = me().SlideTackleBallSpeed;
+  const float S = me().tuning.SlideTackleBallSpeed;
   EXPECT_LE(std::fabs(Vector3::Dot(v, r)), 5.0f + 0.5f);
   EXPECT_GE(Vector3::Dot(v, f), 0.5f * S - 1.0f);
   EXPECT_LE(Vector3::Dot(v, f), S + 0.5f);
@@ -267,10 +267,10 @@ TEST_F(Keeper, ReturnToGoalScattersAlongTheLineOnAThirtySecondCooldown) {
       me().transform().SetPosition({30, 0, 10});
       me().moveController->Teleport({30, 0, 10});
     }
-    me().GKReturnCooldown = -1.0f;
+    me().timers.GKReturnCooldown = -1.0f;
     Press(RPress());
-    EXPECT_FLOAT_EQ(me().GKReturnCooldown, 30.0f);
-    EXPECT_FLOAT_EQ(me().GKTeleportMovementDebuff, 1.0f);
+    EXPECT_FLOAT_EQ(me().timers.GKReturnCooldown, 30.0f);
+    EXPECT_FLOAT_EQ(me().timers.GKTeleportMovementDebuff, 1.0f);
     const Vector3 to = me().posTemp;
     EXPECT_FLOAT_EQ(to.x, box.transform().Position().x);
     EXPECT_FLOAT_EQ(to.y, box.transform().Position().y - 2.0f);
@@ -290,7 +290,7 @@ TEST_F(Keeper, ReturnToGoalScattersAlongTheLineOnAThirtySecondCooldown) {
 
 TEST_F(Keeper, ReturnToGoalNeedsNoKeeperSlotButNeverWorksWithTheBall) {
   Player& field = SpawnFootballer(Team::Red, {0, 0, 10});
-  field.GKReturnCooldown = -1.0f;
+  field.timers.GKReturnCooldown = -1.0f;
   {
     World::Scope scope(net.world(0));
     field.HandleGK(RPress());
@@ -303,11 +303,11 @@ TEST_F(Keeper, ReturnToGoalNeedsNoKeeperSlotButNeverWorksWithTheBall) {
     World::Scope scope(net.world(0));
     ball().Rpc_ChangePossesorToAll(me().Object(), true);
   }
-  me().GKReturnCooldown = -1.0f;
+  me().timers.GKReturnCooldown = -1.0f;
   me().posTemp = Vector3::Zero();
   Press(RPress());
   EXPECT_EQ(me().posTemp, Vector3::Zero());
-  EXPECT_FLOAT_EQ(me().GKReturnCooldown, -1.0f);
+  EXPECT_FLOAT_EQ(me().timers.GKReturnCooldown, -1.0f);
 }
 
 // Both keeper areas carry a marker that fades as the camera comes near: its

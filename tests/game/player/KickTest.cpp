@@ -67,13 +67,13 @@ TEST_F(Kicks, PassPowerFollowsTheDistanceBetweenTenAndFortyFive) {
     me().BotTargetPass = &mate;
     Pass({});
     // No buttons: the aimed force, 10 up, then the 1.1 of a footballer without Passer.
-    const Vector3 F = me().tempForce;
+    const Vector3 F = me().pendingKick.tempForce;
     const float expected = std::clamp(1.5f * actual, 10.0f, 45.0f);
     EXPECT_NEAR(expected, c.power, 0.2f) << c.distance;
     EXPECT_NEAR(Vector3(F.x, 0, F.z).Magnitude(), 1.1f * expected, 0.05f) << c.distance;
     EXPECT_NEAR(F.y, 11.0f, 0.3f) << c.distance;
-    EXPECT_TRUE(me().tempPass);
-    EXPECT_EQ(me().tempAnimCurve, 6);
+    EXPECT_TRUE(me().pendingKick.tempPass);
+    EXPECT_EQ(me().pendingKick.tempAnimCurve, 6);
     net.StepSeconds(1.0);  // the kick goes off and the timers run out
   }
 }
@@ -123,11 +123,11 @@ TEST_F(Kicks, EveryButtonSetShapesThePassAsTheTableSays) {
       const Vector3 right = R();
       Pass(in);
       const float g = passer ? 1.2f : 1.1f;
-      ExpectNear(me().tempForce, c.force(F0, right, U) * g, ("force, row " + std::to_string(row)).c_str());
-      ExpectNear(me().tempCurve, right * (c.curve * g), ("curve, row " + std::to_string(row)).c_str());
-      EXPECT_FLOAT_EQ(me().delayTemp, c.delay) << row;
-      EXPECT_FLOAT_EQ(me().LeftClickCooldown, 0.5f);
-      EXPECT_FLOAT_EQ(me().KickCooldownTimer, 0.8f);
+      ExpectNear(me().pendingKick.tempForce, c.force(F0, right, U) * g, ("force, row " + std::to_string(row)).c_str());
+      ExpectNear(me().pendingKick.tempCurve, right * (c.curve * g), ("curve, row " + std::to_string(row)).c_str());
+      EXPECT_FLOAT_EQ(me().pendingKick.delayTemp, c.delay) << row;
+      EXPECT_FLOAT_EQ(me().timers.LeftClickCooldown, 0.5f);
+      EXPECT_FLOAT_EQ(me().timers.KickCooldownTimer, 0.8f);
       net.StepSeconds(1.0);
     }
     ++row;
@@ -137,10 +137,10 @@ TEST_F(Kicks, EveryButtonSetShapesThePassAsTheTableSays) {
 TEST_F(Kicks, APassWithoutATeammateAimedAtIsNoPass) {
   SpawnFootballer(Team::Red, Ahead(8.0f));  // only an opponent in the box
   net.Step();
-  me().ActionTimer = -1.0f;
+  me().timers.ActionTimer = -1.0f;
   Pass({});
-  EXPECT_FLOAT_EQ(me().ActionTimer, -1.0f);
-  EXPECT_FALSE(me().tempPass);
+  EXPECT_FLOAT_EQ(me().timers.ActionTimer, -1.0f);
+  EXPECT_FALSE(me().pendingKick.tempPass);
   const auto notices = net.Events(0, "notice");
   ASSERT_GE(notices.size(), 2u);
   EXPECT_NE(notices[notices.size() - 2].find("Aim at teammate to use"), std::string::npos);
@@ -176,8 +176,8 @@ TEST_F(Kicks, ShotPowerAndCurlGrowWithTheChargeAndTheAbilities) {
     AbilityFlags abilities;
     float power, curl;
   };
-  const float minF = me().ShootMinForce, maxF = me().ShootMaxForce;
-  const float minC = me().ShootMinCurve, maxC = me().ShootMaxCurve;
+  const float minF = me().tuning.ShootMinForce, maxF = me().tuning.ShootMaxForce;
+  const float minC = me().tuning.ShootMinCurve, maxC = me().tuning.ShootMaxCurve;
   const Case cases[] = {
       {0.0f, AbilityFlags::None, minF * 1.1f, minC},
       {-0.5f, AbilityFlags::None, minF * 1.1f, minC},
@@ -196,11 +196,11 @@ TEST_F(Kicks, ShotPowerAndCurlGrowWithTheChargeAndTheAbilities) {
     const Vector3 d = Forward().Normalized();
     const Vector3 right = R();
     Shoot(in);
-    ExpectNear(me().tempForce, d * c.power + Vector3(0, 10, 0), "force");
-    ExpectNear(me().tempCurve, right * c.curl, "curve");
-    EXPECT_EQ(me().tempAnimCurve, 1);
-    EXPECT_FALSE(me().tempPass);
-    EXPECT_FLOAT_EQ(me().LeftClickCooldown, 1.0f);
+    ExpectNear(me().pendingKick.tempForce, d * c.power + Vector3(0, 10, 0), "force");
+    ExpectNear(me().pendingKick.tempCurve, right * c.curl, "curve");
+    EXPECT_EQ(me().pendingKick.tempAnimCurve, 1);
+    EXPECT_FALSE(me().pendingKick.tempPass);
+    EXPECT_FLOAT_EQ(me().timers.LeftClickCooldown, 1.0f);
     EXPECT_EQ(me().leftClickHoldTimer, 0.0f);
     net.StepSeconds(1.2);
   }
@@ -222,14 +222,14 @@ TEST_F(Kicks, ABicycleKickNeedsTheBallAboveTwoAndAHalf) {
     const Vector3 f = Forward();
     Shoot({});
     if (height > 2.5f) {
-      EXPECT_FLOAT_EQ(me().ActionTimer, 0.8f);
-      ExpectNear(me().tempForce, f * (1.5f * me().ShootMaxForce), "bicycle force");
-      EXPECT_EQ(me().tempAnimCurve, 0);
-      EXPECT_EQ(me().startPosTemp, me().headerPos);
+      EXPECT_FLOAT_EQ(me().timers.ActionTimer, 0.8f);
+      ExpectNear(me().pendingKick.tempForce, f * (1.5f * me().tuning.ShootMaxForce), "bicycle force");
+      EXPECT_EQ(me().pendingKick.tempAnimCurve, 0);
+      EXPECT_EQ(me().pendingKick.startPosTemp, me().headerPos);
     } else {
-      EXPECT_FLOAT_EQ(me().ActionTimer, 0.5f);
-      EXPECT_EQ(me().tempAnimCurve, 1);
-      EXPECT_EQ(me().startPosTemp, me().kickPos);
+      EXPECT_FLOAT_EQ(me().timers.ActionTimer, 0.5f);
+      EXPECT_EQ(me().pendingKick.tempAnimCurve, 1);
+      EXPECT_EQ(me().pendingKick.startPosTemp, me().kickPos);
     }
     net.StepSeconds(1.2);
   }
@@ -238,12 +238,12 @@ TEST_F(Kicks, ABicycleKickNeedsTheBallAboveTwoAndAHalf) {
 TEST_F(Kicks, DuringTheVolleyGraceOnlyTheSwingPlays) {
   Possess();
   BallTestAccess::IframesVolley(ball()) = 0.5f;
-  me().tempForce = {};
+  me().pendingKick.tempForce = {};
   me().leftClickHoldTimer = 0.5f;
   Shoot({});
-  EXPECT_EQ(me().tempForce, Vector3());
-  EXPECT_FLOAT_EQ(me().LeftClickCooldown, 1.0f);
-  EXPECT_FLOAT_EQ(me().ActionTimer, 0.5f);
+  EXPECT_EQ(me().pendingKick.tempForce, Vector3());
+  EXPECT_FLOAT_EQ(me().timers.LeftClickCooldown, 1.0f);
+  EXPECT_FLOAT_EQ(me().timers.ActionTimer, 0.5f);
 }
 
 TEST_F(Kicks, TeammateFindersPickTheFarthestInTheBoxAndTheFirstInTheSphere) {

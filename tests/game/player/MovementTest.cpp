@@ -55,21 +55,21 @@ TEST_F(Movement, AfterASprintTheFootballerIsSlowUntilTheBarIsFull) {
   input().SetAxis("Vertical", 1.0f);
   from(35);
   net.StepSeconds(3.0);
-  EXPECT_NEAR(HorizontalSpeed(), me().SprintSpeed, 0.1f);  // full bar, no sprint: 7
+  EXPECT_NEAR(HorizontalSpeed(), me().tuning.SprintSpeed, 0.1f);  // full bar, no sprint: 7
   from(35);
   Tick([](GameplayInput& r) { r.CTRLPress = true; });
   net.StepSeconds(1.5);
-  EXPECT_NEAR(HorizontalSpeed(), 1.3f * me().SprintSpeed, 0.3f);  // sprinting: 9.1
+  EXPECT_NEAR(HorizontalSpeed(), 1.3f * me().tuning.SprintSpeed, 0.3f);  // sprinting: 9.1
   from(35);
   net.StepSeconds(3.0);  // the sprint is over and the bar low
   EXPECT_LT(me().Stamina, 100.0f);
-  EXPECT_NEAR(HorizontalSpeed(), 0.7f * me().SprintSpeed, 0.25f);
+  EXPECT_NEAR(HorizontalSpeed(), 0.7f * me().tuning.SprintSpeed, 0.25f);
   from(35);
   net.StepSeconds(5.0);  // refilled at 15 a second while running
   EXPECT_EQ(me().Stamina, 100.0f);
   from(35);
   net.StepSeconds(2.0);
-  EXPECT_NEAR(HorizontalSpeed(), me().SprintSpeed, 0.1f);
+  EXPECT_NEAR(HorizontalSpeed(), me().tuning.SprintSpeed, 0.1f);
 }
 
 TEST_F(Movement, StandingRecoversTwiceAsFastAsRunning) {
@@ -122,10 +122,10 @@ TEST_F(Movement, ShiftPassesWithTheBallAndTacklesWithoutIt) {
   Tick([](GameplayInput& r) { r.Shift = true; });
   EXPECT_EQ(me().tackles, 1);
   EXPECT_EQ(me().passes, 0);
-  me().dribbleCooldown = 1.0f;
+  me().timers.dribbleCooldown = 1.0f;
   Tick([](GameplayInput& r) { r.Shift = true; });
   EXPECT_EQ(me().tackles, 1);  // a dribble cooldown holds the tackle
-  me().dribbleCooldown = -1.0f;
+  me().timers.dribbleCooldown = -1.0f;
   {
     World::Scope scope(net.world(0));
     net.ball(0).Rpc_ChangePossesorToAll(me().Object(), true);
@@ -146,7 +146,7 @@ TEST_F(Movement, WithTheBallASprintDrainsButDoesNotSpeedUp) {
   net.StepSeconds(1.0);
   EXPECT_GT(me().isSprint, 0.0f);
   EXPECT_LT(me().Stamina, 55.0f);
-  EXPECT_NEAR(HorizontalSpeed(), me().SprintSpeedBall, 0.2f);
+  EXPECT_NEAR(HorizontalSpeed(), me().tuning.SprintSpeedBall, 0.2f);
   // The ball travels with its footballer.
   const Vector3 ref = me().ballRefPos->transform().Position();
   EXPECT_LT(Vector3::Distance(net.ball(0).transform().Position(), ref), 0.01f);

@@ -31,7 +31,7 @@ class BallDisplays : public SinglePlayerFootball {
 
 TEST_F(BallDisplays, TextsFollowPossessionStanceAndTheReturnCooldown) {
   FreeBallAt(me().transform().Position() + Vector3(10, 0, 0));
-  me().GKReturnCooldown = -0.5f;
+  me().timers.GKReturnCooldown = -0.5f;
   me().switchedStance = false;
   Refresh();
   EXPECT_EQ(gm().TackleText->text, "抢球");
@@ -45,7 +45,7 @@ TEST_F(BallDisplays, TextsFollowPossessionStanceAndTheReturnCooldown) {
     const char* text;
   };
   for (const Case& c : {Case{29.7f, "冷却 29"}, Case{0.5f, "冷却 0"}, Case{0.0f, "冷却 0"}}) {
-    me().GKReturnCooldown = c.cooldown;
+    me().timers.GKReturnCooldown = c.cooldown;
     Refresh();
     EXPECT_EQ(gm().GKreturnText->text, c.text) << c.cooldown;
   }

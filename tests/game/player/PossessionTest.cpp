@@ -24,21 +24,21 @@ class Possession : public SinglePlayerFootball {
     ball().vel = Vector3(speed, 0, 0);
     ball().CurPossessorNO = nullptr;
     BallTestAccess::IFramesPossess(ball()) = -1.0f;
-    me().KickCooldownTimer = me().ActionTimer = me().isTackleActionTimer = me().GKActionTimer = -1.0f;
+    me().timers.KickCooldownTimer = me().timers.ActionTimer = me().timers.isTackleActionTimer = me().timers.GKActionTimer = -1.0f;
     me().leftClickHoldTimer = 0.0f;
-    me().skillSpeedBurstTimer = me().OneTwoTimer = me().PerfectPassTimer = -1.0f;
+    me().timers.skillSpeedBurstTimer = me().timers.OneTwoTimer = me().timers.PerfectPassTimer = -1.0f;
   }
   // Whether one possession tick asks for the ball.
   bool Reaches() {
     World::Scope scope(net.world(0));
     me().BallPossessNetworkUpdate();
-    return me().KickCooldownTimer == 0.2f;
+    return me().timers.KickCooldownTimer == 0.2f;
   }
 
 };
 
 TEST_F(Possession, ABallAtTheSpeedLimitIsRefusedAndControlRaisesIt) {
-  const float limit = me().canPossessBallSpeed;
+  const float limit = me().tuning.canPossessBallSpeed;
   struct Case {
     float speed;
     bool control, taken;
@@ -92,7 +92,7 @@ TEST_F(Possession, LosingTheBallCostsFiftyUnlessItWasKickedAway) {
     EXPECT_FALSE(me().shotBall);
     if (!kicked) {
       EXPECT_NE(net.Events(0, "notice").back().find("丢球 -50"), std::string::npos);
-      EXPECT_FLOAT_EQ(me().GKTeleportMovementDebuff, 0.5f);
+      EXPECT_FLOAT_EQ(me().timers.GKTeleportMovementDebuff, 0.5f);
     }
     net.StepSeconds(1.0);
   }
@@ -104,7 +104,7 @@ TEST_F(Possession, ARightCutDividesTheRunAndALeftCutKeepsIt) {
       World::Scope scope(net.world(0));
       ball().Rpc_ChangePossesorToAll(me().Object(), true);
     }
-    me().dribbleCooldown = -1.0f;
+    me().timers.dribbleCooldown = -1.0f;
     me().moveDirection = me().transform().Right() * side;
     me()._moveVelocity = Vector3(6, 0, 0);
     {
@@ -112,9 +112,9 @@ TEST_F(Possession, ARightCutDividesTheRunAndALeftCutKeepsIt) {
       me().Dribble({});
     }
     EXPECT_EQ(me()._moveVelocity, side > 0 ? Vector3(2, 0, 0) : Vector3(6, 0, 0));
-    EXPECT_EQ(me().startPosTemp, nullptr);  // kicked from where the ball is
-    EXPECT_FLOAT_EQ(me().delayTemp, 0.15f);
-    EXPECT_FLOAT_EQ(me().dribbleCooldown, 0.3f);
+    EXPECT_EQ(me().pendingKick.startPosTemp, nullptr);  // kicked from where the ball is
+    EXPECT_FLOAT_EQ(me().pendingKick.delayTemp, 0.15f);
+    EXPECT_FLOAT_EQ(me().timers.dribbleCooldown, 0.3f);
     net.StepSeconds(1.0);
   }
 }
@@ -124,7 +124,7 @@ TEST_F(Possession, AStraightTouchWithoutMoveInputGoesAlongTheLook) {
     World::Scope scope(net.world(0));
     ball().Rpc_ChangePossesorToAll(me().Object(), true);
   }
-  me().dribbleCooldown = -1.0f;
+  me().timers.dribbleCooldown = -1.0f;
   me().moveDirection = {};
   me().rightClickHoldTimer = 0.0f;
   me()._moveVelocity = Vector3(4, 0, 0);
@@ -134,10 +134,10 @@ TEST_F(Possession, AStraightTouchWithoutMoveInputGoesAlongTheLook) {
     me().Dribble({});
   }
   EXPECT_EQ(me()._moveVelocity, Vector3(3, 0, 0));
-  EXPECT_EQ(me().startPosTemp, me().dribblePos);
-  const Vector3 F = me().tempForce;
-  EXPECT_NEAR(F.x, look.x * me().TapMinForce * 1.3f, 1e-3f);
-  EXPECT_NEAR(F.z, look.z * me().TapMinForce * 1.3f, 1e-3f);
+  EXPECT_EQ(me().pendingKick.startPosTemp, me().dribblePos);
+  const Vector3 F = me().pendingKick.tempForce;
+  EXPECT_NEAR(F.x, look.x * me().tuning.TapMinForce * 1.3f, 1e-3f);
+  EXPECT_NEAR(F.z, look.z * me().tuning.TapMinForce * 1.3f, 1e-3f);
 }
 
 TEST_F(Possession, ADragTheOtherWaySoonAfterIsARouletteAndTheSecondDragPauses) {
@@ -147,7 +147,7 @@ TEST_F(Possession, ADragTheOtherWaySoonAfterIsARouletteAndTheSecondDragPauses) {
   }
   net.Step();
   me().shiftTimer = -1.0f;
-  me().dribbleCooldown = me().dribbleTwiceCooldown = -1.0f;
+  me().timers.dribbleCooldown = me().timers.dribbleTwiceCooldown = -1.0f;
   GameplayInput q, e;
   q.QHold = true;
   e.EHold = true;
@@ -156,9 +156,9 @@ TEST_F(Possession, ADragTheOtherWaySoonAfterIsARouletteAndTheSecondDragPauses) {
     me().Dribble(q);
   }
   EXPECT_TRUE(me().DragLeft);
-  EXPECT_FLOAT_EQ(me().dribbleTwiceCooldown, 1.0f);
+  EXPECT_FLOAT_EQ(me().timers.dribbleTwiceCooldown, 1.0f);
   net.StepSeconds(0.3);
-  const float s = me().speedDribbleDrag;
+  const float s = me().tuning.speedDribbleDrag;
   const Vector3 R = me().cam->transform().Right(), Fw = me().cam->transform().Forward();
   {
     World::Scope scope(net.world(0));
@@ -166,19 +166,19 @@ TEST_F(Possession, ADragTheOtherWaySoonAfterIsARouletteAndTheSecondDragPauses) {
   }
   EXPECT_FALSE(me().DragLeft);
   EXPECT_FALSE(me().DragRight);
-  EXPECT_FLOAT_EQ(me().dribbleCooldown, 1.5f);  // the second of a pair
+  EXPECT_FLOAT_EQ(me().timers.dribbleCooldown, 1.5f);  // the second of a pair
   EXPECT_NEAR(me()._moveVelocity.x, (R.x + Fw.x) * s * 0.7f, 1e-3f);
   EXPECT_NEAR(me()._moveVelocity.z, (R.z + Fw.z) * s * 0.7f, 1e-3f);
   // With the shift turn running a held side button makes nothing at all.
   me().shiftTimer = 1.0f;
-  me().dribbleCooldown = me().dribbleTwiceCooldown = -1.0f;
+  me().timers.dribbleCooldown = me().timers.dribbleTwiceCooldown = -1.0f;
   {
     World::Scope scope(net.world(0));
     me().Dribble(q);
   }
   EXPECT_FALSE(me().DragLeft);
-  EXPECT_FLOAT_EQ(me().dribbleCooldown, -1.0f);
-  EXPECT_FLOAT_EQ(me().KickCooldownTimer, 0.5f);
+  EXPECT_FLOAT_EQ(me().timers.dribbleCooldown, -1.0f);
+  EXPECT_FLOAT_EQ(me().timers.KickCooldownTimer, 0.5f);
 }
 
 TEST_F(Possession, APassTakenByATeammateIsCreditedOnce) {
@@ -197,7 +197,7 @@ TEST_F(Possession, APassTakenByATeammateIsCreditedOnce) {
     me().PassCheck();
   }
   EXPECT_EQ(me().score, before + 100);
-  EXPECT_FLOAT_EQ(me().PassSuccessTimer, 7.0f);
+  EXPECT_FLOAT_EQ(me().timers.PassSuccessTimer, 7.0f);
   EXPECT_EQ(ball().lastPossesedByClientSide(), &mate);
 }
 

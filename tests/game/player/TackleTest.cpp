@@ -39,12 +39,12 @@ TEST_F(Tackles, StandSlideAndHeaderCooldownFactorsAndWindows) {
     float length;
   };
   const Case cases[] = {
-      {false, false, 1.2f, &me().IsTackleTimer, 0.2f},
-      {false, true, 1.5f, &me().IsSlideTimer, 1.1f},
-      {true, false, 1.0f, &me().IsHeaderTimer, 0.3f},
+      {false, false, 1.2f, &me().timers.IsTackleTimer, 0.2f},
+      {false, true, 1.5f, &me().timers.IsSlideTimer, 1.1f},
+      {true, false, 1.0f, &me().timers.IsHeaderTimer, 0.3f},
   };
   for (const Case& c : cases) {
-    me().tackleCooldownTimer = -1.0f;
+    me().timers.tackleCooldownTimer = -1.0f;
     me().leftClickHoldTimer = 0.0f;
     me().moveDirection = {};
     GameplayInput in;
@@ -55,21 +55,21 @@ TEST_F(Tackles, StandSlideAndHeaderCooldownFactorsAndWindows) {
       World::Scope scope(net.world(0));
       me().Tackle(in);
     }
-    EXPECT_FLOAT_EQ(me().tackleCooldownTimer, me().TackleCooldown * c.factor);
+    EXPECT_FLOAT_EQ(me().timers.tackleCooldownTimer, me().tuning.TackleCooldown * c.factor);
     EXPECT_FLOAT_EQ(*c.window, c.length);
     if (!c.space) {
       // No move input: the lunge goes along the camera's forward direction.
-      const float speed = c.x ? me().SlideTackleSpeed : me().TackleSpeed;
+      const float speed = c.x ? me().tuning.SlideTackleSpeed : me().tuning.TackleSpeed;
       EXPECT_NEAR(me()._moveVelocity.x, f.x * speed, 1e-3f);
       EXPECT_NEAR(me()._moveVelocity.z, f.z * speed, 1e-3f);
     }
     // While the cooldown runs nothing starts.
-    const float cooldown = me().tackleCooldownTimer;
+    const float cooldown = me().timers.tackleCooldownTimer;
     {
       World::Scope scope(net.world(0));
       me().Tackle(in);
     }
-    EXPECT_FLOAT_EQ(me().tackleCooldownTimer, cooldown);
+    EXPECT_FLOAT_EQ(me().timers.tackleCooldownTimer, cooldown);
     net.StepSeconds(2.0);
   }
 }
@@ -92,14 +92,14 @@ TEST_F(Tackles, ASlideReachesOnlyLowBallsInsideItsWindowAndCreditsByTeam) {
   };
   for (const Case& c : cases) {
     BallBy(c.height, c.last);
-    me().IsSlideTimer = c.slideTimer;
-    me().IsTackleTimer = me().IsHeaderTimer = -1.0f;
+    me().timers.IsSlideTimer = c.slideTimer;
+    me().timers.IsTackleTimer = me().timers.IsHeaderTimer = -1.0f;
     me().BallNearbyTackl = true;
     me().BallNearby = true;
     const int before = me().score;
     const size_t tackles = net.Events(0, "tackle").size();
     Slide();
-    EXPECT_EQ(me().IsSlideTimer == 0.0f, c.hits) << c.slideTimer << " " << c.height;
+    EXPECT_EQ(me().timers.IsSlideTimer == 0.0f, c.hits) << c.slideTimer << " " << c.height;
     EXPECT_EQ(me().score, before + c.credit);
     if (c.hits) {
       ASSERT_EQ(net.Events(0, "tackle").size(), tackles + 1);
@@ -121,12 +121,12 @@ TEST_F(Tackles, AStandTackleReachesUpToOneAndAHalfAndAHeaderOnlyAbove) {
   for (const Case c : {Case{false, 1.4f, true}, Case{false, 1.6f, false}, Case{true, 1.6f, true},
                        Case{true, 1.4f, false}}) {
     BallBy(c.height, &opponent);
-    me().IsSlideTimer = -1.0f;
-    me().IsTackleTimer = c.header ? -1.0f : 0.1f;
-    me().IsHeaderTimer = c.header ? 0.1f : -1.0f;
+    me().timers.IsSlideTimer = -1.0f;
+    me().timers.IsTackleTimer = c.header ? -1.0f : 0.1f;
+    me().timers.IsHeaderTimer = c.header ? 0.1f : -1.0f;
     me().BallNearbyTackl = me().BallNearby = true;
     Slide();
-    const float window = c.header ? me().IsHeaderTimer : me().IsTackleTimer;
+    const float window = c.header ? me().timers.IsHeaderTimer : me().timers.IsTackleTimer;
     EXPECT_EQ(window == 0.0f, c.hits) << c.header << " " << c.height;
     net.StepSeconds(0.5);
   }

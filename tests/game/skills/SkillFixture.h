@@ -66,7 +66,7 @@ class Skills : public SinglePlayerFootball {
   void Ready() {
     skill().skillCooldownAction = -1.0f;
     skill().SelfPossesedTimer = skill().OthersPossesedTimer = -10.0f;
-    me().ActionTimer = -1.0f;
+    me().timers.ActionTimer = -1.0f;
     me().IsUsingSkill = false;
   }
   void Press(int slot) {

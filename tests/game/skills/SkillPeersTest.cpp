@@ -50,7 +50,7 @@ class SkillPeers : public ::testing::Test {
       if (s.data.skill == flag) p.skill->currentSkill = s.data;
     p.skill->cooldownTimer = -1.0f;
     p.skill->skillCooldownAction = -1.0f;
-    p.ActionTimer = -1.0f;
+    p.timers.ActionTimer = -1.0f;
   }
   // Starts A's first skill; the time of its start on peer 0.
   double Start() {
@@ -94,11 +94,11 @@ TEST_F(SkillPeers, AOneTwoGoesOffOnTimeWithoutATurnAndComesStraightBack) {
     ASSERT_TRUE(Holds(0, A()));
     net.Step(5);
     Equip(A(), SkillFlags::OneTwoPass);
-    const float lookBefore = A().SetDirLookTimer;
+    const float lookBefore = A().timers.SetDirLookTimer;
     const Vector3 facing = A().transform().Forward();
     const double t0 = Start();
     EXPECT_FALSE(A().IsUsingSkill);  // the footballer stays in play
-    EXPECT_EQ(A().SetDirLookTimer, lookBefore);
+    EXPECT_EQ(A().timers.SetDirLookTimer, lookBefore);
     EXPECT_EQ(std::string(A().anim->GetNextStateInfo(0).name), c.state);
     ASSERT_TRUE(net.StepUntil([&] { return ShotAfter(0, t0, A().Object()->Id()) >= 0; }, 60));
     const double pass = ShotAfter(0, t0, A().Object()->Id()) - t0;
@@ -124,9 +124,9 @@ TEST_F(SkillPeers, AReceiverReturnsOnlyWhileItsOneTwoTimerRuns) {
       World::Scope scope(net.world(0));
       A().PlayAnimation("OneTwo_Right", 0.03f);  // the pass that never arrives
     }
-    ASSERT_TRUE(net.StepUntil([&] { return B().OneTwoTimer > 1.5f; }, 60));
+    ASSERT_TRUE(net.StepUntil([&] { return B().timers.OneTwoTimer > 1.5f; }, 60));
     if (late) {
-      ASSERT_TRUE(net.StepUntil([&] { return B().OneTwoTimer < 0.0f; }, 180));
+      ASSERT_TRUE(net.StepUntil([&] { return B().timers.OneTwoTimer < 0.0f; }, 180));
     }
     const double since = net.world(1).time().time;
     Give(1, B());

@@ -113,8 +113,8 @@ TEST_F(Timelines, EachSkillKicksEndsAndDashesWhenAndHowItsTimelineSays) {
     ASSERT_EQ(Since(mark), std::vector<std::string>{"start"});
     const double t0 = TimeOf(net.Events(0, "skill").back());
     EXPECT_FLOAT_EQ(skill().skillCooldownAction, c.lock);
-    EXPECT_FLOAT_EQ(me().SetDirLookTimer, c.look);
-    EXPECT_FLOAT_EQ(me().ActionTimer, c.action);
+    EXPECT_FLOAT_EQ(me().timers.SetDirLookTimer, c.look);
+    EXPECT_FLOAT_EQ(me().timers.ActionTimer, c.action);
     // Fading in, or (with no fade) already playing.
     const std::string next(me().anim->GetNextStateInfo(0).name);
     EXPECT_EQ(next.empty() ? std::string(me().anim->GetCurrentStateInfo(0).name) : next, c.state);
@@ -161,15 +161,15 @@ TEST_F(Timelines, EachSkillKicksEndsAndDashesWhenAndHowItsTimelineSays) {
     EXPECT_GE(*shotAt - t0, *c.kickAt);
     EXPECT_LE(*shotAt - t0, *c.kickAt + 2.5 * kFrame);
     const Vector3 force = c.force(*this);
-    ExpectNear(me().tempForce, force, "force");
+    ExpectNear(me().pendingKick.tempForce, force, "force");
     EXPECT_NEAR(NumberOf(shot, "force"), force.Magnitude(), 1e-3);
     EXPECT_EQ(NumberOf(shot, "curveType"), c.curveType);
     EXPECT_EQ(shot.find("\"pass\":true") != std::string::npos, c.pass);
     if (c.curve) {
-      ExpectNear(me().tempCurve, c.curve(*this), "curve");
+      ExpectNear(me().pendingKick.tempCurve, c.curve(*this), "curve");
     } else {  // the Power Shot's coin: one side of the camera or the other
-      const bool right = (me().tempCurve - R()).Magnitude() < 1e-3f;
-      EXPECT_TRUE(right || (me().tempCurve + R()).Magnitude() < 1e-3f);
+      const bool right = (me().pendingKick.tempCurve - R()).Magnitude() < 1e-3f;
+      EXPECT_TRUE(right || (me().pendingKick.tempCurve + R()).Magnitude() < 1e-3f);
     }
     net.StepSeconds(1.5);
   }
@@ -224,7 +224,7 @@ TEST_F(Timelines, APowerShotCurvesRightAboutAsOftenAsLeft) {
       World::Scope scope(w());
       skill().PowerShot();
     }
-    const float x = me().tempCurve.x;
+    const float x = me().pendingKick.tempCurve.x;
     right += x == 1.0f;
     left += x == -1.0f;
     net.Step();
@@ -246,12 +246,12 @@ TEST_F(Timelines, TheElasticoGoesRightAfterAPressLeftWithoutAndDashesAlongTheKic
     EXPECT_EQ(skill().elasticoShootPressed, pressed);
     const float s = pressed ? 1.0f : -1.0f;
     const Vector3 kick = F() * 13 + R() * (13 * s) + kUp * 10;
-    ExpectNear(me().tempForce, kick, "kick");
-    EXPECT_GT(Vector3::Dot(me().tempForce, R()) * s, 12.0f);
+    ExpectNear(me().pendingKick.tempForce, kick, "kick");
+    EXPECT_GT(Vector3::Dot(me().pendingKick.tempForce, R()) * s, 12.0f);
     // The frame of the dash: along the kick, and the footballer turns to it.
     ExpectNear(me()._moveVelocity, kick.Normalized() * 30, "dash");
     ExpectNear(me().lookDirSet, Vector3(kick.x, 0, kick.z), "look");
-    EXPECT_NEAR(me().SetDirLookTimer, 0.3f, 1e-5f);
+    EXPECT_NEAR(me().timers.SetDirLookTimer, 0.3f, 1e-5f);
     net.StepSeconds(2.0);
   }
 }
