@@ -20,6 +20,7 @@
 #include "game/audio/AudioData.h"
 #include "game/bots/BotData.h"
 #include "game/input/HudLayoutData.h"
+#include "game/player/PlayerTuning.h"
 #include "game/progression/CosmeticsData.h"
 #include "game/progression/GameSettings.h"
 #include "game/progression/LoadoutData.h"
@@ -93,7 +94,7 @@ void Walk(const DataNode& node, int depth) {
 }
 
 void Read(uint8_t which, const DataFile& file) {
-  switch (which % 10) {
+  switch (which % 11) {
     case 0: Walk(file.Root(), 0); break;
     case 1: (void)soccer::ArenaData::FromFile(file); break;
     case 2: (void)soccer::BotData::FromFile(file); break;
@@ -104,6 +105,7 @@ void Read(uint8_t which, const DataFile& file) {
     case 7: (void)soccer::AudioData::Parse(file, Shipped("music")); break;
     case 8: (void)soccer::AudioData::Parse(Shipped("sounds"), file); break;
     case 9: (void)soccer::HudLayoutData::Read(file.Root()); break;
+    case 10: (void)soccer::PlayerTuning::FromFile(file); break;
   }
 }
 
