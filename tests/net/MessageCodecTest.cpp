@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <set>
 #include <span>
 #include <string>
 
@@ -200,13 +201,16 @@ TEST(MessageCodec, ARedirectedJoinKeepsItsMarkAndNothingElseChanges) {
 }
 
 TEST(MessageCodec, EveryMessageSurvivesTheRoundTrip) {
+  std::set<size_t> kinds;
   for (const Message& m : Examples()) {
+    kinds.insert(m.index());
     const std::vector<uint8_t> bytes = MessageCodec::Encode(m);
     const std::optional<Message> back = MessageCodec::Decode(bytes);
     ASSERT_TRUE(back) << "type " << int(bytes[0]);
     EXPECT_EQ(back->index(), m.index());
     EXPECT_EQ(MessageCodec::Encode(*back), bytes) << "type " << int(bytes[0]);
   }
+  EXPECT_EQ(kinds.size(), std::variant_size_v<Message>) << "a message without an example";
 }
 
 TEST(MessageCodec, EveryShortenedOrLengthenedMessageIsRefused) {
