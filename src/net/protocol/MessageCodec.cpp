@@ -22,9 +22,10 @@ using namespace netlimits;
 // added to one direction and forgotten in the other, and a check sits next
 // to the field it guards.
 //
-// A check is a predicate on the value read; the Writer ignores it, so an
-// encoder can still produce what a decoder refuses (a caller's fault, caught
-// by the receiver). Require is a check on what was read so far.
+// A check is a predicate on the value read (it may also tally what was read
+// so far, for a bound over several fields). The Writer ignores checks, so
+// writing costs nothing for them, and an encoder can still produce what a
+// decoder refuses: a caller's fault, caught by the receiver.
 
 // A message type: Is<JoinRequestMsg> takes both the message and a const one,
 // so one description serves the Writer (const) and the Reader.
@@ -42,9 +43,8 @@ constexpr bool IsNearTick(int32_t offset) { return offset >= -127 && offset <= 1
 
 class Writer {
  public:
-  explicit Writer(ByteWriter& w) : w_(w) {}
+  explicit Writer(std::vector<uint8_t>& out) : w_(out) {}
   static constexpr bool Ok() { return true; }
-  static constexpr void Require(bool) {}
 
   template <class Check = Any>
   void U8(uint8_t v, Check = {}) { w_.U8(v); }
@@ -63,16 +63,16 @@ class Writer {
   void Flags(uint8_t v, uint8_t) { w_.U8(v); }
   template <class Check = Any>
   void Text8(const std::string& s, size_t, Check = {}) { w_.String8(s); }
-  // A count of `items` in one or two bytes; the items follow.
-  template <class T>
-  size_t Count8(const std::vector<T>& items, size_t) {
+  // A count of `items` in one or two bytes, then each item as `item` puts it.
+  template <class T, class Item, class Check = Any>
+  void List8(const std::vector<T>& items, size_t, Item item, Check = {}) {
     w_.U8(static_cast<uint8_t>(items.size()));
-    return items.size();
+    for (const T& x : items) item(x);
   }
-  template <class T>
-  size_t Count16(const std::vector<T>& items, size_t) {
+  template <class T, class Item, class Check = Any>
+  void List16(const std::vector<T>& items, size_t, Item item, Check = {}) {
     w_.U16(static_cast<uint16_t>(items.size()));
-    return items.size();
+    for (const T& x : items) item(x);
   }
   // Words whose count the message gave earlier.
   void Words(const std::vector<uint32_t>& words, size_t) {
@@ -105,7 +105,7 @@ class Writer {
   }
 
  private:
-  ByteWriter& w_;
+  ByteWriter w_;  // held, not referred to: one indirection less on every field
 };
 
 // Reads into what the message already holds, reusing its vectors; every
@@ -114,9 +114,6 @@ class Reader {
  public:
   explicit Reader(ByteReader& r) : r_(r) {}
   bool Ok() const { return r_.Ok(); }
-  void Require(bool ok) {
-    if (!ok) r_.Fail();
-  }
 
   template <class Check = Any>
   void U8(uint8_t& v, Check check = {}) { Take(v, r_.U8(), check); }
@@ -140,15 +137,14 @@ class Reader {
     s = r_.String8(maxBytes);
     Require(check(s));
   }
-  template <class T>
-  size_t Count8(std::vector<T>& items, size_t max) {
-    items.resize(r_.Count8(max));
-    return items.size();
+  // The check, if any, is on the count.
+  template <class T, class Item, class Check = Any>
+  void List8(std::vector<T>& items, size_t max, Item item, Check check = {}) {
+    Each(items, r_.Count8(max), item, check);
   }
-  template <class T>
-  size_t Count16(std::vector<T>& items, size_t max) {
-    items.resize(r_.Count16(max));
-    return items.size();
+  template <class T, class Item, class Check = Any>
+  void List16(std::vector<T>& items, size_t max, Item item, Check check = {}) {
+    Each(items, r_.Count16(max), item, check);
   }
   void Words(std::vector<uint32_t>& words, size_t count) {
     if (r_.Remaining() < count * 4) {
@@ -188,10 +184,19 @@ class Reader {
   }
 
  private:
+  void Require(bool ok) {
+    if (!ok) r_.Fail();
+  }
   template <class V>
   void Take(V& v, V x, auto check) {
     Require(check(x));
     v = x;
+  }
+  template <class T>
+  void Each(std::vector<T>& items, size_t n, auto item, auto check) {
+    Require(check(n));
+    items.resize(Ok() ? n : 0);
+    for (size_t i = 0; i < items.size() && Ok(); ++i) item(items[i]);
   }
   ByteReader& r_;
 };
@@ -208,20 +213,18 @@ constexpr auto kSpawnedObject = [](NetworkId id) { return IsValidSpawnedId(id); 
 constexpr auto kNotEmpty = [](const std::string& s) { return !s.empty(); };
 template <size_t N>
 constexpr auto kBelow = [](size_t v) { return v < N; };
-template <size_t N>
-constexpr auto kAtMost = [](size_t v) { return v <= N; };
 
 // --- the messages ---
 
 template <class Io>
 void Fields(Io& io, Is<ObjectLayout> auto& layout) {
-  const size_t blocks = io.Count8(layout.blockWords, kMaxBlocksPerObject);
   size_t total = 0;
-  for (size_t i = 0; i < blocks && io.Ok(); ++i) {
-    io.U8(layout.blockWords[i], kAtMost<kMaxWordsPerBlock>);
-    total += layout.blockWords[i];
-  }
-  io.Require(total <= kMaxWordsPerObject);
+  io.List8(layout.blockWords, kMaxBlocksPerObject, [&](auto& words) {
+    io.U8(words, [&total](uint8_t n) {
+      total += n;
+      return n <= kMaxWordsPerBlock && total <= kMaxWordsPerObject;
+    });
+  });
 }
 
 template <class Io>
@@ -236,13 +239,11 @@ void Fields(Io& io, Is<JoinRequestMsg> auto& m) {
   io.Bool(m.isVisible);
   io.Bool(m.isOpen);
   io.U8(m.maxPlayers, [](uint8_t n) { return n > 0; });
-  const size_t count = io.Count16(m.sceneObjects, kMaxSceneObjects);
-  for (size_t i = 0; i < count && io.Ok(); ++i) {
-    auto& d = m.sceneObjects[i];
+  io.List16(m.sceneObjects, kMaxSceneObjects, [&](auto& d) {
     io.U32(d.id, kSceneObject);
     io.Flags(d.flags, objectflags::kKnown);
     Fields(io, d.layout);
-  }
+  });
 }
 template <class Io>
 void Fields(Io&, Is<LeaveMsg> auto&) {}
@@ -289,8 +290,9 @@ void Fields(Io& io, Is<RpcMsg> auto& m) {
   io.U32(m.object, kAnyObject);
   io.U8(m.behaviour, kBelow<kMaxBlocksPerObject>);
   io.U8(m.rpc, kBelow<kMaxRpcsPerBehaviour>);
-  io.Flags(m.flags, rpcflags::kKnown);
-  io.Require((m.flags & rpcflags::kTargetMask) != rpcflags::kTargetMask);
+  io.U8(m.flags, [](uint8_t f) {
+    return (f & ~rpcflags::kKnown) == 0 && (f & rpcflags::kTargetMask) != rpcflags::kTargetMask;
+  });
   io.I32(m.source, kPlayerOrNone);
   io.Bytes16(m.args, kMaxRpcArgBytes);
 }
@@ -298,17 +300,15 @@ template <class Io>
 void Fields(Io& io, Is<ObjectState> auto& o, uint32_t packetTick) {
   io.U32(o.object, kAnyObject);
   io.TickFrom(o.tick, packetTick);
-  const size_t blocks = io.Count8(o.blocks, kMaxBlocksPerObject);
   uint32_t seen = 0;
-  for (size_t i = 0; i < blocks && io.Ok(); ++i) {
-    auto& b = o.blocks[i];
-    io.U8(b.block);
-    // in range, and not the same block twice
-    const bool fresh = b.block < kMaxBlocksPerObject && !(seen & (1u << b.block));
-    io.Require(fresh);
-    if (fresh) seen |= 1u << b.block;
+  io.List8(o.blocks, kMaxBlocksPerObject, [&](auto& b) {
+    io.U8(b.block, [&seen](uint8_t block) {  // in range, and not the same block twice
+      if (block >= kMaxBlocksPerObject || (seen & (1u << block))) return false;
+      seen |= 1u << block;
+      return true;
+    });
     io.Words8(b.words, kMaxWordsPerBlock);
-  }
+  });
 }
 template <class Io>
 void Fields(Io& io, Is<StateMsg> auto& m) {
@@ -316,8 +316,7 @@ void Fields(Io& io, Is<StateMsg> auto& m) {
   io.U16(m.ack);
   io.U32(m.ackBits);
   io.U32(m.tick);
-  const size_t count = io.Count8(m.objects, kMaxObjectsPerStatePacket);
-  for (size_t i = 0; i < count && io.Ok(); ++i) Fields(io, m.objects[i], m.tick);
+  io.List8(m.objects, kMaxObjectsPerStatePacket, [&](auto& o) { Fields(io, o, m.tick); });
 }
 template <class Io>
 void Fields(Io& io, Is<JoinAcceptedMsg> auto& m) {
@@ -329,8 +328,7 @@ void Fields(Io& io, Is<JoinAcceptedMsg> auto& m) {
   io.Bool(m.isOpen);
   io.I32(m.masterClient, kPlayerOrNone);
   io.U32(m.tick);
-  const size_t count = io.Count8(m.players, kMaxPlayersPerSession);
-  for (size_t i = 0; i < count && io.Ok(); ++i) io.I32(m.players[i], kPlayerOrNone);
+  io.List8(m.players, kMaxPlayersPerSession, [&](auto& p) { io.I32(p, kPlayerOrNone); });
 }
 template <class Io>
 void Fields(Io& io, Is<JoinRefusedMsg> auto& m) {
@@ -379,11 +377,10 @@ void Fields(Io& io, Is<PongMsg> auto& m) {
 }
 template <class Io>
 void Fields(Io& io, Is<PlayerRttsMsg> auto& m) {
-  const size_t count = io.Count8(m.players, kMaxRttEntries);
-  for (size_t i = 0; i < count && io.Ok(); ++i) {
-    io.I32(m.players[i].player, kPlayerOrNone);
-    io.U16(m.players[i].rttMs);
-  }
+  io.List8(m.players, kMaxRttEntries, [&](auto& p) {
+    io.I32(p.player, kPlayerOrNone);
+    io.U16(p.rttMs);
+  });
 }
 template <class Io>
 void Fields(Io& io, Is<SessionStatus> auto& s) {
@@ -419,22 +416,21 @@ void Fields(Io& io, Is<ServerFigures> auto& f) {
 }
 template <class Io>
 void Fields(Io& io, Is<StatusReplyMsg> auto& m) {
-  const size_t regions = io.Count8(m.regions, kMaxRegions);
   // The bounds on sessions and rooms are over all regions together.
   size_t sessions = 0;
   size_t rooms = 0;
-  for (size_t i = 0; i < regions && io.Ok(); ++i) {
-    auto& region = m.regions[i];
+  const auto each = [&](auto& item) { Fields(io, item); };
+  io.List8(m.regions, kMaxRegions, [&](auto& region) {
     io.Text8(region.code, kMaxRegionChars);
-    const size_t n = io.Count16(region.sessions, kMaxStatusSessions);
-    sessions += n;
-    io.Require(sessions <= kMaxStatusSessions);
-    for (size_t k = 0; k < n && io.Ok(); ++k) Fields(io, region.sessions[k]);
-    const size_t r = io.Count16(region.rooms, kMaxStatusRooms);
-    rooms += r;
-    io.Require(rooms <= kMaxStatusRooms);
-    for (size_t k = 0; k < r && io.Ok(); ++k) Fields(io, region.rooms[k]);
-  }
+    io.List16(region.sessions, kMaxStatusSessions, each, [&sessions](size_t n) {
+      sessions += n;
+      return sessions <= kMaxStatusSessions;
+    });
+    io.List16(region.rooms, kMaxStatusRooms, each, [&rooms](size_t n) {
+      rooms += n;
+      return rooms <= kMaxStatusRooms;
+    });
+  });
   io.Bool(m.draining);
   Fields(io, m.server);
   io.Enum(m.directory, DirectoryState::None, DirectoryState::Lost);
@@ -511,10 +507,9 @@ bool MessageCodec::IsUnreliable(MessageType type) {
 
 void MessageCodec::Encode(const Message& message, std::vector<uint8_t>& out) {
   out.clear();
-  ByteWriter w(out);
+  Writer io(out);
   const auto* join = std::get_if<JoinRequestMsg>(&message);
-  w.U8(static_cast<uint8_t>(join && join->redirected ? MessageType::RedirectedJoin : TypeOf(message)));
-  Writer io(w);
+  io.U8(static_cast<uint8_t>(join && join->redirected ? MessageType::RedirectedJoin : TypeOf(message)));
   std::visit([&](const auto& m) { Fields(io, m); }, message);
 }
 
