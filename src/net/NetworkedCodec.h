@@ -11,6 +11,7 @@
 #include "net/NetworkString.h"
 #include "net/PlayerRef.h"
 #include "net/protocol/NetworkId.h"
+#include "net/protocol/Vector3Codec.h"
 
 namespace soccer {
 
@@ -65,17 +66,17 @@ struct NetworkedCodec<PlayerRef> {
   static void Write(std::span<uint32_t> w, PlayerRef v) { w[0] = static_cast<uint32_t>(v.id); }
 };
 
+// A vector whose words are no finite numbers (only a faulty or hostile peer
+// sends such) reads as zero.
 template <>
 struct NetworkedCodec<Vector3> {
-  static constexpr int kWords = 3;
+  static constexpr int kWords = Vector3Codec::kWords;
   static Vector3 Read(std::span<const uint32_t> w, const NetworkBehaviour&) {
-    return {std::bit_cast<float>(w[0]), std::bit_cast<float>(w[1]), std::bit_cast<float>(w[2])};
+    Vector3 v;
+    Vector3Codec::FromWords(w, v);
+    return v;
   }
-  static void Write(std::span<uint32_t> w, const Vector3& v) {
-    w[0] = std::bit_cast<uint32_t>(v.x);
-    w[1] = std::bit_cast<uint32_t>(v.y);
-    w[2] = std::bit_cast<uint32_t>(v.z);
-  }
+  static void Write(std::span<uint32_t> w, const Vector3& v) { Vector3Codec::ToWords(v, w); }
 };
 
 template <>

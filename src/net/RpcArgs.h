@@ -12,6 +12,7 @@
 #include "net/protocol/ByteWriter.h"
 #include "net/protocol/Limits.h"
 #include "net/protocol/NetworkId.h"
+#include "net/protocol/Vector3Codec.h"
 #include "engine/core/Utf8.h"
 
 namespace soccer {
@@ -48,18 +49,8 @@ struct RpcArg<float> {
 };
 template <>
 struct RpcArg<Vector3> {
-  static void Write(ByteWriter& w, const Vector3& v) {
-    w.F32(v.x);
-    w.F32(v.y);
-    w.F32(v.z);
-  }
-  static Vector3 Read(ByteReader& r, const NetworkBehaviour&) {
-    Vector3 v;
-    v.x = r.F32();
-    v.y = r.F32();
-    v.z = r.F32();
-    return v;
-  }
+  static void Write(ByteWriter& w, const Vector3& v) { Vector3Codec::Write(w, v); }
+  static Vector3 Read(ByteReader& r, const NetworkBehaviour&) { return Vector3Codec::Read(r); }
 };
 template <>
 struct RpcArg<Quaternion> {

@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <set>
+#include <span>
+#include <string>
 
 #include "net/protocol/ByteWriter.h"
 #include "net/protocol/Limits.h"
@@ -113,6 +116,68 @@ std::vector<Message> Examples() {
           DrainReplyMsg{DrainResult::WrongToken}};
 }
 
+std::string Hex(std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (uint8_t b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+// The examples' bytes as peers already speak them, pinned from the encoder
+// of an earlier release: a field moved, dropped or widened on one side shows
+// here even where a round trip through the same codec would hide it.
+TEST(MessageCodec, TheWireBytesOfEveryExampleStayAsTheyWere) {
+  const std::vector<std::string> expected = {
+      "01534f43520200046173696105312e302e33020000000108e688bfe997b4203700010802000100000002010702000000"
+      "0103010b00",
+      "02",
+      "0302000000",
+      "0401000100",
+      "0400000000",
+      "05030001",
+      "0600286bee5700",
+      "07",
+      "10010003000a466f6f7462616c6c65720000c03f000000000000a0c100000000f304353f00000000f304353f03000000"
+      "030000000102020101000000020000000300000000000000",
+      "1109000100",
+      "1201000000000305020000000500010000803f",
+      "13ffff0c00f1f0f0f040e2010004010000007f0100070100000002000000030000000400000005000000060000000700"
+      "000004000200810201000001090000000300000080c0e101000004000000800500000001020108000000",
+      "20040000000431323334026575080101010000004d00000003010000000200000004000000",
+      "2104",
+      "2109",
+      "2202000000010000000301012a00000000000000",
+      "2305000000",
+      "2405000000",
+      "2502000000",
+      "260200000001000200",
+      "270200000000000000",
+      "280000",
+      "291100000084030000",
+      "2a0201000000280002000000ffff",
+      "2b0204617369610200043132333401010308e81c00001c0c0000065365637265740001010200000000ffffffff000002"
+      "757300000200043132333403080006e8b6b3e7908301040e31302e302e302e373a323730313601000000000300000000"
+      "000000000000000000000000000000000000000000000000000000000000000001000000000000000000000000000000"
+      "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000200000000"
+      "000000000000000000000005000000000000000000000000000000000000000000000000000000000000000000000000"
+      "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000100000000"
+      "00000015cd5b070000000002",
+      "2d534f43520200046173696105312e302e33020000000108e688bfe997b4203700010802000100000002010702000000"
+      "0103010b00",
+      "2c17726f6f6d322e6578616d706c652e6e65743a3237303135",
+      "210a",
+      "300c7333637265742d746f6b656e",
+      "3102",
+  };
+  const std::vector<Message> examples = Examples();
+  ASSERT_EQ(examples.size(), expected.size());
+  for (size_t i = 0; i < examples.size(); ++i)
+    EXPECT_EQ(Hex(MessageCodec::Encode(examples[i])), expected[i]) << "example " << i;
+}
+
 // A join sent on after a redirect goes under its own type, so the server
 // that takes it knows never to send it on again.
 TEST(MessageCodec, ARedirectedJoinKeepsItsMarkAndNothingElseChanges) {
@@ -136,13 +201,16 @@ TEST(MessageCodec, ARedirectedJoinKeepsItsMarkAndNothingElseChanges) {
 }
 
 TEST(MessageCodec, EveryMessageSurvivesTheRoundTrip) {
+  std::set<size_t> kinds;
   for (const Message& m : Examples()) {
+    kinds.insert(m.index());
     const std::vector<uint8_t> bytes = MessageCodec::Encode(m);
     const std::optional<Message> back = MessageCodec::Decode(bytes);
     ASSERT_TRUE(back) << "type " << int(bytes[0]);
     EXPECT_EQ(back->index(), m.index());
     EXPECT_EQ(MessageCodec::Encode(*back), bytes) << "type " << int(bytes[0]);
   }
+  EXPECT_EQ(kinds.size(), std::variant_size_v<Message>) << "a message without an example";
 }
 
 TEST(MessageCodec, EveryShortenedOrLengthenedMessageIsRefused) {

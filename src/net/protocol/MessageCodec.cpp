@@ -1,11 +1,13 @@
 #include "net/protocol/MessageCodec.h"
 
-#include <cmath>
+#include <concepts>
+#include <string>
 #include <type_traits>
 
 #include "net/protocol/ByteReader.h"
 #include "net/protocol/ByteWriter.h"
 #include "net/protocol/Limits.h"
+#include "net/protocol/Vector3Codec.h"
 
 namespace soccer {
 
@@ -13,550 +15,452 @@ namespace {
 
 using namespace netlimits;
 
-// Positions further out than this are nonsense for a stadium and would only
-// hurt the physics of whoever believed them.
-constexpr float kMaxCoordinate = 100000.0f;
+// Each message is described once, by a Fields function that names its
+// fields in wire order with their types and limits. The Writer walks a
+// description putting the values out; the Reader walks the same one taking
+// them in and failing on anything out of its limits. So a field cannot be
+// added to one direction and forgotten in the other, and a check sits next
+// to the field it guards.
+//
+// A check is a predicate on the value read (it may also tally what was read
+// so far, for a bound over several fields). The Writer ignores checks, so
+// writing costs nothing for them, and an encoder can still produce what a
+// decoder refuses: a caller's fault, caught by the receiver.
 
-// --- writing ---
+// A message type: Is<JoinRequestMsg> takes both the message and a const one,
+// so one description serves the Writer (const) and the Reader.
+template <class T, class U>
+concept Is = std::same_as<std::remove_const_t<T>, U>;
 
-void WriteVector(ByteWriter& w, const Vector3& v) {
-  w.F32(v.x);
-  w.F32(v.y);
-  w.F32(v.z);
-}
+struct Any {
+  constexpr bool operator()(const auto&) const { return true; }
+};
 
-void WriteQuaternion(ByteWriter& w, const Quaternion& q) {
-  w.F32(q.x);
-  w.F32(q.y);
-  w.F32(q.z);
-  w.F32(q.w);
-}
-
-void WriteLayout(ByteWriter& w, const ObjectLayout& layout) {
-  w.U8(static_cast<uint8_t>(layout.blockWords.size()));
-  for (uint8_t n : layout.blockWords) w.U8(n);
-}
-
-void WriteWords(ByteWriter& w, const std::vector<uint32_t>& words) {
-  for (uint32_t v : words) w.U32(v);
-}
-
-void WriteBody(ByteWriter& w, const JoinRequestMsg& m) {
-  w.U32(m.magic);
-  w.U16(m.protocolVersion);
-  w.String8(m.region);
-  w.String8(m.appVersion);
-  w.I32(m.scene);
-  w.U8(static_cast<uint8_t>(m.mode));
-  w.String8(m.sessionName);
-  w.Bool(m.isVisible);
-  w.Bool(m.isOpen);
-  w.U8(m.maxPlayers);
-  w.U16(static_cast<uint16_t>(m.sceneObjects.size()));
-  for (const SceneObjectDecl& d : m.sceneObjects) {
-    w.U32(d.id);
-    w.U8(d.flags);
-    WriteLayout(w, d.layout);
-  }
-}
-void WriteBody(ByteWriter&, const LeaveMsg&) {}
-void WriteBody(ByteWriter& w, const RequestAuthorityMsg& m) { w.U32(m.object); }
-void WriteBody(ByteWriter& w, const SetPlayerObjectMsg& m) { w.U32(m.object); }
-void WriteBody(ByteWriter& w, const SetSessionFlagsMsg& m) {
-  w.U8(m.change);
-  w.Bool(m.isVisible);
-  w.Bool(m.isOpen);
-}
-void WriteBody(ByteWriter& w, const PingMsg& m) {
-  w.U32(m.clientTimeMs);
-  w.U16(m.rttMs);
-}
-void WriteBody(ByteWriter&, const StatusRequestMsg&) {}
-void WriteBody(ByteWriter& w, const SpawnMsg& m) {
-  w.U32(m.object);
-  w.String8(m.templateName);
-  WriteVector(w, m.position);
-  WriteQuaternion(w, m.rotation);
-  w.I32(m.stateAuthority);
-  w.I32(m.inputAuthority);
-  w.U8(m.flags);
-  WriteLayout(w, m.layout);
-  WriteWords(w, m.words);
-  w.U32(m.tick);
-}
-void WriteBody(ByteWriter& w, const DespawnMsg& m) { w.U32(m.object); }
-void WriteBody(ByteWriter& w, const RpcMsg& m) {
-  w.U32(m.object);
-  w.U8(m.behaviour);
-  w.U8(m.rpc);
-  w.U8(m.flags);
-  w.I32(m.source);
-  w.U16(static_cast<uint16_t>(m.args.size()));
-  w.Bytes(m.args);
-}
 // An object's tick is nearly always within a few ticks of the packet's, so it
 // goes as a signed byte from it; kFarTick says the whole tick follows.
 constexpr uint8_t kFarTick = 0x80;
+constexpr bool IsNearTick(int32_t offset) { return offset >= -127 && offset <= 127; }
 
-void WriteObjectState(ByteWriter& w, const ObjectState& o, uint32_t packetTick) {
-  w.U32(o.object);
-  const int32_t offset = static_cast<int32_t>(o.tick - packetTick);  // wraps as the ticks do
-  if (offset >= -127 && offset <= 127) {
-    w.U8(static_cast<uint8_t>(static_cast<int8_t>(offset)));
-  } else {
-    w.U8(kFarTick);
-    w.U32(o.tick);
+class Writer {
+ public:
+  explicit Writer(std::vector<uint8_t>& out) : w_(out) {}
+  static constexpr bool Ok() { return true; }
+
+  template <class Check = Any>
+  void U8(uint8_t v, Check = {}) { w_.U8(v); }
+  template <class Check = Any>
+  void U16(uint16_t v, Check = {}) { w_.U16(v); }
+  template <class Check = Any>
+  void U32(uint32_t v, Check = {}) { w_.U32(v); }
+  void U64(uint64_t v) { w_.U64(v); }
+  template <class Check = Any>
+  void I32(int32_t v, Check = {}) { w_.I32(v); }
+  void Bool(bool v) { w_.Bool(v); }
+  template <class E>
+  void Enum(E v, E, E) {
+    w_.U8(static_cast<uint8_t>(v));
   }
-  w.U8(static_cast<uint8_t>(o.blocks.size()));
-  for (const StateBlock& b : o.blocks) {
-    w.U8(b.block);
-    w.U8(static_cast<uint8_t>(b.words.size()));
-    WriteWords(w, b.words);
+  void Flags(uint8_t v, uint8_t) { w_.U8(v); }
+  template <class Check = Any>
+  void Text8(const std::string& s, size_t, Check = {}) { w_.String8(s); }
+  // A count of `items` in one or two bytes, then each item as `item` puts it.
+  template <class T, class Item, class Check = Any>
+  void List8(const std::vector<T>& items, size_t, Item item, Check = {}) {
+    w_.U8(static_cast<uint8_t>(items.size()));
+    for (const T& x : items) item(x);
   }
-}
-void WriteBody(ByteWriter& w, const StateMsg& m) {
-  w.U16(m.seq);
-  w.U16(m.ack);
-  w.U32(m.ackBits);
-  w.U32(m.tick);
-  w.U8(static_cast<uint8_t>(m.objects.size()));
-  for (const ObjectState& o : m.objects) WriteObjectState(w, o, m.tick);
-}
-void WriteBody(ByteWriter& w, const JoinAcceptedMsg& m) {
-  w.I32(m.localPlayer);
-  w.String8(m.sessionName);
-  w.String8(m.region);
-  w.U8(m.maxPlayers);
-  w.Bool(m.isVisible);
-  w.Bool(m.isOpen);
-  w.I32(m.masterClient);
-  w.U32(m.tick);
-  w.U8(static_cast<uint8_t>(m.players.size()));
-  for (int32_t p : m.players) w.I32(p);
-}
-void WriteBody(ByteWriter& w, const JoinRefusedMsg& m) { w.U8(static_cast<uint8_t>(m.reason)); }
-void WriteBody(ByteWriter& w, const SceneObjectMsg& m) {
-  w.U32(m.object);
-  w.I32(m.stateAuthority);
-  w.U8(m.flags);
-  WriteLayout(w, m.layout);
-  WriteWords(w, m.words);
-  w.U32(m.tick);
-}
-void WriteBody(ByteWriter& w, const PlayerJoinedMsg& m) { w.I32(m.player); }
-void WriteBody(ByteWriter& w, const PlayerLeftMsg& m) { w.I32(m.player); }
-void WriteBody(ByteWriter& w, const MasterClientChangedMsg& m) { w.I32(m.player); }
-void WriteBody(ByteWriter& w, const PlayerObjectMsg& m) {
-  w.I32(m.player);
-  w.U32(m.object);
-}
-void WriteBody(ByteWriter& w, const AuthorityChangedMsg& m) {
-  w.U32(m.object);
-  w.I32(m.stateAuthority);
-}
-void WriteBody(ByteWriter& w, const SessionFlagsMsg& m) {
-  w.Bool(m.isVisible);
-  w.Bool(m.isOpen);
-}
-void WriteBody(ByteWriter& w, const PongMsg& m) {
-  w.U32(m.clientTimeMs);
-  w.U32(m.tick);
-}
-void WriteBody(ByteWriter& w, const PlayerRttsMsg& m) {
-  w.U8(static_cast<uint8_t>(m.players.size()));
-  for (const PlayerRtt& p : m.players) {
-    w.I32(p.player);
-    w.U16(p.rttMs);
+  template <class T, class Item, class Check = Any>
+  void List16(const std::vector<T>& items, size_t, Item item, Check = {}) {
+    w_.U16(static_cast<uint16_t>(items.size()));
+    for (const T& x : items) item(x);
   }
-}
-void WriteBody(ByteWriter& w, const StatusReplyMsg& m) {
-  w.U8(static_cast<uint8_t>(m.regions.size()));
-  for (const RegionStatus& r : m.regions) {
-    w.String8(r.code);
-    w.U16(static_cast<uint16_t>(r.sessions.size()));
-    for (const SessionStatus& s : r.sessions) {
-      w.String8(s.name);
-      w.Bool(s.isVisible);
-      w.Bool(s.isOpen);
-      w.U8(s.players);
-      w.U8(s.capacity);
-      w.U32(s.downBytesPerSecond);
-      w.U32(s.upBytesPerSecond);
-    }
-    w.U16(static_cast<uint16_t>(r.rooms.size()));
-    for (const RoomListing& room : r.rooms) {
-      w.String8(room.name);
-      w.U8(room.players);
-      w.U8(room.capacity);
-      w.String8(room.address);
+  // Words whose count the message gave earlier.
+  void Words(const std::vector<uint32_t>& words, size_t) {
+    for (uint32_t v : words) w_.U32(v);
+  }
+  // A byte count of words, then the words.
+  void Words8(const std::vector<uint32_t>& words, size_t) {
+    w_.U8(static_cast<uint8_t>(words.size()));
+    Words(words, 0);
+  }
+  void Bytes16(const std::vector<uint8_t>& bytes, size_t) {
+    w_.U16(static_cast<uint16_t>(bytes.size()));
+    w_.Bytes(bytes);
+  }
+  void Position(const Vector3& v) { Vector3Codec::Write(w_, v); }
+  void Rotation(const Quaternion& q) {
+    w_.F32(q.x);
+    w_.F32(q.y);
+    w_.F32(q.z);
+    w_.F32(q.w);
+  }
+  void TickFrom(uint32_t tick, uint32_t packetTick) {
+    const int32_t offset = static_cast<int32_t>(tick - packetTick);  // wraps as the ticks do
+    if (IsNearTick(offset)) {
+      w_.U8(static_cast<uint8_t>(static_cast<int8_t>(offset)));
+    } else {
+      w_.U8(kFarTick);
+      w_.U32(tick);
     }
   }
-  w.Bool(m.draining);
-  const ServerFigures& f = m.server;
-  w.U32(f.sessions);
-  w.U32(f.players);
-  w.U32(f.connections);
-  for (const uint64_t v : {f.datagramsIn, f.datagramsOut, f.bytesIn, f.bytesOut, f.droppedMalformed,
-                           f.droppedRateLimited, f.droppedRefused, f.closedForAbuse, f.junkDropped, f.connectsRefused,
-                           f.handshakesExpired, f.drainsRefused, f.directoryErrors})
-    w.U64(v);
-  for (const uint64_t v : f.tickTimeCounts) w.U64(v);
-  w.U64(f.tickTimeSumMicros);
-  w.U8(static_cast<uint8_t>(m.directory));
-}
-void WriteBody(ByteWriter& w, const RedirectMsg& m) { w.String8(m.address); }
-void WriteBody(ByteWriter& w, const DrainRequestMsg& m) { w.String8(m.token); }
-void WriteBody(ByteWriter& w, const DrainReplyMsg& m) { w.U8(static_cast<uint8_t>(m.result)); }
 
-// --- reading ---
+ private:
+  ByteWriter w_;  // held, not referred to: one indirection less on every field
+};
 
-// A player number from the wire: none or a possible player.
-int32_t ReadPlayer(ByteReader& r) {
-  const int32_t p = r.I32();
-  if (p < 0 || p > kMaxPlayerId) r.Fail();
-  return p;
-}
+// Reads into what the message already holds, reusing its vectors; every
+// count is bounded before anything is sized by it.
+class Reader {
+ public:
+  explicit Reader(ByteReader& r) : r_(r) {}
+  bool Ok() const { return r_.Ok(); }
 
-NetworkId ReadObjectId(ByteReader& r) {
-  const NetworkId id = r.U32();
-  if (!IsSceneObjectId(id) && !IsValidSpawnedId(id)) r.Fail();
-  return id;
-}
+  template <class Check = Any>
+  void U8(uint8_t& v, Check check = {}) { Take(v, r_.U8(), check); }
+  template <class Check = Any>
+  void U16(uint16_t& v, Check check = {}) { Take(v, r_.U16(), check); }
+  template <class Check = Any>
+  void U32(uint32_t& v, Check check = {}) { Take(v, r_.U32(), check); }
+  void U64(uint64_t& v) { v = r_.U64(); }
+  template <class Check = Any>
+  void I32(int32_t& v, Check check = {}) { Take(v, r_.I32(), check); }
+  void Bool(bool& v) { v = r_.Bool(); }
+  template <class E>
+  void Enum(E& v, E lo, E hi) {
+    const uint8_t x = r_.U8();
+    Require(x >= static_cast<uint8_t>(lo) && x <= static_cast<uint8_t>(hi));
+    v = static_cast<E>(x);
+  }
+  void Flags(uint8_t& v, uint8_t known) { U8(v, [known](uint8_t f) { return (f & ~known) == 0; }); }
+  template <class Check = Any>
+  void Text8(std::string& s, size_t maxBytes, Check check = {}) {
+    s = r_.String8(maxBytes);
+    Require(check(s));
+  }
+  // The check, if any, is on the count.
+  template <class T, class Item, class Check = Any>
+  void List8(std::vector<T>& items, size_t max, Item item, Check check = {}) {
+    Each(items, r_.Count8(max), item, check);
+  }
+  template <class T, class Item, class Check = Any>
+  void List16(std::vector<T>& items, size_t max, Item item, Check check = {}) {
+    Each(items, r_.Count16(max), item, check);
+  }
+  void Words(std::vector<uint32_t>& words, size_t count) {
+    if (r_.Remaining() < count * 4) {
+      r_.Fail();
+      words.clear();
+      return;
+    }
+    words.resize(count);
+    for (uint32_t& v : words) v = r_.U32();
+  }
+  void Words8(std::vector<uint32_t>& words, size_t max) { Words(words, r_.Count8(max)); }
+  void Bytes16(std::vector<uint8_t>& bytes, size_t max) {
+    const size_t n = r_.U16();
+    Require(n <= max);
+    const auto in = r_.Bytes(Ok() ? n : 0);
+    bytes.assign(in.begin(), in.end());
+  }
+  void Position(Vector3& v) { v = Vector3Codec::Read(r_, Vector3Codec::kMaxCoordinate); }
+  void Rotation(Quaternion& q) {
+    q.x = r_.F32();
+    q.y = r_.F32();
+    q.z = r_.F32();
+    q.w = r_.F32();
+    const float sq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    Require(sq > 0.5f && sq < 1.5f);
+  }
+  void TickFrom(uint32_t& tick, uint32_t packetTick) {
+    const uint8_t offset = r_.U8();
+    if (offset == kFarTick) {
+      tick = r_.U32();
+      // Only ticks the short form cannot reach come in full: a message has one
+      // encoding, so what is read is exactly what would be sent again.
+      Require(!IsNearTick(static_cast<int32_t>(tick - packetTick)));
+    } else {
+      tick = packetTick + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(offset)));
+    }
+  }
 
-// 0 allowed (no object).
-NetworkId ReadObjectIdOrNone(ByteReader& r) {
-  const NetworkId id = r.U32();
-  if (id != kNoNetworkId && !IsSceneObjectId(id) && !IsValidSpawnedId(id)) r.Fail();
-  return id;
-}
+ private:
+  void Require(bool ok) {
+    if (!ok) r_.Fail();
+  }
+  template <class V>
+  void Take(V& v, V x, auto check) {
+    Require(check(x));
+    v = x;
+  }
+  template <class T>
+  void Each(std::vector<T>& items, size_t n, auto item, auto check) {
+    Require(check(n));
+    items.resize(Ok() ? n : 0);
+    for (size_t i = 0; i < items.size() && Ok(); ++i) item(items[i]);
+  }
+  ByteReader& r_;
+};
 
-Vector3 ReadPosition(ByteReader& r) {
-  Vector3 v;
-  v.x = r.F32();
-  v.y = r.F32();
-  v.z = r.F32();
-  if (std::fabs(v.x) > kMaxCoordinate || std::fabs(v.y) > kMaxCoordinate || std::fabs(v.z) > kMaxCoordinate)
-    r.Fail();
-  return v;
-}
+// --- checks ---
 
-Quaternion ReadRotation(ByteReader& r) {
-  Quaternion q;
-  q.x = r.F32();
-  q.y = r.F32();
-  q.z = r.F32();
-  q.w = r.F32();
-  const float sq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-  if (!(sq > 0.5f && sq < 1.5f)) r.Fail();
-  return q;
-}
+// None, or a possible player.
+constexpr auto kPlayerOrNone = [](int32_t p) { return p >= 0 && p <= kMaxPlayerId; };
+constexpr auto kPlayer = [](int32_t p) { return p > 0 && p <= kMaxPlayerId; };
+constexpr auto kAnyObject = [](NetworkId id) { return IsSceneObjectId(id) || IsValidSpawnedId(id); };
+constexpr auto kObjectOrNone = [](NetworkId id) { return id == kNoNetworkId || kAnyObject(id); };
+constexpr auto kSceneObject = [](NetworkId id) { return IsSceneObjectId(id); };
+constexpr auto kSpawnedObject = [](NetworkId id) { return IsValidSpawnedId(id); };
+constexpr auto kNotEmpty = [](const std::string& s) { return !s.empty(); };
+template <size_t N>
+constexpr auto kBelow = [](size_t v) { return v < N; };
 
-ObjectLayout ReadLayout(ByteReader& r) {
-  ObjectLayout layout;
-  const size_t blocks = r.Count8(kMaxBlocksPerObject);
-  layout.blockWords.reserve(blocks);
+// --- the messages ---
+
+template <class Io>
+void Fields(Io& io, Is<ObjectLayout> auto& layout) {
   size_t total = 0;
-  for (size_t i = 0; i < blocks && r.Ok(); ++i) {
-    const uint8_t n = r.U8();
-    if (n > kMaxWordsPerBlock) r.Fail();
-    total += n;
-    layout.blockWords.push_back(n);
-  }
-  if (total > kMaxWordsPerObject) r.Fail();
-  return layout;
+  io.List8(layout.blockWords, kMaxBlocksPerObject, [&](auto& words) {
+    io.U8(words, [&total](uint8_t n) {
+      total += n;
+      return n <= kMaxWordsPerBlock && total <= kMaxWordsPerObject;
+    });
+  });
 }
 
-void ReadWordsInto(ByteReader& r, size_t count, std::vector<uint32_t>& words) {
-  if (r.Remaining() < count * 4) {
-    r.Fail();
-    words.clear();
-    return;
-  }
-  words.resize(count);
-  for (size_t i = 0; i < count; ++i) words[i] = r.U32();
+template <class Io>
+void Fields(Io& io, Is<JoinRequestMsg> auto& m) {
+  io.U32(m.magic);
+  io.U16(m.protocolVersion);
+  io.Text8(m.region, kMaxRegionChars);
+  io.Text8(m.appVersion, kMaxAppVersionChars);
+  io.I32(m.scene);
+  io.Enum(m.mode, JoinMode::QuickMatch, JoinMode::Room);
+  io.Text8(m.sessionName, kMaxSessionNameBytes);
+  io.Bool(m.isVisible);
+  io.Bool(m.isOpen);
+  io.U8(m.maxPlayers, [](uint8_t n) { return n > 0; });
+  io.List16(m.sceneObjects, kMaxSceneObjects, [&](auto& d) {
+    io.U32(d.id, kSceneObject);
+    io.Flags(d.flags, objectflags::kKnown);
+    Fields(io, d.layout);
+  });
 }
-
-std::vector<uint32_t> ReadWords(ByteReader& r, size_t count) {
-  std::vector<uint32_t> words;
-  ReadWordsInto(r, count, words);
-  return words;
+template <class Io>
+void Fields(Io&, Is<LeaveMsg> auto&) {}
+template <class Io>
+void Fields(Io& io, Is<RequestAuthorityMsg> auto& m) {
+  io.U32(m.object, kAnyObject);
 }
-
-uint8_t ReadFlags(ByteReader& r, uint8_t known) {
-  const uint8_t f = r.U8();
-  if (f & ~known) r.Fail();
-  return f;
+template <class Io>
+void Fields(Io& io, Is<SetPlayerObjectMsg> auto& m) {
+  io.U32(m.object, kObjectOrNone);
 }
-
-bool ReadBody(ByteReader& r, JoinRequestMsg& m) {
-  m.magic = r.U32();
-  m.protocolVersion = r.U16();
-  m.region = r.String8(kMaxRegionChars);
-  m.appVersion = r.String8(kMaxAppVersionChars);
-  m.scene = r.I32();
-  const uint8_t mode = r.U8();
-  if (mode > static_cast<uint8_t>(JoinMode::Room)) r.Fail();
-  m.mode = static_cast<JoinMode>(mode);
-  m.sessionName = r.String8(kMaxSessionNameBytes);
-  m.isVisible = r.Bool();
-  m.isOpen = r.Bool();
-  m.maxPlayers = r.U8();
-  if (m.maxPlayers == 0) r.Fail();
-  const size_t count = r.Count16(kMaxSceneObjects);
-  m.sceneObjects.reserve(count);
-  for (size_t i = 0; i < count && r.Ok(); ++i) {
-    SceneObjectDecl d;
-    d.id = r.U32();
-    if (!IsSceneObjectId(d.id)) r.Fail();
-    d.flags = ReadFlags(r, objectflags::kKnown);
-    d.layout = ReadLayout(r);
-    m.sceneObjects.push_back(std::move(d));
-  }
-  return true;
+template <class Io>
+void Fields(Io& io, Is<SetSessionFlagsMsg> auto& m) {
+  io.Flags(m.change, 0x03);
+  io.Bool(m.isVisible);
+  io.Bool(m.isOpen);
 }
-bool ReadBody(ByteReader&, LeaveMsg&) { return true; }
-bool ReadBody(ByteReader& r, RequestAuthorityMsg& m) {
-  m.object = ReadObjectId(r);
-  return true;
+template <class Io>
+void Fields(Io& io, Is<PingMsg> auto& m) {
+  io.U32(m.clientTimeMs);
+  io.U16(m.rttMs);
 }
-bool ReadBody(ByteReader& r, SetPlayerObjectMsg& m) {
-  m.object = ReadObjectIdOrNone(r);
-  return true;
+template <class Io>
+void Fields(Io&, Is<StatusRequestMsg> auto&) {}
+template <class Io>
+void Fields(Io& io, Is<SpawnMsg> auto& m) {
+  io.U32(m.object, kSpawnedObject);
+  io.Text8(m.templateName, kMaxTemplateNameChars, kNotEmpty);
+  io.Position(m.position);
+  io.Rotation(m.rotation);
+  io.I32(m.stateAuthority, kPlayerOrNone);
+  io.I32(m.inputAuthority, kPlayerOrNone);
+  io.Flags(m.flags, objectflags::kKnown);
+  Fields(io, m.layout);
+  io.Words(m.words, m.layout.TotalWords());
+  io.U32(m.tick);
 }
-bool ReadBody(ByteReader& r, SetSessionFlagsMsg& m) {
-  m.change = ReadFlags(r, 0x03);
-  m.isVisible = r.Bool();
-  m.isOpen = r.Bool();
-  return true;
+template <class Io>
+void Fields(Io& io, Is<DespawnMsg> auto& m) {
+  io.U32(m.object, kAnyObject);
 }
-bool ReadBody(ByteReader& r, PingMsg& m) {
-  m.clientTimeMs = r.U32();
-  m.rttMs = r.U16();
-  return true;
+template <class Io>
+void Fields(Io& io, Is<RpcMsg> auto& m) {
+  io.U32(m.object, kAnyObject);
+  io.U8(m.behaviour, kBelow<kMaxBlocksPerObject>);
+  io.U8(m.rpc, kBelow<kMaxRpcsPerBehaviour>);
+  io.U8(m.flags, [](uint8_t f) {
+    return (f & ~rpcflags::kKnown) == 0 && (f & rpcflags::kTargetMask) != rpcflags::kTargetMask;
+  });
+  io.I32(m.source, kPlayerOrNone);
+  io.Bytes16(m.args, kMaxRpcArgBytes);
 }
-bool ReadBody(ByteReader&, StatusRequestMsg&) { return true; }
-bool ReadBody(ByteReader& r, SpawnMsg& m) {
-  m.object = r.U32();
-  if (!IsValidSpawnedId(m.object)) r.Fail();
-  m.templateName = r.String8(kMaxTemplateNameChars);
-  if (m.templateName.empty()) r.Fail();
-  m.position = ReadPosition(r);
-  m.rotation = ReadRotation(r);
-  m.stateAuthority = ReadPlayer(r);
-  m.inputAuthority = ReadPlayer(r);
-  m.flags = ReadFlags(r, objectflags::kKnown);
-  m.layout = ReadLayout(r);
-  m.words = ReadWords(r, m.layout.TotalWords());
-  m.tick = r.U32();
-  return true;
-}
-bool ReadBody(ByteReader& r, DespawnMsg& m) {
-  m.object = ReadObjectId(r);
-  return true;
-}
-bool ReadBody(ByteReader& r, RpcMsg& m) {
-  m.object = ReadObjectId(r);
-  m.behaviour = r.U8();
-  if (m.behaviour >= kMaxBlocksPerObject) r.Fail();
-  m.rpc = r.U8();
-  if (m.rpc >= kMaxRpcsPerBehaviour) r.Fail();
-  m.flags = ReadFlags(r, rpcflags::kKnown);
-  if ((m.flags & rpcflags::kTargetMask) == rpcflags::kTargetMask) r.Fail();
-  m.source = ReadPlayer(r);
-  const size_t n = r.U16();
-  if (n > kMaxRpcArgBytes) r.Fail();
-  const auto bytes = r.Bytes(n);
-  m.args.assign(bytes.begin(), bytes.end());
-  return true;
-}
-// Both read into what `o` and `m` already hold, reusing their vectors; the
-// counts are bounded before anything is sized by them.
-bool ReadObjectState(ByteReader& r, ObjectState& o, uint32_t packetTick) {
-  o.object = ReadObjectId(r);
-  const uint8_t offset = r.U8();
-  const auto near = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(offset)));
-  if (offset == kFarTick) {
-    o.tick = r.U32();
-    // Only ticks the short form cannot reach come in full: a message has one
-    // encoding, so what is read is exactly what would be sent again.
-    const int32_t from = static_cast<int32_t>(o.tick - packetTick);
-    if (from >= -127 && from <= 127) r.Fail();
-  } else {
-    o.tick = packetTick + near;
-  }
-  const size_t blocks = r.Count8(kMaxBlocksPerObject);
-  o.blocks.resize(blocks);
+template <class Io>
+void Fields(Io& io, Is<ObjectState> auto& o, uint32_t packetTick) {
+  io.U32(o.object, kAnyObject);
+  io.TickFrom(o.tick, packetTick);
   uint32_t seen = 0;
-  for (size_t i = 0; i < blocks && r.Ok(); ++i) {
-    StateBlock& b = o.blocks[i];
-    b.block = r.U8();
-    if (b.block >= kMaxBlocksPerObject || (seen & (1u << b.block))) {
-      r.Fail();  // out of range, or the same block twice
-      break;
-    }
-    seen |= 1u << b.block;
-    const size_t n = r.Count8(kMaxWordsPerBlock);
-    ReadWordsInto(r, n, b.words);
-  }
-  return true;
+  io.List8(o.blocks, kMaxBlocksPerObject, [&](auto& b) {
+    io.U8(b.block, [&seen](uint8_t block) {  // in range, and not the same block twice
+      if (block >= kMaxBlocksPerObject || (seen & (1u << block))) return false;
+      seen |= 1u << block;
+      return true;
+    });
+    io.Words8(b.words, kMaxWordsPerBlock);
+  });
 }
-bool ReadBody(ByteReader& r, StateMsg& m) {
-  m.seq = r.U16();
-  m.ack = r.U16();
-  m.ackBits = r.U32();
-  m.tick = r.U32();
-  const size_t count = r.Count8(kMaxObjectsPerStatePacket);
-  m.objects.resize(count);
-  for (size_t i = 0; i < count && r.Ok(); ++i) ReadObjectState(r, m.objects[i], m.tick);
-  return true;
+template <class Io>
+void Fields(Io& io, Is<StateMsg> auto& m) {
+  io.U16(m.seq);
+  io.U16(m.ack);
+  io.U32(m.ackBits);
+  io.U32(m.tick);
+  io.List8(m.objects, kMaxObjectsPerStatePacket, [&](auto& o) { Fields(io, o, m.tick); });
 }
-bool ReadBody(ByteReader& r, JoinAcceptedMsg& m) {
-  m.localPlayer = ReadPlayer(r);
-  if (m.localPlayer == 0) r.Fail();
-  m.sessionName = r.String8(kMaxSessionNameBytes);
-  m.region = r.String8(kMaxRegionChars);
-  m.maxPlayers = r.U8();
-  m.isVisible = r.Bool();
-  m.isOpen = r.Bool();
-  m.masterClient = ReadPlayer(r);
-  m.tick = r.U32();
-  const size_t count = r.Count8(kMaxPlayersPerSession);
-  m.players.reserve(count);
-  for (size_t i = 0; i < count && r.Ok(); ++i) m.players.push_back(ReadPlayer(r));
-  return true;
+template <class Io>
+void Fields(Io& io, Is<JoinAcceptedMsg> auto& m) {
+  io.I32(m.localPlayer, kPlayer);
+  io.Text8(m.sessionName, kMaxSessionNameBytes);
+  io.Text8(m.region, kMaxRegionChars);
+  io.U8(m.maxPlayers);
+  io.Bool(m.isVisible);
+  io.Bool(m.isOpen);
+  io.I32(m.masterClient, kPlayerOrNone);
+  io.U32(m.tick);
+  io.List8(m.players, kMaxPlayersPerSession, [&](auto& p) { io.I32(p, kPlayerOrNone); });
 }
-bool ReadBody(ByteReader& r, JoinRefusedMsg& m) {
-  const uint8_t v = r.U8();
-  if (v < static_cast<uint8_t>(JoinRefusal::BadRequest) || v > static_cast<uint8_t>(JoinRefusal::ServerDraining))
-    r.Fail();
-  m.reason = static_cast<JoinRefusal>(v);
-  return true;
+template <class Io>
+void Fields(Io& io, Is<JoinRefusedMsg> auto& m) {
+  io.Enum(m.reason, JoinRefusal::BadRequest, JoinRefusal::ServerDraining);
 }
-bool ReadBody(ByteReader& r, SceneObjectMsg& m) {
-  m.object = r.U32();
-  if (!IsSceneObjectId(m.object)) r.Fail();
-  m.stateAuthority = ReadPlayer(r);
-  m.flags = ReadFlags(r, objectflags::kKnown);
-  m.layout = ReadLayout(r);
-  m.words = ReadWords(r, m.layout.TotalWords());
-  m.tick = r.U32();
-  return true;
+template <class Io>
+void Fields(Io& io, Is<SceneObjectMsg> auto& m) {
+  io.U32(m.object, kSceneObject);
+  io.I32(m.stateAuthority, kPlayerOrNone);
+  io.Flags(m.flags, objectflags::kKnown);
+  Fields(io, m.layout);
+  io.Words(m.words, m.layout.TotalWords());
+  io.U32(m.tick);
 }
-bool ReadBody(ByteReader& r, PlayerJoinedMsg& m) {
-  m.player = ReadPlayer(r);
-  return true;
+template <class Io>
+void Fields(Io& io, Is<PlayerJoinedMsg> auto& m) {
+  io.I32(m.player, kPlayerOrNone);
 }
-bool ReadBody(ByteReader& r, PlayerLeftMsg& m) {
-  m.player = ReadPlayer(r);
-  return true;
+template <class Io>
+void Fields(Io& io, Is<PlayerLeftMsg> auto& m) {
+  io.I32(m.player, kPlayerOrNone);
 }
-bool ReadBody(ByteReader& r, MasterClientChangedMsg& m) {
-  m.player = ReadPlayer(r);
-  return true;
+template <class Io>
+void Fields(Io& io, Is<MasterClientChangedMsg> auto& m) {
+  io.I32(m.player, kPlayerOrNone);
 }
-bool ReadBody(ByteReader& r, PlayerObjectMsg& m) {
-  m.player = ReadPlayer(r);
-  m.object = ReadObjectIdOrNone(r);
-  return true;
+template <class Io>
+void Fields(Io& io, Is<PlayerObjectMsg> auto& m) {
+  io.I32(m.player, kPlayerOrNone);
+  io.U32(m.object, kObjectOrNone);
 }
-bool ReadBody(ByteReader& r, AuthorityChangedMsg& m) {
-  m.object = ReadObjectId(r);
-  m.stateAuthority = ReadPlayer(r);
-  return true;
+template <class Io>
+void Fields(Io& io, Is<AuthorityChangedMsg> auto& m) {
+  io.U32(m.object, kAnyObject);
+  io.I32(m.stateAuthority, kPlayerOrNone);
 }
-bool ReadBody(ByteReader& r, SessionFlagsMsg& m) {
-  m.isVisible = r.Bool();
-  m.isOpen = r.Bool();
-  return true;
+template <class Io>
+void Fields(Io& io, Is<SessionFlagsMsg> auto& m) {
+  io.Bool(m.isVisible);
+  io.Bool(m.isOpen);
 }
-bool ReadBody(ByteReader& r, PongMsg& m) {
-  m.clientTimeMs = r.U32();
-  m.tick = r.U32();
-  return true;
+template <class Io>
+void Fields(Io& io, Is<PongMsg> auto& m) {
+  io.U32(m.clientTimeMs);
+  io.U32(m.tick);
 }
-bool ReadBody(ByteReader& r, PlayerRttsMsg& m) {
-  const size_t count = r.Count8(kMaxRttEntries);
-  m.players.reserve(count);
-  for (size_t i = 0; i < count && r.Ok(); ++i) {
-    PlayerRtt p;
-    p.player = ReadPlayer(r);
-    p.rttMs = r.U16();
-    m.players.push_back(p);
-  }
-  return true;
+template <class Io>
+void Fields(Io& io, Is<PlayerRttsMsg> auto& m) {
+  io.List8(m.players, kMaxRttEntries, [&](auto& p) {
+    io.I32(p.player, kPlayerOrNone);
+    io.U16(p.rttMs);
+  });
 }
-bool ReadBody(ByteReader& r, StatusReplyMsg& m) {
-  const size_t regions = r.Count8(kMaxRegions);
-  size_t total = 0;
-  size_t totalRooms = 0;
-  for (size_t i = 0; i < regions && r.Ok(); ++i) {
-    RegionStatus region;
-    region.code = r.String8(kMaxRegionChars);
-    const size_t sessions = r.Count16(kMaxStatusSessions);
-    total += sessions;
-    if (total > kMaxStatusSessions) r.Fail();
-    for (size_t k = 0; k < sessions && r.Ok(); ++k) {
-      SessionStatus s;
-      s.name = r.String8(kMaxSessionNameBytes);
-      s.isVisible = r.Bool();
-      s.isOpen = r.Bool();
-      s.players = r.U8();
-      s.capacity = r.U8();
-      s.downBytesPerSecond = r.U32();
-      s.upBytesPerSecond = r.U32();
-      region.sessions.push_back(std::move(s));
-    }
-    const size_t rooms = r.Count16(kMaxStatusRooms);
-    totalRooms += rooms;
-    if (totalRooms > kMaxStatusRooms) r.Fail();
-    for (size_t k = 0; k < rooms && r.Ok(); ++k) {
-      RoomListing room;
-      room.name = r.String8(kMaxSessionNameBytes);
-      if (room.name.empty()) r.Fail();
-      room.players = r.U8();
-      room.capacity = r.U8();
-      room.address = r.String8(kMaxAddressChars);
-      region.rooms.push_back(std::move(room));
-    }
-    m.regions.push_back(std::move(region));
-  }
-  m.draining = r.Bool();
-  ServerFigures& f = m.server;
-  f.sessions = r.U32();
-  f.players = r.U32();
-  f.connections = r.U32();
-  for (uint64_t* v : {&f.datagramsIn, &f.datagramsOut, &f.bytesIn, &f.bytesOut, &f.droppedMalformed,
-                      &f.droppedRateLimited, &f.droppedRefused, &f.closedForAbuse, &f.junkDropped, &f.connectsRefused,
-                      &f.handshakesExpired, &f.drainsRefused, &f.directoryErrors})
-    *v = r.U64();
-  for (uint64_t& v : f.tickTimeCounts) v = r.U64();
-  f.tickTimeSumMicros = r.U64();
-  const uint8_t directory = r.U8();
-  if (directory > static_cast<uint8_t>(DirectoryState::Lost)) r.Fail();
-  m.directory = static_cast<DirectoryState>(directory);
-  return true;
+template <class Io>
+void Fields(Io& io, Is<SessionStatus> auto& s) {
+  io.Text8(s.name, kMaxSessionNameBytes);
+  io.Bool(s.isVisible);
+  io.Bool(s.isOpen);
+  io.U8(s.players);
+  io.U8(s.capacity);
+  io.U32(s.downBytesPerSecond);
+  io.U32(s.upBytesPerSecond);
 }
-bool ReadBody(ByteReader& r, RedirectMsg& m) {
-  m.address = r.String8(kMaxAddressChars);
-  if (m.address.empty()) r.Fail();
-  return true;
+template <class Io>
+void Fields(Io& io, Is<RoomListing> auto& room) {
+  io.Text8(room.name, kMaxSessionNameBytes, kNotEmpty);
+  io.U8(room.players);
+  io.U8(room.capacity);
+  io.Text8(room.address, kMaxAddressChars);
 }
-bool ReadBody(ByteReader& r, DrainRequestMsg& m) {
-  m.token = r.String8(kMaxAdminTokenBytes);
-  return true;
+template <class Io, class... V>
+void U64s(Io& io, V&... values) {
+  (io.U64(values), ...);
 }
-bool ReadBody(ByteReader& r, DrainReplyMsg& m) {
-  const uint8_t v = r.U8();
-  if (v > static_cast<uint8_t>(DrainResult::WrongToken)) r.Fail();
-  m.result = static_cast<DrainResult>(v);
-  return true;
+template <class Io>
+void Fields(Io& io, Is<ServerFigures> auto& f) {
+  io.U32(f.sessions);
+  io.U32(f.players);
+  io.U32(f.connections);
+  U64s(io, f.datagramsIn, f.datagramsOut, f.bytesIn, f.bytesOut, f.droppedMalformed, f.droppedRateLimited,
+       f.droppedRefused, f.closedForAbuse, f.junkDropped, f.connectsRefused, f.handshakesExpired, f.drainsRefused,
+       f.directoryErrors);
+  for (auto& v : f.tickTimeCounts) io.U64(v);
+  io.U64(f.tickTimeSumMicros);
+}
+template <class Io>
+void Fields(Io& io, Is<StatusReplyMsg> auto& m) {
+  // The bounds on sessions and rooms are over all regions together.
+  size_t sessions = 0;
+  size_t rooms = 0;
+  const auto each = [&](auto& item) { Fields(io, item); };
+  io.List8(m.regions, kMaxRegions, [&](auto& region) {
+    io.Text8(region.code, kMaxRegionChars);
+    io.List16(region.sessions, kMaxStatusSessions, each, [&sessions](size_t n) {
+      sessions += n;
+      return sessions <= kMaxStatusSessions;
+    });
+    io.List16(region.rooms, kMaxStatusRooms, each, [&rooms](size_t n) {
+      rooms += n;
+      return rooms <= kMaxStatusRooms;
+    });
+  });
+  io.Bool(m.draining);
+  Fields(io, m.server);
+  io.Enum(m.directory, DirectoryState::None, DirectoryState::Lost);
+}
+template <class Io>
+void Fields(Io& io, Is<RedirectMsg> auto& m) {
+  io.Text8(m.address, kMaxAddressChars, kNotEmpty);
+}
+template <class Io>
+void Fields(Io& io, Is<DrainRequestMsg> auto& m) {
+  io.Text8(m.token, kMaxAdminTokenBytes);
+}
+template <class Io>
+void Fields(Io& io, Is<DrainReplyMsg> auto& m) {
+  io.Enum(m.result, DrainResult::Accepted, DrainResult::WrongToken);
+}
+
+// Reads a whole body into `m`: true when it was good and nothing is left.
+template <class T>
+bool ReadBody(std::span<const uint8_t> body, T& m) {
+  ByteReader r(body);
+  Reader io(r);
+  Fields(io, m);
+  return r.Done();
 }
 
 template <class T>
-std::optional<Message> DecodeAs(ByteReader& r) {
+std::optional<Message> DecodeAs(std::span<const uint8_t> body) {
   T m;
-  ReadBody(r, m);
-  if (!r.Done()) return std::nullopt;
+  if (!ReadBody(body, m)) return std::nullopt;
   return Message(std::move(m));
 }
 
@@ -603,10 +507,10 @@ bool MessageCodec::IsUnreliable(MessageType type) {
 
 void MessageCodec::Encode(const Message& message, std::vector<uint8_t>& out) {
   out.clear();
-  ByteWriter w(out);
+  Writer io(out);
   const auto* join = std::get_if<JoinRequestMsg>(&message);
-  w.U8(static_cast<uint8_t>(join && join->redirected ? MessageType::RedirectedJoin : TypeOf(message)));
-  std::visit([&](const auto& m) { WriteBody(w, m); }, message);
+  io.U8(static_cast<uint8_t>(join && join->redirected ? MessageType::RedirectedJoin : TypeOf(message)));
+  std::visit([&](const auto& m) { Fields(io, m); }, message);
 }
 
 std::vector<uint8_t> MessageCodec::Encode(const Message& message) {
@@ -625,9 +529,7 @@ bool MessageCodec::Decode(std::span<const uint8_t> bytes, Message& out) {
   if (IsStatePacket(bytes) && bytes.size() <= kMaxStatePacketBytes) {
     StateMsg* m = std::get_if<StateMsg>(&out);
     if (!m) m = &out.emplace<StateMsg>();
-    ByteReader r(bytes.subspan(1));
-    ReadBody(r, *m);
-    return r.Done();
+    return ReadBody(bytes.subspan(1), *m);
   }
   std::optional<Message> decoded = Decode(bytes);
   if (!decoded) return false;
@@ -637,7 +539,7 @@ bool MessageCodec::Decode(std::span<const uint8_t> bytes, Message& out) {
 
 std::optional<Message> MessageCodec::Decode(std::span<const uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > kMaxMessageBytes) return std::nullopt;
-  ByteReader r(bytes.subspan(1));
+  const std::span<const uint8_t> r = bytes.subspan(1);
   switch (static_cast<MessageType>(bytes[0])) {
     case MessageType::JoinRequest: return DecodeAs<JoinRequestMsg>(r);
     case MessageType::Leave: return DecodeAs<LeaveMsg>(r);
