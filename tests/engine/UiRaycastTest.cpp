@@ -87,6 +87,23 @@ TEST(UiRaycast, TopmostFirstRespectingFlagsAndGroups) {
   }
 }
 
+// Only the root canvases sorted strictly above the bound are walked; the
+// order among them is RaycastAll's.
+TEST(UiRaycast, AboveASortingOrderSkipsTheCanvasesAtOrBelowIt) {
+  Stack s;
+  Canvas& over = UiBuilder::AddCanvas(s.world, "Over", 5);
+  UiBuilder::AddImage(over.transform(), "Cover", {}, {300, 300});
+  std::vector<UiRaycastHit> hits;
+  s.ui.RaycastAllAbove(kCentre, 0, hits);
+  EXPECT_EQ(Names(hits), (std::vector<std::string>{"Cover", "Popup"}));
+  s.ui.RaycastAllAbove(kCentre, 1, hits);
+  EXPECT_EQ(Names(hits), (std::vector<std::string>{"Cover"}));
+  s.ui.RaycastAllAbove(kCentre, 5, hits);
+  EXPECT_TRUE(hits.empty());
+  s.ui.RaycastAllAbove(kCentre, -1, hits);
+  EXPECT_EQ(Names(hits), Names(s.ui.RaycastAll(kCentre)));
+}
+
 TEST(UiRaycast, DrawListIsBackToFrontWithGroupAlpha) {
   Stack s;
   s.panel.gameObject().AddComponent<CanvasGroup>().alpha = 0.5f;

@@ -20,7 +20,8 @@ bool StadiumBoard::Covered() const {
   for (const Vector3& at : {centre, centre - half, centre + half}) {
     const Vector3 screen = camera->WorldToScreenPoint(at);
     if (screen.z < camera->nearClipPlane) continue;
-    ui->RaycastAll({screen.x, screen.y}, hits_);
+    // Only a canvas drawn over the HUD can hide the board: the HUD's own trees are not walked.
+    ui->RaycastAllAbove({screen.x, screen.y}, hudSortingOrder, hits_);
     for (const UiRaycastHit& hit : hits_)
       if (const Canvas* canvas = hit.graphic ? hit.graphic->canvas() : nullptr;
           canvas && canvas->sortingOrder > hudSortingOrder)
