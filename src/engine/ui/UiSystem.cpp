@@ -143,10 +143,11 @@ std::vector<UiRaycastHit> UiSystem::RaycastAll(const Vector2& screenPoint) const
 }
 
 void UiSystem::RaycastAll(const Vector2& screenPoint, std::vector<UiRaycastHit>& hits) const {
-  RaycastAllAbove(screenPoint, std::numeric_limits<int>::min(), hits);
+  RaycastAllAbove(std::span<const Vector2>(&screenPoint, 1), std::numeric_limits<int>::min(), hits);
 }
 
-void UiSystem::RaycastAllAbove(const Vector2& screenPoint, int sortingOrder, std::vector<UiRaycastHit>& hits) const {
+void UiSystem::RaycastAllAbove(std::span<const Vector2> screenPoints, int sortingOrder,
+                               std::vector<UiRaycastHit>& hits) const {
   hits.clear();
   Walk(
       [&](GameObject& object, const Canvas& canvas, const GroupState& state) {
@@ -154,7 +155,13 @@ void UiSystem::RaycastAllAbove(const Vector2& screenPoint, int sortingOrder, std
         object.ForEachComponent<Graphic>([&](Graphic* g) {
           if (!g->Enabled() || !g->raycastTarget) return;
           const RectTransform* rt = object.GetComponent<RectTransform>();
-          if (rt && QuadContains(rt->WorldCorners(), screenPoint)) hits.push_back(UiRaycastHit{&object, g});
+          if (!rt) return;
+          const auto corners = rt->WorldCorners();
+          for (const Vector2& point : screenPoints) {
+            if (!QuadContains(corners, point)) continue;
+            hits.push_back(UiRaycastHit{&object, g});
+            break;
+          }
         });
       },
       sortingOrder);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -81,8 +82,10 @@ class UiSystem {
   std::vector<UiRaycastHit> RaycastAll(const Vector2& screenPoint) const;
   // The same into a list the caller keeps, for a question asked every frame.
   void RaycastAll(const Vector2& screenPoint, std::vector<UiRaycastHit>& hits) const;
-  // The same, on the root canvases sorted above `sortingOrder` only (what lies over a layer).
-  void RaycastAllAbove(const Vector2& screenPoint, int sortingOrder, std::vector<UiRaycastHit>& hits) const;
+  // The graphics under any of the points, on the root canvases sorted above
+  // `sortingOrder` only (what lies over a layer), in one walk; each graphic
+  // once, in RaycastAll's order.
+  void RaycastAllAbove(std::span<const Vector2> screenPoints, int sortingOrder, std::vector<UiRaycastHit>& hits) const;
   bool IsPointerOverUi(const Vector2& screenPoint) const { return !RaycastAll(screenPoint).empty(); }
   // Every visible graphic, back to front, for the client to draw.
   std::vector<UiDrawItem> DrawList() const;

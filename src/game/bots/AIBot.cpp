@@ -34,7 +34,12 @@ Vector3 PositionOf(const GameObject* object) { return object ? object->transform
 
 // ------------------------------------------------------------------ lifecycle
 
-void AIBot::Start() { CheckMovementTimer = 3.0f; }  // a bot stands still for its first three seconds
+void AIBot::Start() {
+  CheckMovementTimer = 3.0f;  // a bot stands still for its first three seconds
+  // Room for a full pitch, so that the first decisions of play grow no list.
+  teammates_.reserve(kListRoom);
+  passWeights_.reserve(kListRoom);
+}
 
 void AIBot::Update() {
   if (!Match()) return;

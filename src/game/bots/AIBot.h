@@ -118,6 +118,7 @@ class AIBot : public NetworkBehaviour {
   // The stance as the last frame saw it.
   bool inStance_ = false;
   // Scratch of Teammates and PassTarget, reused every decision.
+  static constexpr size_t kListRoom = 16;
   mutable std::vector<Player*> teammates_;
   std::vector<float> passWeights_;
 };
