@@ -4,10 +4,17 @@
 //                   autopilot with two allied bots against three, seed 1,
 //                   from the menu to the end of the match and the leave;
 //                   sim_s_per_wall_s is simulated seconds per wall second
-//                   (one thread: the game's own); allocs_per_frame is the
-//                   heap allocations of a frame of play (one 1/60 s tick),
-//                   the mean over simulated seconds 30 to 150, counted by
-//                   this program's own operator new
+//                   (one thread: the game's own); us_per_step is the wall
+//                   time of a 1/60 s frame. The steady state is the match
+//                   from its first kick-off to its end (goals, their pauses
+//                   and the kick-offs after them included; the spawning
+//                   before and the end scene and despawning after left
+//                   out), marked by the trace's "kickoff" and "end" lines;
+//                   steady_allocs is the heap allocations made in it,
+//                   counted by this program's own operator new, and
+//                   allocs_per_frame that over its frames.
+//                   --alloc_sites (this program's own flag) also prints
+//                   the call stacks of the steady state's allocations.
 //   BM_BarePhysics  the same stadium (data/arena.json's pitch, walls, goal
 //                   frames and nets), six footballer capsules moved by their
 //                   character controllers and the ball, stepped at 1/60 s,
@@ -22,13 +29,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <cstring>
+#include <execinfo.h>
 #include <filesystem>
+#include <link.h>
+#include <new>
 #include <sstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -37,6 +51,7 @@
 #include "game/arena/ArenaData.h"
 #include "game/arena/StadiumBuilder.h"
 #include "game/headless/HeadlessClient.h"
+#include "game/trace/Trace.h"
 #include "physics/CharacterController.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
@@ -46,15 +61,85 @@
 
 // Every heap allocation of this program is counted (the game's included).
 std::atomic<uint64_t> g_allocations{0};
+// Set between a match's first kick-off and its end.
+std::atomic<bool> g_steady{false};
+std::atomic<uint64_t> g_steadyAllocations{0};
+
+// --alloc_sites: the distinct call stacks of the steady state's allocations,
+// in a fixed table so that keeping them allocates nothing.
+namespace alloc_sites {
+constexpr int kDepth = 14;
+constexpr int kSlots = 4096;
+struct Site {
+  void* pcs[kDepth];
+  int depth;
+  uint64_t count;
+};
+bool g_on = false;
+Site g_sites[kSlots];
+thread_local bool t_inside = false;
+
+void Record() {
+  if (t_inside) return;
+  t_inside = true;
+  void* pcs[kDepth + 2];
+  const int n = backtrace(pcs, kDepth + 2) - 2;  // less Record and operator new
+  if (n > 0) {
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < n; ++i) h = (h ^ reinterpret_cast<uintptr_t>(pcs[i + 2])) * 1099511628211ull;
+    for (int probe = 0; probe < kSlots; ++probe) {
+      Site& s = g_sites[(h + probe) % kSlots];
+      if (s.count == 0) {
+        std::memcpy(s.pcs, pcs + 2, sizeof(void*) * n);
+        s.depth = n;
+      } else if (s.depth != n || std::memcmp(s.pcs, pcs + 2, sizeof(void*) * n) != 0) {
+        continue;
+      }
+      ++s.count;
+      break;
+    }
+  }
+  t_inside = false;
+}
+
+// The stacks, most frequent first, named by addr2line.
+void Print() {
+  std::vector<const Site*> sites;
+  for (const Site& s : g_sites)
+    if (s.count > 0) sites.push_back(&s);
+  std::sort(sites.begin(), sites.end(), [](const Site* a, const Site* b) { return a->count > b->count; });
+  uintptr_t base = 0;
+  dl_iterate_phdr([](dl_phdr_info* info, size_t, void* out) {
+    *static_cast<uintptr_t*>(out) = info->dlpi_addr;  // the program itself comes first
+    return 1;
+  }, &base);
+  std::printf("allocation sites of the steady state: %zu\n", sites.size());
+  for (const Site* s : sites) {
+    std::printf("-- %llu allocations\n", static_cast<unsigned long long>(s->count));
+    std::string cmd = "addr2line -C -f -p -e /proc/" + std::to_string(getpid()) + "/exe";
+    for (int i = 0; i < s->depth; ++i) {
+      char a[32];
+      // A return address; one less names the call's line.
+      std::snprintf(a, sizeof a, " 0x%llx",
+                    static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(s->pcs[i]) - base - 1));
+      cmd += a;
+    }
+    std::fflush(stdout);
+    if (std::system(cmd.c_str()) != 0) std::printf("   (addr2line failed)\n");
+  }
+}
+}  // namespace alloc_sites
 
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (g_steady.load(std::memory_order_relaxed)) {
+    g_steadyAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (alloc_sites::g_on) alloc_sites::Record();
+  }
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
-// GCC sees the free() of what its own operator new gave and takes it for
-// a mismatch; here both are ours.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
@@ -72,7 +157,8 @@ double g_matchSimPerWall = 0.0;
 void BM_WholeMatch(benchmark::State& state) {
   const std::filesystem::path data = std::filesystem::temp_directory_path() / "soccer-bench-match";
   double simulated = 0.0, wall = 0.0;
-  uint64_t windowAllocations = 0, windowFrames = 0;
+  uint64_t steadyFrames = 0, frames = 0;
+  g_steadyAllocations = 0;
   for (auto _ : state) {
     std::filesystem::remove_all(data);  // the same fresh stores each time: the same match
     HeadlessOptions options;
@@ -85,30 +171,42 @@ void BM_WholeMatch(benchmark::State& state) {
     options.seed = 1;
     options.dataDir = data.string();
     HeadlessClient client(options);
-    // Allocations of the frames whose end lies in the window of play.
-    uint64_t last = 0;
-    client.OnFrame([&](const World& w) {
-      const uint64_t now = g_allocations.load(std::memory_order_relaxed);
-      const double t = w.time().time;
-      if (t > 30.0 && t <= 150.0) {
-        windowAllocations += now - last;
-        ++windowFrames;
-      }
-      last = now;
+    bool kickedOff = false, ended = false;
+    client.OnSetup([&](World& w) {
+      Trace::Of(w).SetWatcher([&](const std::string& line) {
+        if (!kickedOff && line.find("\"ev\":\"kickoff\"") != std::string::npos) {
+          kickedOff = true;
+          g_steady = true;
+        } else if (line.find("\"ev\":\"end\"") != std::string::npos) {
+          ended = true;
+          g_steady = false;
+        }
+      });
+    });
+    client.OnFrame([&](const World&) {
+      ++frames;
+      if (kickedOff && !ended) ++steadyFrames;
     });
     std::ostringstream out, err;
     const auto start = std::chrono::steady_clock::now();
     const int code = client.Run(out, err);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     simulated += client.SimulatedSeconds();
+    g_steady = false;
     if (code != 0) state.SkipWithError(("the match did not end: " + err.str()).c_str());
+    if (!kickedOff || !ended) state.SkipWithError("no kick-off or no end in the trace");
   }
   std::filesystem::remove_all(data);
   g_matchSimPerWall = wall > 0.0 ? simulated / wall : 0.0;
-  state.counters["sim_s"] = simulated / static_cast<double>(state.iterations());
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["sim_s"] = simulated / iterations;
   state.counters["sim_s_per_wall_s"] = g_matchSimPerWall;
-  if (windowFrames > 0)
-    state.counters["allocs_per_frame"] = static_cast<double>(windowAllocations) / static_cast<double>(windowFrames);
+  if (frames > 0) state.counters["us_per_step"] = wall * 1e6 / static_cast<double>(frames);
+  state.counters["steady_frames"] = static_cast<double>(steadyFrames) / iterations;
+  state.counters["steady_allocs"] = static_cast<double>(g_steadyAllocations.load()) / iterations;
+  if (steadyFrames > 0)
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_steadyAllocations.load()) / static_cast<double>(steadyFrames);
 }
 BENCHMARK(BM_WholeMatch)->Unit(benchmark::kSecond)->Iterations(2);
 
@@ -190,6 +288,7 @@ void BM_BarePhysics(benchmark::State& state) {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double rate = wall > 0.0 ? static_cast<double>(state.iterations()) * kDt / wall : 0.0;
   state.counters["sim_s_per_wall_s"] = rate;
+  state.counters["us_per_step"] = wall * 1e6 / static_cast<double>(state.iterations());
   state.counters["queries_per_tick"] = 25;
   if (g_matchSimPerWall > 0.0) state.counters["full_game_cost_x"] = rate / g_matchSimPerWall;
 }
@@ -198,4 +297,24 @@ BENCHMARK(BM_BarePhysics);
 }  // namespace
 }  // namespace soccer
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Our own flag goes before the library sees the rest.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--alloc_sites") == 0)
+      alloc_sites::g_on = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  if (alloc_sites::g_on) {
+    void* warm[4];
+    backtrace(warm, 4);  // its first call loads the unwinder, which allocates
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (alloc_sites::g_on) alloc_sites::Print();
+  return 0;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -73,7 +74,15 @@ class NetworkBehaviour : public Component {
   template <auto M, class... Args>
   bool SendRpc(const RpcInfo& info, const Args&... args) {
     if (info.delivering_) return false;
-    std::vector<uint8_t> bytes;
+    // One of the behaviour's own buffers, a level for each send under way
+    // (an RPC body sending another); past them, one of this call's own.
+    std::vector<uint8_t> deeper;
+    std::vector<uint8_t>& bytes = rpcDepth_ < rpcArgs_.size() ? rpcArgs_[rpcDepth_] : deeper;
+    bytes.clear();
+    struct Level {
+      size_t& depth;
+      ~Level() { --depth; }
+    } level{++rpcDepth_};
     ByteWriter w(bytes);
     rpcdetail::WriteArgs<M>(w, std::index_sequence_for<Args...>(), args...);
     DispatchRpc(FindRpc(&rpcdetail::Identity<M>::tag), bytes);
@@ -107,6 +116,9 @@ class NetworkBehaviour : public Component {
   std::vector<uint32_t> renderedWords_;  // as of the last Render, for change callbacks
   std::vector<NetworkedProperty*> properties_;
   int index_ = 0;
+  // SendRpc's argument bytes, kept so that a send allocates nothing.
+  std::array<std::vector<uint8_t>, 3> rpcArgs_;
+  size_t rpcDepth_ = 0;
 };
 
 }  // namespace soccer

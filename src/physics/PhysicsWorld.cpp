@@ -67,6 +67,11 @@ int PhysicsWorld::OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfE
   return scene_->query().OverlapBox(center, halfExtents, rotation, mask.value, triggers, results);
 }
 
+bool PhysicsWorld::CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& rotation,
+                            LayerMask mask, QueryTriggers triggers) {
+  return scene_->query().OverlapBox(center, halfExtents, rotation, mask.value, triggers, checkScratch_) > 0;
+}
+
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                                 LayerMask mask, QueryTriggers triggers) {
   return scene_->query().Raycast(origin, direction, maxDistance, mask.value, triggers);

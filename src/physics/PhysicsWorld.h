@@ -67,6 +67,10 @@ class PhysicsWorld : public WorldSystem {
   int OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtents, const Quaternion& rotation,
                          std::vector<Collider*>& results, LayerMask mask = LayerMask::Everything(),
                          QueryTriggers triggers = QueryTriggers::Collide);
+  // Whether any collider overlaps the box, as OverlapBox finds them; no list
+  // is made (a check made every tick).
+  bool CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& rotation,
+                LayerMask mask = LayerMask::Everything(), QueryTriggers triggers = QueryTriggers::Collide);
 
   // The nearest hit along the ray (ties go to the earlier collider). A
   // collider the ray starts inside is not hit. `direction` need not be unit.
@@ -94,6 +98,7 @@ class PhysicsWorld : public WorldSystem {
  private:
   World& world_;
   std::unique_ptr<PhysicsScene> scene_;
+  std::vector<Collider*> checkScratch_;  // CheckBox's hits, kept between calls
 };
 
 }  // namespace soccer

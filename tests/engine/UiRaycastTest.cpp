@@ -87,6 +87,33 @@ TEST(UiRaycast, TopmostFirstRespectingFlagsAndGroups) {
   }
 }
 
+// Only the root canvases sorted strictly above the bound are walked; the
+// order among them is RaycastAll's, and a graphic under several of the
+// points is one hit.
+TEST(UiRaycast, AboveASortingOrderSkipsTheCanvasesAtOrBelowIt) {
+  Stack s;
+  Canvas& over = UiBuilder::AddCanvas(s.world, "Over", 5);
+  UiBuilder::AddImage(over.transform(), "Cover", {}, {300, 300});
+  const Vector2 centre[] = {kCentre};
+  std::vector<UiRaycastHit> hits;
+  s.ui.RaycastAllAbove(centre, 0, hits);
+  EXPECT_EQ(Names(hits), (std::vector<std::string>{"Cover", "Popup"}));
+  s.ui.RaycastAllAbove(centre, 1, hits);
+  EXPECT_EQ(Names(hits), (std::vector<std::string>{"Cover"}));
+  s.ui.RaycastAllAbove(centre, 5, hits);
+  EXPECT_TRUE(hits.empty());
+  s.ui.RaycastAllAbove(centre, -1, hits);
+  EXPECT_EQ(Names(hits), Names(s.ui.RaycastAll(kCentre)));
+
+  // Beside the popup and on it: the popup once, the cover once.
+  const Vector2 two[] = {kCentre + Vector2{75, 0}, kCentre, kCentre + Vector2{10, 10}};
+  s.ui.RaycastAllAbove(two, 0, hits);
+  EXPECT_EQ(Names(hits), (std::vector<std::string>{"Cover", "Popup"}));
+  const Vector2 none[] = {{10, 10}, {1200, 700}};
+  s.ui.RaycastAllAbove(none, -1, hits);
+  EXPECT_TRUE(hits.empty());
+}
+
 TEST(UiRaycast, DrawListIsBackToFrontWithGroupAlpha) {
   Stack s;
   s.panel.gameObject().AddComponent<CanvasGroup>().alpha = 0.5f;

@@ -79,6 +79,9 @@ TEST_F(QueryTest, MasksAndTriggersFilter) {
     EXPECT_EQ(Names(physics.OverlapBox({0, 0.5f, 0}, {1.5f, 1, 1.5f}, Quaternion::Identity(), c.mask, c.triggers)),
               c.expected)
         << "box, mask " << c.mask.value;
+    EXPECT_EQ(physics.CheckBox({0, 0.5f, 0}, {1.5f, 1, 1.5f}, Quaternion::Identity(), c.mask, c.triggers),
+              !c.expected.empty())
+        << "box check, mask " << c.mask.value;
   }
 }
 
@@ -92,6 +95,9 @@ TEST_F(QueryTest, OverlapIsExactNotJustBounds) {
   const Quaternion diagonal = Quaternion::Euler(0, 45, 0);
   EXPECT_TRUE(physics.OverlapBox({0.5f, 1, 0.5f}, {0.6f, 0.2f, 0.05f}, diagonal).empty());
   EXPECT_EQ(physics.OverlapBox({0.05f, 1, 0.05f}, {0.6f, 0.2f, 0.05f}, diagonal).size(), 1u);
+  // The check agrees, and a hit it kept does not answer the next one.
+  EXPECT_TRUE(physics.CheckBox({0.05f, 1, 0.05f}, {0.6f, 0.2f, 0.05f}, diagonal));
+  EXPECT_FALSE(physics.CheckBox({0.5f, 1, 0.5f}, {0.6f, 0.2f, 0.05f}, diagonal));
 }
 
 TEST_F(QueryTest, RaycastFindsNearestWithNormalAndDistance) {

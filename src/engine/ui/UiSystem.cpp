@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/core/World.h"
@@ -109,13 +110,14 @@ void UiSystem::RootCanvasesInOrder(std::vector<Canvas*>& roots) const {
 // before children, earlier siblings before later ones), with the canvas-group
 // state that applies to it.
 template <class Visit>
-void UiSystem::Walk(Visit&& visit) const {
+void UiSystem::Walk(Visit&& visit, int aboveSortingOrder) const {
   std::vector<Canvas*> own;
   std::vector<Canvas*>& roots = walking_ ? own : walkRoots_;
   const bool outer = !walking_;
   walking_ = true;
   RootCanvasesInOrder(roots);
-  for (const Canvas* canvas : roots) WalkObject(canvas->gameObject(), *canvas, GroupState{}, visit);
+  for (const Canvas* canvas : roots)
+    if (canvas->sortingOrder > aboveSortingOrder) WalkObject(canvas->gameObject(), *canvas, GroupState{}, visit);
   if (outer) walking_ = false;
 }
 
@@ -141,15 +143,28 @@ std::vector<UiRaycastHit> UiSystem::RaycastAll(const Vector2& screenPoint) const
 }
 
 void UiSystem::RaycastAll(const Vector2& screenPoint, std::vector<UiRaycastHit>& hits) const {
+  RaycastAllAbove(std::span<const Vector2>(&screenPoint, 1), std::numeric_limits<int>::min(), hits);
+}
+
+void UiSystem::RaycastAllAbove(std::span<const Vector2> screenPoints, int sortingOrder,
+                               std::vector<UiRaycastHit>& hits) const {
   hits.clear();
-  Walk([&](GameObject& object, const Canvas& canvas, const GroupState& state) {
-    if (!state.blocksRaycasts || canvas.renderMode() != RenderMode::ScreenSpaceOverlay) return;
-    object.ForEachComponent<Graphic>([&](Graphic* g) {
-      if (!g->Enabled() || !g->raycastTarget) return;
-      const RectTransform* rt = object.GetComponent<RectTransform>();
-      if (rt && QuadContains(rt->WorldCorners(), screenPoint)) hits.push_back(UiRaycastHit{&object, g});
-    });
-  });
+  Walk(
+      [&](GameObject& object, const Canvas& canvas, const GroupState& state) {
+        if (!state.blocksRaycasts || canvas.renderMode() != RenderMode::ScreenSpaceOverlay) return;
+        object.ForEachComponent<Graphic>([&](Graphic* g) {
+          if (!g->Enabled() || !g->raycastTarget) return;
+          const RectTransform* rt = object.GetComponent<RectTransform>();
+          if (!rt) return;
+          const auto corners = rt->WorldCorners();
+          for (const Vector2& point : screenPoints) {
+            if (!QuadContains(corners, point)) continue;
+            hits.push_back(UiRaycastHit{&object, g});
+            break;
+          }
+        });
+      },
+      sortingOrder);
   std::reverse(hits.begin(), hits.end());
 }
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <limits>
+#include <span>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -80,6 +82,10 @@ class UiSystem {
   std::vector<UiRaycastHit> RaycastAll(const Vector2& screenPoint) const;
   // The same into a list the caller keeps, for a question asked every frame.
   void RaycastAll(const Vector2& screenPoint, std::vector<UiRaycastHit>& hits) const;
+  // The graphics under any of the points, on the root canvases sorted above
+  // `sortingOrder` only (what lies over a layer), in one walk; each graphic
+  // once, in RaycastAll's order.
+  void RaycastAllAbove(std::span<const Vector2> screenPoints, int sortingOrder, std::vector<UiRaycastHit>& hits) const;
   bool IsPointerOverUi(const Vector2& screenPoint) const { return !RaycastAll(screenPoint).empty(); }
   // Every visible graphic, back to front, for the client to draw.
   std::vector<UiDrawItem> DrawList() const;
@@ -160,7 +166,7 @@ class UiSystem {
   // Into `roots`, back to front.
   void RootCanvasesInOrder(std::vector<Canvas*>& roots) const;
   template <class Visit>
-  void Walk(Visit&& visit) const;
+  void Walk(Visit&& visit, int aboveSortingOrder = std::numeric_limits<int>::min()) const;
   template <class Visit>
   void WalkObject(GameObject& object, const Canvas& canvas, GroupState state, Visit& visit) const;
   Selectable* HandlerAt(const Vector2& screenPoint) const;

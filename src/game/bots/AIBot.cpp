@@ -35,7 +35,12 @@ Vector3 PositionOf(const GameObject* object) { return object ? object->transform
 
 // ------------------------------------------------------------------ lifecycle
 
-void AIBot::Start() { CheckMovementTimer = 3.0f; }  // a bot stands still for its first three seconds
+void AIBot::Start() {
+  CheckMovementTimer = 3.0f;  // a bot stands still for its first three seconds
+  // Room for a full pitch, so that the first decisions of play grow no list.
+  teammates_.reserve(kListRoom);
+  passWeights_.reserve(kListRoom);
+}
 
 void AIBot::Update() {
   if (!Match()) return;
@@ -348,23 +353,24 @@ void AIBot::DirectionModifier(float up, float down, float left, float right) {
 
 // ------------------------------------------------------------------ other footballers
 
-std::vector<Player*> AIBot::Teammates() const {
-  std::vector<Player*> out;
-  if (!player) return out;
+const std::vector<Player*>& AIBot::Teammates() const {
+  teammates_.clear();
+  if (!player) return teammates_;
   const Team team = player->TeamID;
-  for (Player* other : world().FindObjectsOfType<Player>()) {
-    if (other == player || !other->IsSpawned()) continue;
+  world().ForEachObjectOfType<Player>([&](Player* other) {
+    if (other == player || !other->IsSpawned()) return;
     const Team t = other->TeamID;
-    if (t == team && t != Team::None) out.push_back(other);
-  }
-  return out;
+    if (t == team && t != Team::None) teammates_.push_back(other);
+  });
+  return teammates_;
 }
 
 Player* AIBot::PassTarget() {
-  const std::vector<Player*> candidates = Teammates();
+  const std::vector<Player*>& candidates = Teammates();
   if (candidates.empty()) return nullptr;
   const Vector3 goal = PositionOf(OpponentGoal());
-  std::vector<float> weights;
+  std::vector<float>& weights = passWeights_;
+  weights.clear();
   float sum = 0.0f;
   for (const Player* c : candidates) {
     weights.push_back(1.0f / (Vector3::Distance(c->transform().Position(), goal) + 1.0f));
@@ -386,14 +392,14 @@ Player* AIBot::NearestOpponent() const {
   const Vector3 S = player->transform().Position();
   Player* best = nullptr;
   float bestDistance = 0.0f;
-  for (Player* other : world().FindObjectsOfType<Player>()) {
-    if (other == player || !other->IsSpawned() || other->TeamID.Get() == team) continue;
+  world().ForEachObjectOfType<Player>([&](Player* other) {
+    if (other == player || !other->IsSpawned() || other->TeamID.Get() == team) return;
     const float d = Vector3::Distance(S, other->transform().Position());
     if (!best || d < bestDistance) {
       best = other;
       bestDistance = d;
     }
-  }
+  });
   return best;
 }
 

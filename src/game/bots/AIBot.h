@@ -111,11 +111,16 @@ class AIBot : public NetworkBehaviour {
   // The match controller, when the controller has a spawned footballer to drive.
   GameManager* Match() const;
   GameplayInput* Record() const;
-  std::vector<Player*> Teammates() const;
+  // Valid until the next call; kept in teammates_ so a decision allocates nothing.
+  const std::vector<Player*>& Teammates() const;
   float Random(float lo, float hi);
 
   // The stance as the last frame saw it.
   bool inStance_ = false;
+  // Scratch of Teammates and PassTarget, reused every decision.
+  static constexpr size_t kListRoom = 16;
+  mutable std::vector<Player*> teammates_;
+  std::vector<float> passWeights_;
 };
 
 }  // namespace soccer

@@ -30,10 +30,8 @@ void GKBox::FixedUpdate() {
 void GKBox::CheckGoalHelper() {
   if (!inGoal || !gameManager || !Runner()) return;
   const Transform& t = inGoal->transform();
-  const bool inside = !world()
-                           .Service<PhysicsWorld>()
-                           .OverlapBox(t.Position(), t.LossyScale() * 0.5f, t.Rotation(), gameManager->ballLayer)
-                           .empty();
+  const bool inside = world().Service<PhysicsWorld>().CheckBox(t.Position(), t.LossyScale() * 0.5f, t.Rotation(),
+                                                               gameManager->ballLayer);
   // The tick's delta time, not the physics step's: the 0.3 s are simulation time.
   inGoalTimer = inside ? inGoalTimer + Runner()->DeltaTime() : 0.0f;
 }

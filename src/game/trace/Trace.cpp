@@ -1,5 +1,6 @@
 #include "game/trace/Trace.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,12 @@ void AppendNumber(std::string& out, double value) {
     return;
   }
   char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, r.ptr);
+}
+
+void AppendInt(std::string& out, int64_t value) {
+  char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);
   out.append(buf, r.ptr);
 }
@@ -88,38 +95,48 @@ void Trace::AppendQuoted(std::string& out, std::string_view text) {
 
 TraceEvent::TraceEvent(Trace* trace, std::string_view ev) : trace_(trace) {
   if (!trace_) return;
-  line_.reserve(96);
+  borrowed_ = !trace_->lineBusy_;
+  line_ = borrowed_ ? &trace_->line_ : &own_;
+  trace_->lineBusy_ = true;
+  std::string& line = *line_;
+  line.clear();
+  line.reserve(96);
   // Milliseconds are plenty to read a run and keep lines short.
   char t[32];
-  std::snprintf(t, sizeof t, "%.3f", trace_->world_.time().time);
-  line_ += "{\"t\":";
-  line_ += t;
-  line_ += ",\"peer\":";
-  line_ += std::to_string(trace_->peer_);
-  line_ += ",\"ev\":";
-  Trace::AppendQuoted(line_, ev);
+  const int n = std::snprintf(t, sizeof t, "%.3f", trace_->world_.time().time);
+  line += "{\"t\":";
+  line.append(t, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof t) - 1)));
+  line += ",\"peer\":";
+  AppendInt(line, trace_->peer_);
+  line += ",\"ev\":";
+  Trace::AppendQuoted(line, ev);
 }
 
-TraceEvent::TraceEvent(TraceEvent&& other) noexcept : trace_(other.trace_), line_(std::move(other.line_)) {
+TraceEvent::TraceEvent(TraceEvent&& other) noexcept
+    : trace_(other.trace_), borrowed_(other.borrowed_), own_(std::move(other.own_)) {
+  line_ = borrowed_ ? other.line_ : &own_;
   other.trace_ = nullptr;
+  other.line_ = nullptr;
+  other.borrowed_ = false;
 }
 
 TraceEvent::~TraceEvent() {
   if (!trace_) return;
-  line_ += '}';
-  trace_->Write(line_);
+  *line_ += '}';
+  trace_->Write(*line_);
+  if (borrowed_) trace_->lineBusy_ = false;
 }
 
 void TraceEvent::Key(std::string_view key) {
-  line_ += ',';
-  Trace::AppendQuoted(line_, key);
-  line_ += ':';
+  *line_ += ',';
+  Trace::AppendQuoted(*line_, key);
+  *line_ += ':';
 }
 
 TraceEvent& TraceEvent::Int(std::string_view key, int64_t value) {
   if (trace_) {
     Key(key);
-    line_ += std::to_string(value);
+    AppendInt(*line_, value);
   }
   return *this;
 }
@@ -127,7 +144,7 @@ TraceEvent& TraceEvent::Int(std::string_view key, int64_t value) {
 TraceEvent& TraceEvent::Num(std::string_view key, double value) {
   if (trace_) {
     Key(key);
-    AppendNumber(line_, value);
+    AppendNumber(*line_, value);
   }
   return *this;
 }
@@ -135,7 +152,7 @@ TraceEvent& TraceEvent::Num(std::string_view key, double value) {
 TraceEvent& TraceEvent::Bool(std::string_view key, bool value) {
   if (trace_) {
     Key(key);
-    line_ += value ? "true" : "false";
+    *line_ += value ? "true" : "false";
   }
   return *this;
 }
@@ -143,7 +160,7 @@ TraceEvent& TraceEvent::Bool(std::string_view key, bool value) {
 TraceEvent& TraceEvent::Str(std::string_view key, std::string_view value) {
   if (trace_) {
     Key(key);
-    Trace::AppendQuoted(line_, value);
+    Trace::AppendQuoted(*line_, value);
   }
   return *this;
 }
@@ -151,7 +168,7 @@ TraceEvent& TraceEvent::Str(std::string_view key, std::string_view value) {
 TraceEvent& TraceEvent::Null(std::string_view key) {
   if (trace_) {
     Key(key);
-    line_ += "null";
+    *line_ += "null";
   }
   return *this;
 }
@@ -159,12 +176,12 @@ TraceEvent& TraceEvent::Null(std::string_view key) {
 TraceEvent& TraceEvent::Ids(std::string_view key, const std::vector<uint32_t>& ids) {
   if (trace_) {
     Key(key);
-    line_ += '[';
+    *line_ += '[';
     for (size_t i = 0; i < ids.size(); ++i) {
-      if (i) line_ += ',';
-      line_ += std::to_string(ids[i]);
+      if (i) *line_ += ',';
+      AppendInt(*line_, ids[i]);
     }
-    line_ += ']';
+    *line_ += ']';
   }
   return *this;
 }

@@ -43,7 +43,11 @@ class TraceEvent {
   void Key(std::string_view key);
 
   Trace* trace_;  // null: inactive
-  std::string line_;
+  // The trace's own line buffer (reused from line to line); while another
+  // event holds it, own_.
+  std::string* line_ = nullptr;
+  bool borrowed_ = false;
+  std::string own_;
 };
 
 // The headless run's record of what this peer saw: JSON lines, one event a
@@ -60,6 +64,9 @@ class Trace {
   static Trace& Of(World& world);
 
   void SetSink(Sink sink) { sink_ = std::move(sink); }
+  // Also handed every line, once a sink is set; the sink's owner does not
+  // replace it (a benchmark marks the phases of a match by it).
+  void SetWatcher(Sink watcher) { watcher_ = std::move(watcher); }
   bool Enabled() const { return static_cast<bool>(sink_); }
   void SetPeer(int peer) { peer_ = peer; }
   int Peer() const { return peer_; }
@@ -71,10 +78,16 @@ class Trace {
 
  private:
   friend class TraceEvent;
-  void Write(const std::string& line) { sink_(line); }
+  void Write(const std::string& line) {
+    sink_(line);
+    if (watcher_) watcher_(line);
+  }
 
   World& world_;
+  std::string line_;  // the line being built, kept so that writing one allocates nothing
+  bool lineBusy_ = false;
   Sink sink_;
+  Sink watcher_;
   int peer_ = 0;
 };
 

@@ -34,6 +34,15 @@ void ForEachListener(GameObject& object, Fn fn) {
 
 }  // namespace
 
+// Room for the contacts of a busy pitch from the start, so that a match's
+// first crowded moments do not grow the lists while it is played.
+ContactTracker::ContactTracker() {
+  constexpr size_t kExpected = 64;
+  previous_.reserve(kExpected);
+  current_.reserve(kExpected);
+  events_.reserve(kExpected);
+}
+
 void ContactTracker::Update(PhysicsScene& scene) {
   Gather(scene);
   Diff();

@@ -17,6 +17,7 @@ class PhysicsScene;
 // reports come in the same order on every peer and in every run.
 class ContactTracker {
  public:
+  ContactTracker();
   // Gathers the contacts of the step just taken and reports the changes.
   void Update(PhysicsScene& scene);
   // A collider leaves: its contacts are dropped without exit reports.

@@ -43,6 +43,36 @@ TEST(Trace, BytesThatAreNotTextStillMakeValidJson) {
   EXPECT_TRUE(j["x"].is_null());
 }
 
+// Lines are built in one buffer kept by the trace: an event built while
+// another is still open (a field computed by code that traces), a moved
+// event, and the watcher must each see whole lines of their own.
+TEST(Trace, EventsOpenAtOnceAndTheWatcherKeepTheirOwnLines) {
+  World world;
+  std::vector<std::string> lines, watched;
+  Trace& trace = Trace::Of(world);
+  trace.SetSink([&](const std::string& line) { lines.push_back(line); });
+  trace.SetWatcher([&](const std::string& line) { watched.push_back(line); });
+  {
+    TraceEvent outer = trace.Event("outer");
+    outer.Int("a", 1);
+    trace.Event("inner").Str("text", std::string(200, 'x'));
+    TraceEvent moved = std::move(outer);
+    moved.Int("b", -2);
+    outer.Int("lost", 3);  // a moved-from event writes nothing
+  }
+  trace.Event("after").Ids("ids", {4, 5});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(nlohmann::json::parse(lines[0])["ev"], "inner");
+  EXPECT_EQ(nlohmann::json::parse(lines[0])["text"].get<std::string>().size(), 200u);
+  const auto outer = nlohmann::json::parse(lines[1]);
+  EXPECT_EQ(outer["ev"], "outer");
+  EXPECT_EQ(outer["a"], 1);
+  EXPECT_EQ(outer["b"], -2);
+  EXPECT_FALSE(outer.contains("lost"));
+  EXPECT_TRUE(lines[2].ends_with(R"(,"ev":"after","ids":[4,5]})")) << lines[2];
+  EXPECT_EQ(watched, lines);
+}
+
 TEST(Trace, WithoutASinkNothingIsWritten) {
   World world;
   Trace& trace = Trace::Of(world);
