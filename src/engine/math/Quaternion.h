@@ -32,10 +32,24 @@ struct Quaternion {
 
   // Euler angles in degrees, each in [0, 360), such that Euler(EulerAngles()) is this rotation.
   Vector3 EulerAngles() const;
-  Quaternion Normalized() const;
+  // Defined here, not in the source file: the match step turns and composes
+  // rotations for every footballer each tick, and a call per product costs more than the product.
+  Quaternion Normalized() const {
+    const float m = std::sqrt(x * x + y * y + z * z + w * w);
+    if (m < 1e-12f) return Identity();
+    return {x / m, y / m, z / m, w / m};
+  }
 
-  Quaternion operator*(const Quaternion& o) const;
-  Vector3 operator*(const Vector3& v) const;
+  Quaternion operator*(const Quaternion& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
+            w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
+  }
+  Vector3 operator*(const Vector3& v) const {
+    // v' = v + 2w(q × v) + 2q × (q × v)
+    const Vector3 q{x, y, z};
+    const Vector3 t = Vector3::Cross(q, v) * 2.0f;
+    return v + t * w + Vector3::Cross(q, t);
+  }
   // q and -q are the same rotation.
   bool operator==(const Quaternion& o) const { return std::fabs(Dot(*this, o)) > 1.0f - 1e-6f; }
   bool operator!=(const Quaternion& o) const { return !(*this == o); }

@@ -2,11 +2,6 @@
 
 namespace soccer {
 
-Vector3 Vector3::Normalized() const {
-  const float m = Magnitude();
-  return m > 1e-5f ? *this / m : Zero();
-}
-
 Vector3 Vector3::Lerp(const Vector3& a, const Vector3& b, float t) {
   return LerpUnclamped(a, b, Mathf::Clamp01(t));
 }

@@ -35,7 +35,10 @@ struct Vector3 {
   float Magnitude() const { return std::sqrt(x * x + y * y + z * z); }
   constexpr float SqrMagnitude() const { return x * x + y * y + z * z; }
   // Unit vector, or zero for a vector too short to have a direction.
-  Vector3 Normalized() const;
+  Vector3 Normalized() const {
+    const float m = Magnitude();
+    return m > 1e-5f ? *this / m : Zero();
+  }
   void Normalize() { *this = Normalized(); }
 
   static constexpr float Dot(const Vector3& a, const Vector3& b) {
