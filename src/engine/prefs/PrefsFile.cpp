@@ -197,20 +197,14 @@ PrefsFile::OpenResult PrefsFile::TryOpen(std::string& why) {
   };
 
   // Random bytes fail here ("file is not a database"), a broken page as a
-  // quick_check complaint. The full check below covers all the quick one
-  // does, so a file that passes it first (nearly every open) is checked once;
-  // only one that does not goes through both, in the order that sorts out
-  // what is wrong with it.
+  // quick_check complaint.
   long long number = 0;
   std::string text;
-  const bool wholeFile = false;
-  if (!wholeFile) {
-    if ((rc = query("PRAGMA quick_check", number, text)) != SQLITE_OK) return fail(rc);
-    if (text != "ok") {
-      why = "integrity check failed: " + text;
-      Close();
-      return OpenResult::Damaged;
-    }
+  if ((rc = query("PRAGMA quick_check", number, text)) != SQLITE_OK) return fail(rc);
+  if (text != "ok") {
+    why = "integrity check failed: " + text;
+    Close();
+    return OpenResult::Damaged;
   }
 
   long long appId = 0, version = 0, objects = 0;
@@ -259,8 +253,8 @@ PrefsFile::OpenResult PrefsFile::TryOpen(std::string& why) {
     // a row and a write add a second one, which the next start reads back
     // stale. The full check sees it; the table is rebuilt from what it
     // holds, so only the damaged row is lost.
-    if (!wholeFile && (rc = query("PRAGMA integrity_check", number, text)) != SQLITE_OK) return fail(rc);
-    if (!wholeFile && text != "ok") {
+    if ((rc = query("PRAGMA integrity_check", number, text)) != SQLITE_OK) return fail(rc);
+    if (text != "ok") {
       const std::string complaint = text;
       std::string schema = kCreateSchema;
       schema.replace(schema.find("prefs ("), 5, "prefs_rebuilt");
