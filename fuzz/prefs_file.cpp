@@ -14,6 +14,8 @@
 // gives back only what was sealed under a key (a damaged sealed row is lost,
 // never read as another value).
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -54,7 +56,7 @@ struct Files {
   fs::path dir;
   fs::path db;
   fs::path key;
-  fs::path keyCopy;  // the key the good secure file was sealed with
+  std::string goodKey;  // the key file the good secure file was sealed with
   std::string plainImage, secureImage;
 };
 
@@ -63,25 +65,51 @@ std::unique_ptr<soccer::PreferenceStore> Open(const Files& f, bool secure, socce
   return std::make_unique<soccer::PlayerPrefs>(f.db, log);
 }
 
-void Clear(const Files& f) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(f.dir, ec))
-    if (entry.path() != f.keyCopy) fs::remove_all(entry.path(), ec);
-}
-
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteAll(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+void WriteAll(const fs::path& p, std::string_view bytes, mode_t mode) {
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) std::abort();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) std::abort();
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+// Empties the folder the stores write in. Listing it for every input costs
+// more than the stores' own file calls, so the names a store makes are
+// removed by name (moved-aside copies are numbered from 1 without gaps);
+// the folder is then removed, which only an empty one allows, so anything
+// else left behind is still found and the whole folder goes the slow way.
+void Clear(const Files& f) {
+  const auto unlinkFile = [](const fs::path& p) { return ::unlink(p.c_str()) == 0; };
+  const auto unlinkWithSidecars = [&](const fs::path& p) {
+    const bool was = unlinkFile(p);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) unlinkFile(fs::path(p) += suffix);
+    return was;
+  };
+  unlinkWithSidecars(f.db);
+  for (int n = 1; unlinkWithSidecars(fs::path(f.db) += ".damaged-" + std::to_string(n)); ++n) {
+  }
+  unlinkFile(f.key);
+  for (int n = 1; unlinkFile(fs::path(f.key) += ".damaged-" + std::to_string(n)); ++n) {
+  }
+  if (::rmdir(f.dir.c_str()) != 0) {
+    std::error_code ec;
+    fs::remove_all(f.dir, ec);
+  }
+  if (::mkdir(f.dir.c_str(), 0700) != 0) std::abort();
 }
 
 std::string MakeImage(const Files& f, bool secure) {
   Clear(f);
-  if (secure) fs::copy_file(f.keyCopy, f.key);
+  if (secure) WriteAll(f.key, f.goodKey, 0600);
   soccer::Log log;
   log.SetEcho(false);
   {
@@ -104,13 +132,12 @@ Files& Setup() {
     fs::create_directories(n.dir);
     n.db = n.dir / "prefs.db";
     n.key = n.dir / "prefs.key";
-    n.keyCopy = n.dir / "good.key";
     {
       soccer::Log log;
       log.SetEcho(false);
       soccer::SecurePlayerPrefs make(n.db, n.key, log);  // makes the key
     }
-    fs::copy_file(n.key, n.keyCopy);
+    n.goodKey = ReadAll(n.key);
     n.plainImage = MakeImage(n, false);
     n.secureImage = MakeImage(n, true);
     std::atexit([] { fs::remove_all(Setup().dir); });
@@ -153,8 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = whole ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
                                  : Damage(secure ? f.secureImage : f.plainImage, data + 1, size - 1, cut);
   Clear(f);
-  if (secure) fs::copy_file(f.keyCopy, f.key);
-  WriteAll(f.db, file);
+  if (secure) WriteAll(f.key, f.goodKey, 0600);
+  WriteAll(f.db, file, 0600);
 
   soccer::Log log;
   log.SetEcho(false);

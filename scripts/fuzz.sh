@@ -65,6 +65,18 @@ max_len_of() {
   esac
 }
 
+# Sanitizer settings of a target, added to any ASAN_OPTIONS given. The
+# stores' target frees about a megabyte an input (some 1,700 blocks);
+# the default quarantine of 256 MiB keeps some 250 inputs'
+# worth out of reuse, and faulting in the fresh pages that costs was a third
+# of the target's time. 16 MiB still holds back the frees of about fifteen
+# inputs, so a use after free within one input is caught as before.
+asan_options_of() {
+  case "$1" in
+    prefs_file) echo quarantine_size_mb=16 ;;
+  esac
+}
+
 run_one() {
   local target=$1 build_dir=$2 seconds=$3 scratch=$4 max_len=$5 runs=$6 fork=$7
   local corpus="$build_dir/corpus/$target" artifacts="$build_dir/artifacts/$target/"
@@ -79,11 +91,13 @@ run_one() {
   esac
   local workers=()
   [ "$fork" -gt 0 ] && workers=("-fork=$fork")
-  TMPDIR="$scratch/$target" "$build_dir/fuzz_$target" "${workers[@]}" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+  local asan
+  asan=$(asan_options_of "$target")
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+${asan:+:}}$asan" TMPDIR="$scratch/$target" "$build_dir/fuzz_$target" "${workers[@]}" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
     -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" "$corpus" "${seeds[@]}" \
     >"$build_dir/fuzz-$target.log" 2>&1 || true
 }
-export -f run_one
+export -f run_one asan_options_of
 
 for t in "${targets[@]}"; do echo "$t $(max_len_of "$t")"; done |
   xargs -P "$jobs" -L 1 bash -c 'run_one "$1" "'"$build_dir"'" "'"$seconds"'" "'"$scratch"'" "$2" "'"$runs"'" "'"$fork"'"' _

@@ -294,7 +294,6 @@ PrefsFile::OpenResult PrefsFile::TryOpen(std::string& why) {
       return primary == SQLITE_ERROR || IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
     }
   }
-  flusher_ = std::make_unique<PrefsFlusher>(path_);
   return OpenResult::Ok;
 }
 
@@ -390,7 +389,11 @@ PrefsFile::Status PrefsFile::ReplaceAll(const std::vector<Row>& rows) {
 }
 
 void PrefsFile::Flush() {
-  if (flusher_) flusher_->Request();
+  if (!db_) return;
+  // Started at the first flush, not at the open: a store only read (the
+  // profile printed and the game gone) never needs the thread.
+  if (!flusher_) flusher_ = std::make_unique<PrefsFlusher>(path_);
+  flusher_->Request();
 }
 
 void PrefsFile::WaitFlushed() {

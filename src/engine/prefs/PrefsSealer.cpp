@@ -41,7 +41,7 @@ PrefsSealer::~PrefsSealer() {
 }
 
 bool PrefsSealer::Load(const std::filesystem::path& keyFile, const std::string& storeName, Log& log,
-                       bool mayMakeKey) {
+                       const std::function<bool()>& mayMakeKey) {
   loaded_ = false;
   if (sodium_init() < 0) {
     log.Error(storeName + ": libsodium could not start; values are kept in memory only");
@@ -60,7 +60,7 @@ bool PrefsSealer::Load(const std::filesystem::path& keyFile, const std::string& 
     log.Error(storeName + ": key file " + keyFile.string() + " cannot be read (" + why + "); moved it to " +
               aside.string());
   }
-  if (read != ReadResult::Ok && !mayMakeKey) {
+  if (read != ReadResult::Ok && !mayMakeKey()) {
     // A new key would make every sealed row unreadable for good, and the
     // next write would start replacing them.
     log.Error(storeName + ": the store holds sealed rows but its key file " + keyFile.string() +

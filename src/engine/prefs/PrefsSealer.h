@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,10 +31,13 @@ class PrefsSealer {
 
   // Reads the key file, or makes one when there is none and mayMakeKey says
   // nothing sealed exists (a new key would lock the old rows out for good).
+  // mayMakeKey is asked only when the key file does not read: finding out
+  // opens the store file, which a good key makes needless.
   // A key file that cannot be read or is not a key file is reported and moved
   // aside, never overwritten. False when no key could be had: the store then
   // keeps its values in memory and leaves its file alone.
-  bool Load(const std::filesystem::path& keyFile, const std::string& storeName, Log& log, bool mayMakeKey = true);
+  bool Load(const std::filesystem::path& keyFile, const std::string& storeName, Log& log,
+            const std::function<bool()>& mayMakeKey = [] { return true; });
 
   // The row name for a preference key: kIdBytes bytes.
   std::string RowId(std::string_view key) const;

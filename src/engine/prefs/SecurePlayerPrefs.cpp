@@ -31,7 +31,7 @@ void SecurePlayerPrefs::AttachSealed(const std::filesystem::path& file, const st
   const std::filesystem::path dir = keyFile.parent_path();
   if (!dir.empty() && !std::filesystem::exists(dir, ec) && std::filesystem::create_directories(dir, ec))
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-  if (!sealer_.Load(keyFile, storeName_, log_, !PrefsFile::HoldsRows(file))) return;
+  if (!sealer_.Load(keyFile, storeName_, log_, [&] { return !PrefsFile::HoldsRows(file); })) return;
   Attach(file, kApplicationId);
 }
 
