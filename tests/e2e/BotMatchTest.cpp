@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,6 +55,33 @@ TEST(BotMatch, TenSeedsEachPlayAWholeMatchToFiveGoals) {
     EXPECT_EQ(winner == "Blue" ? blueGoals : redGoals, 5);  // every goal was scored in play
     EXPECT_EQ(trace.back().value("ev", ""), "left");
   }
+}
+
+// A shot of this match once left the ball lying behind the east end wall,
+// beside the net, where nobody could reach it: the match never ended. The
+// ball is now put back in play from there, and the match goes on to its end.
+TEST(BotMatch, ABallLostBehindAnEndWallDoesNotStopTheMatch) {
+  const auto dir = TempDir("botmatch-lost-ball");
+  const auto out = dir / "out.jsonl";
+  Process game({Binary("soccer"), "--headless", "--mode", "single", "--allies", "2", "--enemies", "3", "--bot-level",
+                "normal", "--autopilot", "--until-end", "--seed", "346", "--trace", "-", "--data-dir",
+                (dir / "data").string()},
+               out);
+  ASSERT_TRUE(game.Started());
+  ASSERT_EQ(game.Wait(600.0), 0) << ReadFile(out).substr(0, 2000);
+  const std::vector<json> trace = ReadTrace(out);
+  const json* end = nullptr;
+  double lastTouch = 0.0, longestUntouched = 0.0;
+  for (const json& j : trace) {
+    const std::string ev = j.value("ev", "");
+    if (ev == "end") end = &j;
+    if (ev == "possession" || ev == "shot" || ev == "tackle" || ev == "save" || ev == "kickoff") {
+      longestUntouched = std::max(longestUntouched, j.value("t", 0.0) - lastTouch);
+      lastTouch = j.value("t", 0.0);
+    }
+  }
+  ASSERT_NE(end, nullptr) << "the match did not end";
+  EXPECT_LT(longestUntouched, 60.0);
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ void Ball::PutBackInPlay() {
 
 void Ball::MCCheck() {
   const Vector3 p = transform().Position();
-  if (p.x < -kFieldX || p.x > kFieldX || p.z > kFieldZ || p.z < -kFieldZ) PutBackInPlay();
+  if (p.x < -kFieldX || p.x > kFieldX || p.z > kFieldZ || p.z < -kFieldZ || BehindTheEndWalls(p)) PutBackInPlay();
   if (inAirCheck > 10.0f) PutBackInPlay();
   if (!spawned || !IsSpawned() || !rb) return;
   if (HasStateAuthority() && CurPossessorNO.Get() == nullptr && rb->IsKinematic()) rb->SetKinematic(false);

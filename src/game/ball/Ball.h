@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <span>
 #include <vector>
@@ -91,6 +92,18 @@ class Ball : public NetworkBehaviour {
   // The field box: a ball outside it (strictly) is put back in play.
   static constexpr float kFieldX = 51.0f;
   static constexpr float kFieldZ = 30.0f;
+  // On the ground behind an end wall and outside its goal, under the caps,
+  // where no footballer can go: a ball there would lie untouched for good, so
+  // it is put back in play as beyond the field box. A ball up on a cap is not
+  // in it: the cap rolls it back onto the pitch.
+  static constexpr float kEndWallBackX = 46.0f;  // the end walls' back faces
+  static constexpr float kGoalMouthZ = 4.2f;     // past the side nets, where the end walls begin
+  static constexpr float kGoalBackX = 48.6f;     // past the wall behind the net
+  static constexpr float kGroundY = 1.0f;        // the height below which the ball is on the ground
+  static bool BehindTheEndWalls(const Vector3& p) {
+    const float x = std::fabs(p.x);
+    return p.y < kGroundY && x > kEndWallBackX && (std::fabs(p.z) > kGoalMouthZ || x > kGoalBackX);
+  }
 
   // The possessing footballer; none before spawn or while the ball is free.
   Player* curPossesor() const;

@@ -175,5 +175,31 @@ TEST_F(Flight, TheVelocityEstimateFollowsTheBallAndTheVisualRollsWithIt) {
   EXPECT_EQ(visual.transform().LocalRotation(), still);
 }
 
+// A ball on the ground behind an end wall, outside the goal, is where no
+// footballer can follow it: it is put back in play, as a ball beyond the
+// field box is. In the net, or up on the end wall above the goal, it is not.
+TEST_F(Flight, ABallLyingBehindTheEndWallsIsPutBackInPlay) {
+  const struct Case {
+    Vector3 at;
+    bool putBack;
+  } cases[] = {
+      {{50.39f, 0.18f, -6.62f}, true},  // beside the net, under the cap (a stalled match's ball)
+      {{-47.5f, 0.2f, 12.0f}, true},    // the other end, the other side
+      {{49.5f, 0.2f, 0.0f}, true},      // behind the wall at the back of the net
+      {{47.0f, 0.2f, 1.0f}, false},     // in the net: the goal's, not a lost ball
+      {{44.0f, 0.2f, -8.0f}, false},    // on the pitch by the end line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.at.x << ", " << c.at.y << ", " << c.at.z);
+    Shoot(c.at, Vector3::Zero());
+    net.StepSeconds(1.5);  // the check runs each second
+    const Vector3 p = ball().transform().Position();
+    if (c.putBack)
+      EXPECT_LT(std::fabs(p.x), 1.0f) << "left at " << p.x << ", " << p.z;
+    else
+      EXPECT_GT(std::fabs(p.x), 40.0f) << "moved to " << p.x << ", " << p.z;
+  }
+}
+
 }  // namespace
 }  // namespace soccer::gametest
