@@ -72,8 +72,20 @@ void ReadsOnlyItsInstalledData(const fs::path& bin, const fs::path& data, const 
       << ReadFile(dir / "damaged.out");
 }
 
+// An installed tree or an unpacked package is a quarter of a gigabyte: each
+// run takes its folder away again, or every run of the suite leaves one in /tmp.
+struct RemovedAtEnd {
+  fs::path dir;
+  ~RemovedAtEnd() {
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);  // the tests work inside it
+    fs::remove_all(dir, ec);
+  }
+};
+
 TEST(Install, AnInstalledGameRunsFromItsPrefixWithItsDesktopEntryAndIcon) {
   const fs::path dir = TempDir("install");
+  const RemovedAtEnd removed{dir};
   const fs::path prefix = dir / "prefix";
   ASSERT_EQ(Shell("cmake --install '" + std::string(SOCCER_BINARY_DIR) + "' --prefix '" + prefix.string() +
                 "' > '" + (dir / "install.out").string() + "' 2>&1"),
@@ -90,6 +102,7 @@ TEST(Install, AnInstalledGameRunsFromItsPrefixWithItsDesktopEntryAndIcon) {
 
 TEST(Install, TheDebianPackageHoldsTheGameAndItsLibrariesAndRuns) {
   const fs::path dir = TempDir("package");
+  const RemovedAtEnd removed{dir};
   // A package of its own, made outside the build tree's package folder.
   ASSERT_EQ(Shell("cd '" + dir.string() + "' && cpack -G DEB --config '" + std::string(SOCCER_BINARY_DIR) +
                 "/CPackConfig.cmake' -B '" + dir.string() + "' > cpack.out 2>&1"),
