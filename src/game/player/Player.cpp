@@ -676,7 +676,10 @@ void Player::BallPossessNetworkUpdate() {
   if (timers.OneTwoTimer > 0) r = 5.0f;
   if (timers.PerfectPassTimer > 0) r = 6.0f;
 
-  for (Collider* c : world().Service<PhysicsWorld>().OverlapSphere(transform().Position(), r, gameManager->ballLayer)) {
+  // A list of its own: the body below may run the possession callbacks, which test reach again.
+  world().Service<PhysicsWorld>().OverlapSphereNonAlloc(transform().Position(), r, possessScratch_,
+                                                        gameManager->ballLayer);
+  for (Collider* c : possessScratch_) {
     if (c->gameObject().GetComponentInParent<Ball>() != ball) continue;
     if (speed > 5.0f && !(leftClickHoldTimer > 0) && skill && skill->cannotTrapBallAnim < 0) {
       const Vector3 u = ball->vel.Normalized();
