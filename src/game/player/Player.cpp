@@ -515,7 +515,7 @@ void Player::ApplyVelocity(CharacterController& cc, float dt, float speed, float
 
 void Player::NetworkUpdateRespawn() {
   if (posTemp.SqrMagnitude() < 1e-10f) return;  // zero means none, so the origin is never a target
-  world().log().Info("Respawn " + Nickname.Get().Value());
+  world().log().Info({"Respawn ", Nickname.Get().Value()});
   moveController->Teleport(posTemp);
   const Vector3 towards = lookTemp - posTemp;
   if (towards.SqrMagnitude() > 1e-10f) {
