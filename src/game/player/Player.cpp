@@ -104,6 +104,9 @@ void Player::Awake() {
 
 void Player::Spawned() {
   gameManager = world().FindObjectOfType<GameManager>();
+  // More than a reach test ever finds: the first ones in play allocate nothing.
+  overlapScratch_.reserve(16);
+  possessScratch_.reserve(16);
   if (isBot) return;  // the bot spawner gives a bot its team, name and looks
   Customize();
   if (!HasStateAuthority()) return;

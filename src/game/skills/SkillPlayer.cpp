@@ -90,6 +90,7 @@ std::span<const NamedMethod> SkillPlayer::Methods() const {
 // ------------------------------------------------------------------ lifecycle
 
 void SkillPlayer::Start() {
+  overlapScratch_.reserve(16);  // more than a test ever finds: a skill's first check allocates nothing
   // Read once: a loadout changed during the match is not this footballer's.
   const CustomizationManager* c = world().GetInstance<CustomizationManager>();
   currentSkill = c ? c->GetFirstSelectedSkill() : CustomizationManager::defaultSkillData;
