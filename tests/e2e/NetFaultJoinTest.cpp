@@ -76,7 +76,7 @@ TEST_P(NetFaultJoin, AJoinWhoseHandshakeTheServerGaveUpIsRetriedWithinTheStartLi
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::string said;
-    for (const LogEntry& e : log.Entries()) said += e.text + "\n";
+    for (const LogEntry& e : log.Entries()) (said += e.text) += "\n";
     EXPECT_EQ(client.GetPhase(), SessionClient::Phase::Joined) << said;
     EXPECT_TRUE(accepted);
     EXPECT_EQ(client.JoinRetries(), 1u) << said;

@@ -27,8 +27,8 @@ Replay SmallMatch() {
     const Replay::FootballerPose poses[] = {{0, {1, 2, 3, 4}, 1, static_cast<uint16_t>(i * 500)}, {1, {5, 6, 7, 8}, 0, 0}};
     r.AddFrame(f, std::span(poses, i % 2 ? 2 : 1));
   }
-  r.events.push_back({0, R"({"t":0.033,"peer":1,"ev":"session"})"});
-  r.events.push_back({60, R"({"t":5.000,"peer":1,"ev":"goal","blueScored":true,"scorer":12,"assister":null})"});
+  r.AddEvent(0, R"({"t":0.033,"peer":1,"ev":"session"})");
+  r.AddEvent(60, R"({"t":5.000,"peer":1,"ev":"goal","blueScored":true,"scorer":12,"assister":null})");
   return r;
 }
 
@@ -53,7 +53,7 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
   }
   ASSERT_EQ(out.events.size(), 2u);
   EXPECT_EQ(out.events[1].frame, 60u);
-  EXPECT_EQ(out.events[1].line, in.events[1].line);
+  EXPECT_EQ(out.LineOf(out.events[1]), in.LineOf(in.events[1]));
 }
 
 // Every way a file can be cut short or spoiled is refused with a reason, never a crash or a huge allocation.

@@ -11,10 +11,10 @@ namespace {
 std::shared_ptr<const Replay> Match() {
   auto r = std::make_shared<Replay>();
   for (int i = 0; i <= 900; ++i) r->frames.push_back({10.0f + static_cast<float>(i) * 0.1f, 0, 0, {}, {}});
-  r->events.push_back({0, R"({"t":70.000,"peer":1,"ev":"goal","blueScored":false,"scorer":3,"assister":null})"});
-  r->events.push_back({0, R"({"t":30.000,"peer":1,"ev":"goal","blueScored":true,"scorer":2,"assister":null})"});
-  r->events.push_back({0, R"({"t":50.000,"peer":1,"ev":"notice","text":"\"ev\":\"goal\""})"});
-  r->events.push_back({0, "not json"});
+  r->AddEvent(0, R"({"t":70.000,"peer":1,"ev":"goal","blueScored":false,"scorer":3,"assister":null})");
+  r->AddEvent(0, R"({"t":30.000,"peer":1,"ev":"goal","blueScored":true,"scorer":2,"assister":null})");
+  r->AddEvent(0, R"({"t":50.000,"peer":1,"ev":"notice","text":"\"ev\":\"goal\""})");
+  r->AddEvent(0, "not json");
   return r;
 }
 

@@ -57,8 +57,6 @@ CameraShakeInstance& CameraShaker::ShakeOnce(float magnitude, float roughness, f
   // Off the lattice (where Perlin noise is always zero) and far apart, so
   // shakes started together still move differently.
   const float seed = 17.37f * static_cast<float>(++started_) + 0.41f;
-  // A burst of shakes every frame must not grow without end.
-  constexpr size_t kMaxShakes = 32;
   if (shakes_.size() >= kMaxShakes) shakes_.erase(shakes_.begin());
   shakes_.emplace_back(magnitude, roughness, fadeInTime, fadeOutTime, positionInfluence, rotationInfluence, seed);
   return shakes_.back();

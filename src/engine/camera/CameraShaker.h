@@ -45,6 +45,12 @@ class CameraShaker : public Component {
   Vector3 defaultRotationInfluence{1.0f, 1.0f, 1.0f};
   bool applyToTransform = true;
 
+  // A burst of shakes every frame must not grow without end.
+  static constexpr size_t kMaxShakes = 32;
+
+  // Room for the most shakes up front, so a shake in play allocates nothing.
+  CameraShaker() { shakes_.reserve(kMaxShakes); }
+
   CameraShakeInstance& ShakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime);
   CameraShakeInstance& ShakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime,
                                  const Vector3& positionInfluence, const Vector3& rotationInfluence);

@@ -15,11 +15,12 @@ constexpr double kDueSlack = 1e-6;
 }  // namespace
 
 void Scheduler::Invoke(Component& target, std::string_view method, double now, float delay, float rate) {
-  if (!FindNamedMethod(target.Methods(), method)) {
+  const NamedMethod* named = FindNamedMethod(target.Methods(), method);
+  if (!named) {
     log_.Error("Invoke: " + target.TypeName() + " has no method named \"" + std::string(method) + "\"");
     return;
   }
-  invokes_.push_back({&target, std::string(method), now + std::max(0.0f, delay), rate, nextOrder_++, false});
+  invokes_.push_back({&target, named->name, now + std::max(0.0f, delay), rate, nextOrder_++, false});
 }
 
 void Scheduler::Cancel(const Component& target, std::string_view method) {

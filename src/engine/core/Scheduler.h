@@ -54,7 +54,9 @@ class Scheduler {
  private:
   struct PendingInvoke {
     Component* target;
-    std::string method;
+    // The name as the target's method table holds it: those tables are
+    // static, so keeping a call asks for no copy of the name.
+    std::string_view method;
     double due;
     float rate;
     uint64_t order;

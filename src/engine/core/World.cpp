@@ -99,8 +99,19 @@ void World::RunStarts() {
   const StartsKey key{lastSerial_, hierarchyVersion_, enabledVersion_};
   if (key == startsKey_) return;
   startsKey_ = key;
-  // Components added by a Start join this same pass.
+  // Components added by a Start join this same pass. The list is kept from
+  // pass to pass so that a start in play allocates nothing once it has grown;
+  // taken rather than borrowed, in case a Start steps the World again.
   std::vector<Component*> fresh;
+  fresh.swap(startsScratch_);
+  struct GiveBack {
+    std::vector<Component*>& list;
+    std::vector<Component*>& kept;
+    ~GiveBack() {
+      list.clear();
+      if (kept.capacity() < list.capacity()) kept.swap(list);
+    }
+  } giveBack{fresh, startsScratch_};
   for (size_t i = 0; i < unstarted_.size(); ++i) {
     Component* c = unstarted_[i];
     if (!c->started_ && c->awoken_ && c->IsActiveAndEnabled()) {

@@ -257,6 +257,7 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order
+  std::vector<Component*> startsScratch_;  // RunStarts' list, kept between passes
   std::vector<Component*> unstarted_;   // creation order; awaiting Start
   // Started components by the hook they use, each in creation order.
   std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;

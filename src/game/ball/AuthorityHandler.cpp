@@ -25,10 +25,21 @@ void AuthorityHandler::Despawned(NetworkRunner&, bool) {
 }
 
 void AuthorityHandler::RunGranted() {
-  // A callback may ask again; what it adds waits for the next grant.
-  std::vector<Callback> granted;
+  // A callback may ask again; what it adds waits for the next grant. The
+  // lists that run are kept, one for each depth of such asking, so that a
+  // grant allocates nothing once they have grown.
+  if (runDepth_ >= running_.size()) {
+    std::vector<Callback> granted;
+    granted.swap(OnAuthorityGranted);
+    for (Callback& callback : granted) callback();
+    return;
+  }
+  std::vector<Callback>& granted = running_[runDepth_];
   granted.swap(OnAuthorityGranted);
+  ++runDepth_;
   for (Callback& callback : granted) callback();
+  --runDepth_;
+  granted.clear();
 }
 
 void AuthorityHandler::RequestAuthority(bool ignoreIframe, Callback onAuthorityGranted) {

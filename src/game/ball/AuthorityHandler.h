@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <vector>
@@ -51,6 +53,8 @@ class AuthorityHandler : public NetworkBehaviour {
 
  private:
   void RunGranted();
+  std::array<std::vector<Callback>, 4> running_;
+  std::size_t runDepth_ = 0;
 };
 
 }  // namespace soccer

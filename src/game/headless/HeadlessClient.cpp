@@ -265,8 +265,9 @@ int HeadlessClient::RunReplay(std::ostream& out, std::ostream& err) {
   }
   TraceSummary summary;
   for (const Replay::Event& e : replay.events) {
-    if (trace) *trace << e.line << '\n';
-    summary.Add(e.line);
+    const std::string_view line = replay.LineOf(e);
+    if (trace) *trace << line << '\n';
+    summary.Add(line);
   }
   if (trace && !trace->flush()) {
     err << "soccer: cannot write the trace to " << options_.trace << "\n";

@@ -95,6 +95,12 @@ void GameManager::Start() {
 
 void GameManager::Spawned() {
   NetworkRunner& runner = *Runner();
+  // Room for every footballer a room holds, so the first kick-off's lists need not grow during play.
+  constexpr size_t kFootballers = 32;
+  teleportOrder_.reserve(kFootballers);
+  teleportFound_.reserve(kFootballers);
+  teleportBlue_.reserve(kFootballers);
+  teleportRed_.reserve(kFootballers);
   world().log().Info("Active players: " + std::to_string(runner.ActivePlayers().size()));
   spawned = true;
 
@@ -581,13 +587,15 @@ void GameManager::TeleportAllPlayersToSpawns() {
   NetworkRunner& runner = *Runner();
 
   // Humans in the session's order, then the bots.
-  std::vector<Player*> order;
+  std::vector<Player*>& order = teleportOrder_;
+  order.clear();
   for (const PlayerRef& ref : runner.ActivePlayers()) {
     NetworkObject* o = nullptr;
     if (runner.TryGetPlayerObject(ref, o) && o)
       if (Player* p = o->GetComponent<Player>()) order.push_back(p);
   }
-  for (Player* p : world().FindObjectsOfType<Player>())
+  world().FindObjectsOfType(teleportFound_);
+  for (Player* p : teleportFound_)
     if (p->isBot && p->IsSpawned()) order.push_back(p);
 
   int blue = 0, red = 0;
@@ -599,13 +607,14 @@ void GameManager::TeleportAllPlayersToSpawns() {
   const int nr = std::min(red, static_cast<int>(team2Spawns.size()));
   const int g = ScoreBlue + ScoreRed;
   // After every goal the kick-off points change hands.
-  auto rotated = [g](int n) {
-    std::vector<int> list;
-    if (n == 0) return std::vector<int>{0};
+  auto rotated = [g](int n, std::vector<int>& list) -> const std::vector<int>& {
+    list.clear();
+    if (n == 0) list.push_back(0);
     for (int i = 0; i < n; ++i) list.push_back((i + g % n) % n);
     return list;
   };
-  const std::vector<int> blueList = rotated(nb), redList = rotated(nr);
+  const std::vector<int>& blueList = rotated(nb, teleportBlue_);
+  const std::vector<int>& redList = rotated(nr, teleportRed_);
   size_t nextBlue = 0, nextRed = 0;
   const Team kickingOff = BlueScoredTemp ? Team::Red : Team::Blue;
   bool handedOut = false;

@@ -222,6 +222,9 @@ class GameManager : public NetworkBehaviour {
  private:
   int shownPlayers_ = -1;  // the count the waiting notice last showed
   std::vector<Collider*> overlapScratch_;
+  // The kick-off teleport's lists, kept so that a kick-off allocates nothing once they have grown.
+  std::vector<Player*> teleportOrder_, teleportFound_;
+  std::vector<int> teleportBlue_, teleportRed_;
   std::vector<Player*> playersScratch_;  // the team count's footballers, kept for the same reason  // the keeper areas' query results, kept so a tick allocates none
   Player* PlayerOf(NetworkObject* object) const;
 

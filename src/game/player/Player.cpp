@@ -104,6 +104,9 @@ void Player::Awake() {
 
 void Player::Spawned() {
   gameManager = world().FindObjectOfType<GameManager>();
+  // More than a reach test ever finds: the first ones in play allocate nothing.
+  overlapScratch_.reserve(16);
+  possessScratch_.reserve(16);
   if (isBot) return;  // the bot spawner gives a bot its team, name and looks
   Customize();
   if (!HasStateAuthority()) return;
@@ -515,7 +518,7 @@ void Player::ApplyVelocity(CharacterController& cc, float dt, float speed, float
 
 void Player::NetworkUpdateRespawn() {
   if (posTemp.SqrMagnitude() < 1e-10f) return;  // zero means none, so the origin is never a target
-  world().log().Info("Respawn " + Nickname.Get().Value());
+  world().log().Info({"Respawn ", Nickname.Get().Value()});
   moveController->Teleport(posTemp);
   const Vector3 towards = lookTemp - posTemp;
   if (towards.SqrMagnitude() > 1e-10f) {
@@ -676,7 +679,10 @@ void Player::BallPossessNetworkUpdate() {
   if (timers.OneTwoTimer > 0) r = 5.0f;
   if (timers.PerfectPassTimer > 0) r = 6.0f;
 
-  for (Collider* c : world().Service<PhysicsWorld>().OverlapSphere(transform().Position(), r, gameManager->ballLayer)) {
+  // A list of its own: the body below may run the possession callbacks, which test reach again.
+  world().Service<PhysicsWorld>().OverlapSphereNonAlloc(transform().Position(), r, possessScratch_,
+                                                        gameManager->ballLayer);
+  for (Collider* c : possessScratch_) {
     if (c->gameObject().GetComponentInParent<Ball>() != ball) continue;
     if (speed > 5.0f && !(leftClickHoldTimer > 0) && skill && skill->cannotTrapBallAnim < 0) {
       const Vector3 u = ball->vel.Normalized();

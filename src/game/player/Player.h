@@ -259,6 +259,7 @@ class Player : public NetworkBehaviour {
   void SetKit(Team team);
   std::vector<Collider*> overlapScratch_;  // the reach tests' results, kept so a frame allocates none
   std::vector<AIBot*> botsScratch_;        // the bots told of an animation, kept likewise
+  std::vector<Collider*> possessScratch_;  // the trap test's results, kept likewise
 };
 
 }  // namespace soccer

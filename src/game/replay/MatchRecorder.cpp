@@ -39,6 +39,7 @@ MatchRecorder& MatchRecorder::Attach(World& world, Finished finished) {
   MatchRecorder& recorder = holder.AddComponent<MatchRecorder>();
   world.DontDestroyOnLoad(holder);
   recorder.SetFinished(std::move(finished));
+  recorder.Reserve();
   holder.AddComponent<WatchGoalsOffer>().recorder = &recorder;
   return recorder;
 }
@@ -66,7 +67,7 @@ MatchRecorder& MatchRecorder::KeepMatches(World& world, const std::filesystem::p
 
 void MatchRecorder::AddLine(const std::string& line) {
   if (replay_.events.size() >= Replay::kMaxEvents || line.size() > Replay::kMaxLineBytes) return;
-  replay_.events.push_back({static_cast<uint32_t>(replay_.frames.size()), line});
+  replay_.AddEvent(static_cast<uint32_t>(replay_.frames.size()), line);
 }
 
 uint8_t MatchRecorder::FootballerIndex(uint32_t obj) {
@@ -153,10 +154,20 @@ void MatchRecorder::LateUpdate() {
 void MatchRecorder::Finish() {
   if (sawMatch_ && !replay_.frames.empty() && finished_) finished_(std::move(replay_));
   replay_ = Replay{};
+  Reserve();
   footballerIndex_.clear();
   sawMatch_ = false;
 }
 
 void MatchRecorder::OnDestroy() { Finish(); }
+
+void MatchRecorder::Reserve() {
+  // Room for a long match's lines and frames up front: growing these in the
+  // middle of play would allocate (and copy) while the match runs.
+  replay_.events.reserve(kReservedEvents);
+  replay_.eventText.reserve(kReservedEvents * kReservedLineBytes);
+  replay_.frames.reserve(kReservedFrames);
+  replay_.poses.reserve(kReservedFrames * kReservedFootballers);
+}
 
 }  // namespace soccer

@@ -45,6 +45,12 @@ class MatchRecorder : public Component {
   uint8_t FootballerIndex(uint32_t obj);
   uint8_t StateIndex(std::string_view name);
   void Sample();
+  void Reserve();
+
+  static constexpr size_t kReservedEvents = 8192;
+  static constexpr size_t kReservedLineBytes = 128;
+  static constexpr size_t kReservedFrames = 60 * 60 * 8;  // eight minutes at the nominal rate
+  static constexpr size_t kReservedFootballers = 6;
 
   Replay replay_;
   std::map<uint32_t, uint8_t> footballerIndex_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace soccer {
@@ -40,8 +41,9 @@ struct Replay {
     uint8_t poseCount = 0;
   };
   struct Event {
-    uint32_t frame = 0;  // frames recorded before it was written
-    std::string line;    // the trace line, exactly as written
+    uint32_t frame = 0;   // frames recorded before it was written
+    uint32_t offset = 0;  // its line in eventText: [offset, offset + length)
+    uint32_t length = 0;
   };
 
   uint16_t frameRate = 60;  // frames sampled a second, nominal
@@ -52,6 +54,9 @@ struct Replay {
   // match, so recording a frame allocates nothing once the lists have grown.
   std::vector<FootballerPose> poses;
   std::vector<Event> events;
+  // Every event's trace line, exactly as written, one after another: one text
+  // for the whole match, so keeping a line allocates nothing once it has grown.
+  std::string eventText;
 
   // Limits the file reader holds a file to, so a damaged or hostile file
   // cannot make it allocate without bound: an hour at 60 frames a second,
@@ -65,6 +70,13 @@ struct Replay {
 
   std::span<const FootballerPose> PosesOf(const Frame& frame) const {
     return {poses.data() + frame.firstPose, frame.poseCount};
+  }
+  std::string_view LineOf(const Event& event) const {
+    return std::string_view(eventText).substr(event.offset, event.length);
+  }
+  void AddEvent(uint32_t frame, std::string_view line) {
+    events.push_back({frame, static_cast<uint32_t>(eventText.size()), static_cast<uint32_t>(line.size())});
+    eventText.append(line);
   }
   // Appends a frame with its poses (at most kMaxFootballers).
   void AddFrame(Frame frame, std::span<const FootballerPose> framePoses) {

@@ -146,7 +146,7 @@ std::string Body(const Replay& replay) {
   w.U32(static_cast<uint32_t>(replay.events.size()));
   for (const Replay::Event& e : replay.events) {
     w.U32(e.frame);
-    w.Text16(e.line);
+    w.Text16(replay.LineOf(e));
   }
   return std::move(w.Out());
 }
@@ -266,7 +266,10 @@ Replay ReplayFile::Decode(std::string_view bytes, const std::string& source) {
     Replay::Event& e = r.events[i];
     e.frame = b.U32();
     if (e.frame > frames || (i > 0 && e.frame < r.events[i - 1].frame)) b.Fail("damaged: the event is out of order");
-    e.line = b.Text(b.U16(), Replay::kMaxLineBytes, "an event line");
+    const std::string line = b.Text(b.U16(), Replay::kMaxLineBytes, "an event line");
+    e.offset = static_cast<uint32_t>(r.eventText.size());
+    e.length = static_cast<uint32_t>(line.size());
+    r.eventText += line;
   }
   b.SetWhere("");
   if (b.Remaining() != 0) b.Fail("damaged: " + std::to_string(b.Remaining()) + " bytes past the events");

@@ -8,7 +8,8 @@ namespace soccer {
 
 ReplayPlayback::ReplayPlayback(std::shared_ptr<const Replay> replay) : replay_(std::move(replay)) {
   for (const Replay::Event& e : replay_->events) {
-    const nlohmann::json j = nlohmann::json::parse(e.line, nullptr, false);
+    const std::string_view line = replay_->LineOf(e);
+    const nlohmann::json j = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
     if (j.is_object() && j.value("ev", std::string()) == "goal" && j.contains("t") && j["t"].is_number()) {
       const float t = j["t"].get<float>();
       if (std::isfinite(t)) goals_.push_back(t);

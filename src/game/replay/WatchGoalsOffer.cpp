@@ -18,8 +18,9 @@ namespace soccer {
 
 bool WatchGoalsOffer::HasGoal() const {
   if (!recorder) return false;
-  for (const Replay::Event& e : recorder->Current().events)
-    if (e.line.find("\"ev\":\"goal\"") != std::string::npos) return true;
+  const Replay& replay = recorder->Current();
+  for (const Replay::Event& e : replay.events)
+    if (replay.LineOf(e).find("\"ev\":\"goal\"") != std::string_view::npos) return true;
   return false;
 }
 

@@ -90,6 +90,7 @@ std::span<const NamedMethod> SkillPlayer::Methods() const {
 // ------------------------------------------------------------------ lifecycle
 
 void SkillPlayer::Start() {
+  overlapScratch_.reserve(16);  // more than a test ever finds: a skill's first check allocates nothing
   // Read once: a loadout changed during the match is not this footballer's.
   const CustomizationManager* c = world().GetInstance<CustomizationManager>();
   currentSkill = c ? c->GetFirstSelectedSkill() : CustomizationManager::defaultSkillData;
@@ -266,7 +267,8 @@ bool SkillPlayer::Fail(std::string_view message, bool fromFootballer) {
 bool SkillPlayer::BallNear(const Vector3& centre, float radius) const {
   const GameManager* gm = player ? player->gameManager : nullptr;
   if (!gm) return false;
-  for (Collider* c : world().Service<PhysicsWorld>().OverlapSphere(centre, radius, gm->ballLayer))
+  world().Service<PhysicsWorld>().OverlapSphereNonAlloc(centre, radius, overlapScratch_, gm->ballLayer);
+  for (Collider* c : overlapScratch_)
     if (c->gameObject().GetComponentInParent<Ball>()) return true;
   return false;
 }
@@ -320,8 +322,9 @@ Player* SkillPlayer::DetectPlayerFunc() {
   Player* best = nullptr;
   float bestDistance = 0.0f;
   // Only the distance rule keeps the footballer itself out: it stands at distance zero.
-  for (Collider* c : world().Service<PhysicsWorld>().OverlapBox(box.Position(), box.LossyScale() * 0.5f,
-                                                                box.Rotation(), gm.playerCheckLayer)) {
+  world().Service<PhysicsWorld>().OverlapBoxNonAlloc(box.Position(), box.LossyScale() * 0.5f, box.Rotation(),
+                                                     overlapScratch_, gm.playerCheckLayer);
+  for (Collider* c : overlapScratch_) {
     Player* other = FootballerOf(c);
     if (!other || !other->IsSpawned() || other->TeamID.Get() != player->TeamID.Get()) continue;
     const float d = Vector3::Distance(transform().Position(), other->transform().Position());
@@ -337,8 +340,9 @@ Player* SkillPlayer::DetectPlayerFunc() {
 Player* SkillPlayer::DetectTeammateSphere(float range) {
   if (!player || !player->gameManager) return nullptr;
   GameManager& gm = *player->gameManager;
-  for (Collider* c :
-       world().Service<PhysicsWorld>().OverlapSphere(transform().Position(), range, gm.playerCheckLayer)) {
+  world().Service<PhysicsWorld>().OverlapSphereNonAlloc(transform().Position(), range, overlapScratch_,
+                                                        gm.playerCheckLayer);
+  for (Collider* c : overlapScratch_) {
     NetworkObject* object = nullptr;
     Player* other = FootballerOf(c, &object);
     if (!object || object == player->Object() || !other || !other->IsSpawned()) continue;

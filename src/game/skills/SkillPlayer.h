@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/math/Vector3.h"
 #include "game/progression/SkillData.h"
@@ -14,6 +15,7 @@
 namespace soccer {
 
 class Ball;
+class Collider;
 class GameObject;
 class Player;
 
@@ -179,6 +181,9 @@ class SkillPlayer : public NetworkBehaviour {
 
   // The skill whose start is being checked; failures are traced under it.
   SkillFlags starting_ = SkillFlags::None;
+  // The overlap tests' results, kept so that checking a skill's conditions
+  // allocates nothing once the list has grown.
+  mutable std::vector<Collider*> overlapScratch_;
 };
 
 }  // namespace soccer
